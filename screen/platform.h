@@ -1,0 +1,49 @@
+// The machine under the screen library: the text video memory, the video BIOS
+// (mode, active page, cursor), the keyboard BIOS and the presentation of the page.
+// The video layer calls down into this; a backend (terminal or headless) fills it in.
+#pragma once
+
+#include <cstdint>
+
+constexpr int VIDEO_PAGE_BYTES = 4096;  // one display page of the video segment
+constexpr int VIDEO_PAGE_COUNT = 8;     // pages 0..7 of the colour segment
+constexpr int SCREEN_COLS = 80;
+constexpr int SCREEN_ROWS = 25;
+constexpr int SCREEN_ROW_BYTES = SCREEN_COLS * 2;
+constexpr uint16_t SEGMENT_COLOR = 0xB800;
+constexpr uint16_t SEGMENT_MONO = 0xB000;
+
+// What a backend provides. The platform layer keeps the video memory and the
+// cursor itself and calls the backend only to learn the mode, to show the page
+// and to get keys.
+struct PlatformBackend {
+    virtual ~PlatformBackend() = default;
+    // Video BIOS "get mode": 3 for the colour text mode, 7 for monochrome.
+    virtual uint8_t video_mode() = 0;
+    // Video BIOS "get mode" also reports the active display page.
+    virtual uint8_t active_page() = 0;
+    // Shows the page (80x25 cells of character and attribute, row after row)
+    // with the cursor at (col, row); a cursor off the page is not shown.
+    // Called whenever the program waits for a key or moves the cursor.
+    virtual void present(const uint8_t *page, int cursor_col, int cursor_row) = 0;
+    // Keyboard BIOS "test for key": true when a key word is waiting.
+    virtual bool key_waiting() = 0;
+    // Keyboard BIOS "read key": the next 16-bit key word (scan code high,
+    // character low), waiting for one when none is there.
+    virtual uint16_t key_read() = 0;
+};
+
+// Installs the backend (null restores the built-in headless one). Not owned.
+void platform_set_backend(PlatformBackend *backend);
+PlatformBackend &platform_backend();
+
+// The start of the emulated video segment SEGMENT_COLOR (VIDEO_PAGE_COUNT pages)
+// or SEGMENT_MONO (one page); any other segment gives null.
+uint8_t *platform_segment(uint16_t segment);
+
+// Cursor of the video BIOS, per display page.
+void platform_get_cursor(uint8_t page, int *col, int *row);
+void platform_set_cursor(uint8_t page, int col, int row);
+
+// Shows the active page through the backend at its cursor.
+void platform_present();
