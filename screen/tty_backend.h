@@ -1,0 +1,29 @@
+// Terminal backend of the platform layer: shows the video page on the
+// controlling terminal (ncursesw) and turns the terminal's keys into BIOS key
+// words. Sits under screen/platform.h; calls cp437 and key_decode.
+//
+// The terminal is taken over (raw keys, alternate screen, cursor placed by the
+// page) only when the program first shows the page or reads a key, and it is
+// handed back by tty_release(), so that what the program prints on standard
+// output before or after its full-screen part stays on the normal screen.
+// It is also handed back at exit and on SIGINT, SIGTERM and SIGHUP, and
+// around a stop (SIGTSTP, SIGCONT).
+#pragma once
+
+// Message for a run with no terminal at all.
+constexpr const char *TTY_NO_TERMINAL = "No terminal: the full-screen display needs one (/dev/tty cannot be opened)";
+
+// Installs the terminal backend as the platform's backend. The terminal is not
+// changed yet. Returns false, and installs nothing, when there is no
+// controlling terminal; the caller reports TTY_NO_TERMINAL and ends non-zero.
+// Calling it again after success does nothing and returns true.
+bool tty_install();
+
+// Hands the terminal back: normal screen, normal keys, cursor shown. The next
+// present or key read takes it over again and draws the whole page. Does
+// nothing when the terminal is not taken. Call it before printing to standard
+// output.
+void tty_release();
+
+// True while the terminal is taken over.
+bool tty_active();
