@@ -1,0 +1,33 @@
+// Keyword table of a deck: keywords collected from the card lines in pass 2,
+// sorted without regard to the case of a-z, checked for duplicates and written as
+// pages of at most 1024 bytes (one page, or leaf pages under one root page).
+// Calls: the record store, the diagnostics reporter, the source reader's first_word.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int KEYWORD_PAGE_MAX = 1024;
+constexpr int KEYWORD_ENTRY_SIZE = 8;
+
+// Empties the collected keywords (start of pass 2).
+void keyword_reset();
+
+// Splits `text` at white space and collects each word for card `card`;
+// keyword_count goes up by one per word.
+void add_keywords(const char *text, int card);
+
+// Collects the keywords of a card line (converted, command character first):
+// the name when it starts with "@", and every word after the name. The line is
+// changed in place (first_word ends the name with a zero byte).
+void collect_card_keywords(char *card_line, int card);
+
+// Sorts, reports duplicates and writes the pages. Returns the root page's
+// position, 0 when there is no keyword, or a negative result code: a failure of
+// the store, or RC_BOUNDS for a table that needs a third level or a keyword too
+// long for a page. The caller reports "Error building keyword table\n".
+int32_t write_keyword_table();
+
+// Bytes of keyword text collected (each text with its zero byte), for the
+// statistics: keyword_count * 8 + this.
+uint32_t keyword_text_bytes();
