@@ -1,0 +1,87 @@
+// The editing screen of viewcfg: the backdrop with its help line, the palette,
+// the live sample card and its ten editable elements, and the opening notice.
+// Calls the window, region and video layers of the screen library and the key reader.
+#pragma once
+
+#include <cstdint>
+
+struct ConfigRecord;
+struct Window;
+
+// Key words as get_key(1) returns them; the menus and dialogs compare whole words.
+constexpr uint16_t KEY_ESC = 0x011B;
+constexpr uint16_t KEY_ENTER = 0x1C0D;
+constexpr uint16_t KEY_TAB = 0x0F09;
+constexpr uint16_t KEY_SHIFT_TAB = 0x0F00;
+constexpr uint16_t KEY_ALT_X = 0x2D00;
+constexpr uint16_t KEY_SPACE = 0x3920;
+constexpr uint16_t KEY_BACKSPACE = 0x0E08;
+constexpr uint16_t KEY_UP = 0x4800;
+constexpr uint16_t KEY_DOWN = 0x5000;
+constexpr uint16_t KEY_LEFT = 0x4B00;
+constexpr uint16_t KEY_RIGHT = 0x4D00;
+constexpr uint16_t KEY_HOME = 0x4700;
+constexpr uint16_t KEY_END = 0x4F00;
+constexpr uint16_t KEY_INS = 0x5200;
+constexpr uint16_t KEY_DEL = 0x5300;
+
+// Sample card elements, as element_get/element_set number them.
+enum CardElement : int {
+    ELEM_BORDER_TYPE = 0,
+    ELEM_BORDER_COLOR = 1,
+    ELEM_TITLE_COLOR = 2,
+    ELEM_TEXT_COLOR = 3,
+    ELEM_HOT_COLOR = 4,
+    ELEM_COLD_COLOR = 5,
+    ELEM_BAR_COLOR = 6,
+    ELEM_ARROW_COLOR = 7,
+    ELEM_SHADOW_TYPE = 8,
+    ELEM_BAR_TYPE = 9,
+    ELEM_COUNT = 10
+};
+
+// The name the help lines use for an element ("border type", ...); "" outside 0..9.
+const char *element_name(int e);
+
+// The three windows of the editing screen; null until build_screen ran.
+extern Window *backdrop;
+extern Window *palette_win;
+extern Window *sample_card;
+
+// The seven text lines of the sample card and its two link spans (client rows and columns).
+constexpr int CARD_TEXT_LINES = 7;
+extern const char *const card_text[CARD_TEXT_LINES];
+constexpr int HOT_SPAN_ROW = 3, HOT_SPAN_COL = 7, HOT_SPAN_LEN = 20;
+constexpr int COLD_SPAN_ROW = 5, COLD_SPAN_COL = 14, COLD_SPAN_LEN = 9;
+
+// Creates the backdrop, shows the opening notice, then the palette and the sample
+// card drawn with the record's style and colours.
+void build_screen(const ConfigRecord &record);
+// Closes the three windows again (the program leaves them to the final clear;
+// tests close them to start the next screen afresh).
+void close_screen();
+
+// The opening notice; returns the key that closed it.
+uint16_t show_notice();
+
+// Draws eight palette rows, backgrounds first to first + 7 (first 0 to 8).
+void draw_palette(int first);
+
+// Makes a window current, raising it over windows that may cover it.
+void make_current(Window *win);
+
+// Writes the card's seven lines in its text colour and refreshes frame, spans and bars.
+void draw_card_text();
+
+// Element access on the sample card (the live copy of style and colours).
+int element_get(int e);
+void element_set(int e, int value);
+void element_refresh(int e);
+
+// Formats a text (at most 99 characters) and shows it as the help line on row 24.
+void status_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Formats a text and writes it at (x, y) of the current window with region_print:
+// attr 0 keeps the screen's attributes, width is the field width as region_print takes it.
+void print_at(int x, int y, const char *format, uint8_t attr, int width, ...)
+    __attribute__((format(printf, 3, 6)));

@@ -1,0 +1,20 @@
+// The dialogs behind the plain menu items and the "Color control" row: border,
+// scroll bar and shadow types with live preview on the sample card, colour, mouse
+// and snow control, and the history depth.
+// Calls the radio engine, the line editor and the editing screen.
+#pragma once
+
+#include <cstdint>
+
+struct ConfigRecord;
+
+// Each opens at (x, y) and returns the radio result (an index, KEY_ENTER, KEY_ESC or
+// KEY_ALT_X), history_dialog 0. The record changes only on acceptance, except that
+// the style dialogs always copy the sample card's style word back when they end.
+uint16_t border_dialog(int x, int y, ConfigRecord &record);
+uint16_t bars_dialog(int x, int y, ConfigRecord &record);
+uint16_t shadow_dialog(int x, int y, ConfigRecord &record);
+uint16_t color_mode_dialog(int x, int y, ConfigRecord &record);
+uint16_t mouse_dialog(int x, int y, ConfigRecord &record);
+uint16_t snow_dialog(int x, int y, ConfigRecord &record);
+uint16_t history_dialog(int x, int y, ConfigRecord &record);
