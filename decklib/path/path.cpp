@@ -1,0 +1,168 @@
+// Path utilities: full paths, default extensions, base names. Asks the
+// installed PathHost for current directories; the system host asks getcwd.
+#include "decklib/path/path.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "decklib/result_code.h"
+
+namespace {
+
+bool path_system_cwd(std::string &dir) {
+    std::string buf(256, '\0');
+    for (;;) {
+        if (getcwd(buf.data(), buf.size())) {
+            buf.resize(buf.find('\0'));
+            dir = std::move(buf);
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+        buf.assign(buf.size() * 2, '\0');
+    }
+}
+
+const PathHost system_host{
+    PathStyle::posix,
+    [](int, std::string &) { return false; },  // no drives here
+    path_system_cwd,
+};
+
+const PathHost *current_host = &system_host;
+
+bool path_drive_form() { return path_host().style == PathStyle::drive; }
+
+// Where the root's separator stands in a full path: behind "C:" or at the start.
+size_t path_root_pos() { return path_drive_form() ? 2 : 0; }
+
+char path_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The directory a relative path starts from, ending with a separator; the
+// drive prefix of `in` is used up. False when the host cannot answer.
+bool path_start_dir(std::string &out, std::string_view &in) {
+    const PathHost &host = path_host();
+    char sep = path_separator();
+    std::string dir;
+    if (path_drive_form() && in.size() >= 2 && in[1] == ':') {
+        int drive = path_upper(in[0]) - 'A' + 1;
+        if (!host.drive_dir || !host.drive_dir(drive, dir))
+            return false;
+        out = std::string{in[0], ':', sep} + dir;
+        in.remove_prefix(2);
+    } else {
+        if (!host.current_dir || !host.current_dir(dir))
+            return false;
+        bool absolute = path_drive_form() ? dir.size() >= 3 && dir[1] == ':' && dir[2] == sep
+                                          : !dir.empty() && dir[0] == sep;
+        if (!absolute)
+            return false;
+        out = std::move(dir);
+    }
+    if (out.back() != sep)
+        out += sep;
+    return true;
+}
+
+// Steps back over the last directory of `out`, which ends with a separator.
+// False when that would go above the root.
+bool path_parent(std::string &out) {
+    char sep = path_separator();
+    for (size_t j = out.size() - 1; j-- > 0;) {
+        if (out[j] == sep) {
+            out.resize(j + 1);
+            return true;
+        }
+        if (out[j] == ':')
+            return false;
+    }
+    return false;
+}
+
+// Appends the components of `in` to `out`, dropping "." and applying "..".
+bool path_append(std::string &out, std::string_view in) {
+    char sep = path_separator();
+    size_t i = 0;
+    while (i < in.size()) {
+        char next = i + 1 < in.size() ? in[i + 1] : '\0';
+        char after = i + 2 < in.size() ? in[i + 2] : '\0';
+        bool at_component = !out.empty() && out.back() == sep;
+        if (in[i] == '.' && next == sep && at_component) {
+            i += 2;
+        } else if (in[i] == '.' && next == '.' && after == sep) {
+            if (!at_component || !path_parent(out))
+                return false;
+            i += 3;
+        } else if (in[i] == '.' && next == '.') {
+            return false;
+        } else {
+            out += in[i++];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const PathHost &path_system_host() { return system_host; }
+
+const PathHost *path_set_host(const PathHost *host) {
+    const PathHost *previous = current_host;
+    current_host = host ? host : &system_host;
+    return previous;
+}
+
+const PathHost &path_host() { return *current_host; }
+
+char path_separator() { return path_drive_form() ? '\\' : '/'; }
+
+std::string &path_default_ext(std::string &path, std::string_view ext) {
+    char sep = path_separator();
+    bool dot = false;
+    for (char c : path) {
+        if (c == '.')
+            dot = true;
+        else if (c == sep)
+            dot = false;
+    }
+    if (!dot)
+        path += ext;
+    return path;
+}
+
+std::string path_base_name(std::string_view path) {
+    char sep = path_separator();
+    // The drive form never looks at the first character; a POSIX path at the
+    // root ("/help.txt") must still lose its separator.
+    size_t first = path_drive_form() ? 1 : 0;
+    for (size_t i = path.size(); i > first; --i) {
+        if (path[i - 1] == sep)
+            return std::string(path.substr(i));
+    }
+    return std::string(path);
+}
+
+std::string &path_replace_name(std::string &path, std::string_view name, std::string_view ext) {
+    size_t base = path.size() - path_base_name(path).size();
+    path.replace(base, std::string::npos, name);
+    return path_default_ext(path, ext);
+}
+
+std::string &path_normalize(std::string &out, std::string_view in) {
+    std::string input(in);  // `in` may view `out`
+    std::string_view rest = input;
+    std::string full;
+    bool ok = path_start_dir(full, rest);
+    if (ok && !rest.empty() && rest[0] == path_separator())
+        full.resize(path_root_pos());
+    ok = ok && path_append(full, rest);
+    out = ok ? std::move(full) : std::string();
+    return out;
+}
+
+int path_full(std::string &out, std::string_view in, std::string_view ext) {
+    if (path_normalize(out, in).empty())
+        return RC_BAD_PATH;
+    path_default_ext(out, ext);
+    return RC_OK;
+}
