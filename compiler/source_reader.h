@@ -1,0 +1,88 @@
+// Card source reader of mkdeck: delivers one converted line at a time from the
+// card file or from a text in memory (tabs expanded, link markers turned into
+// link codes, line end and trailing white space removed, cut at 256 visible
+// characters), counts characters for the Huffman model, and classifies lines.
+// Calls: the Huffman coder's counts, the diagnostics (through the driver).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Link codes that replace the three link markers of a link in a converted line.
+constexpr char LINK_START = 0x01;  // the link's target follows
+constexpr char LINK_TEXT = 0x02;   // the target ends, the displayed text follows
+constexpr char LINK_END = 0x03;    // the displayed text ends
+
+// Command codes of classify_line; every command code has bit 7 set.
+enum : int {
+    CMD_TEXT = 0,
+    CMD_UNKNOWN = 128,
+    CMD_CARD = 129,
+    CMD_CENTER_LINE = 130,
+    CMD_DECK_TITLE = 131,
+    CMD_MENU = 132,
+    CMD_SIZE_TO_BIGGEST = 133,
+    CMD_SIZE = 134,
+    CMD_DEFAULT_MENU_LINK = 135,
+    CMD_DEFAULT_CARD_LINK = 136,
+    CMD_DEFAULT_GLOBAL_LINK = 137,
+    CMD_END = 138,
+    CMD_CENTER_TEXT = 139,
+    CMD_COMMENT = 140,
+    CMD_COMMAND_CHAR = 141,
+    CMD_LINK_MARKER = 142,
+    CMD_LOCATION = 143,
+};
+constexpr bool is_command(int code) { return (code & 0x80) != 0; }
+
+// Read limit of one physical line, terminator included: a longer line arrives
+// in pieces of at most READ_LIMIT - 1 bytes.
+constexpr int READ_LIMIT = 1024;
+// Longest visible line; longer lines are cut.
+constexpr int LINE_VISIBLE_MAX = 256;
+constexpr int TAB_SIZE_MAX = 80;
+// Room for a converted line: every byte of a piece may be a tab of TAB_SIZE_MAX
+// spaces, plus the line feed and the terminating zero.
+constexpr size_t CONVERTED_LINE_ROOM = size_t(READ_LIMIT - 1) * TAB_SIZE_MAX + 2;
+
+// The converted line, shared by the commands, the card compiler and the menu:
+// it always ends with a line feed and a zero byte after read_card_line.
+extern char converted_line[CONVERTED_LINE_ROOM];
+
+// Line sources. Each choice clears the end flag.
+// The card file: an open descriptor read through a 32767-byte buffer; choosing
+// it again after source_rewind() starts at the beginning of the file.
+void source_from_file(int fd);
+// Rewinds the card file (start of pass 2); false when the file cannot seek.
+bool source_rewind();
+// A text in memory (the built-in menu), delivered line by line up to and
+// including each line feed; a rest without a line feed is never delivered.
+void source_from_text(const char *text);
+// True once the source is exhausted (the end line has been delivered).
+bool source_at_end();
+
+// Truncation reports ("line %d was truncated: ...") are given only while on
+// (pass 2), so that each long line is reported once.
+void source_report_truncation(bool on);
+// Character counting for the Huffman model (pass 1 only).
+void source_count_characters(bool on);
+
+// Reads and converts the next line into `buffer` (at least CONVERTED_LINE_ROOM
+// bytes; normally converted_line). Returns its visible length 0..256; 5 for the
+// end line (command_char + "end\n") that follows the last line or a line that
+// starts with Ctrl-Z; -1 once the source is exhausted (buffer untouched).
+int read_card_line(char *buffer, int limit = READ_LIMIT);
+
+// Command code of a line, raw or converted.
+int classify_line(const char *text);
+
+// Blanks are the white-space set: space, tab, LF, VT, FF, CR.
+constexpr bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The first word of `text` after its blanks: the link target when the text
+// starts with LINK_START (up to LINK_TEXT or the end), else up to the next blank.
+// A zero byte is written where the word ends; returns the word.
+char *first_word(char *text);
+// Skips leading blanks; if anything remains, removes the trailing blanks in
+// place. Returns the first non-blank character.
+char *trim_blanks(char *text);
