@@ -1,0 +1,84 @@
+// Huffman text coder: one static code per deck, built from byte counts,
+// written into the deck as its code tree, and used to pack each text line into
+// a byte-padded bit string. The reading side loads a deck's code tree and
+// decodes coded lines. Calls the unit file and the deck layout only.
+//
+// The coder's tables are module state: one coder per run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "decklib/deck_format.h"
+#include "decklib/unit_file.h"
+
+struct HuffWeight {
+    uint32_t count;  // occurrences of the byte value (before the build)
+    int16_t node;    // node of the slot's subtree
+};
+
+struct HuffNode {
+    int16_t left;    // -1 for none
+    int16_t right;
+    int16_t parent;
+};
+
+constexpr int HUFF_SYMBOLS = 256;
+constexpr int HUFF_MAX_NODES = 512;
+constexpr int16_t HUFF_ROOT = 510;  // with all 256 leaves in the tree
+
+extern HuffWeight huff_weights[HUFF_SYMBOLS];
+extern HuffNode huff_nodes[HUFF_MAX_NODES];
+extern int16_t huff_node_count;
+
+// Every count 1, slot b holds node b, node count 256, every node (-1, -1, -1).
+void huff_reset();
+
+// Counts one occurrence of a byte value (a 32-bit add on its slot). Counting
+// after huff_build changes nothing in the code.
+inline void huff_count(uint8_t byte) { huff_weights[byte].count += 1; }
+
+// Builds the tree from the counts (lowest slot first among equal counts) and
+// the per-byte code table that huff_encode uses.
+void huff_build();
+
+// Writes the tree in the deck's format (count word, then the entries from the
+// root down) at the byte position of the file: 0 or the transfer's code. The
+// compiler may ignore the result; a failed write also shows up in the store's
+// next header write.
+int16_t huff_write_tree(UnitFile &file, int32_t position);
+
+// Codes input_length bytes into a bit string, most significant bit first.
+// continue_flag 0 starts a new string at output (output_size bytes of room);
+// otherwise the string goes on where the previous call stopped and output and
+// output_size are ignored. flush_flag pads the last byte with zero bits.
+// Returns the bytes of the string since its start. Bytes beyond the room are
+// not stored: a result above output_size means the output was cut.
+uint32_t huff_encode(uint8_t *output, uint32_t output_size, const uint8_t *input,
+                     uint32_t input_length, int continue_flag, int flush_flag);
+
+// Length in bits of the code of a byte value (after huff_build).
+int huff_code_length(uint8_t byte);
+
+// A deck's code tree as read back: entry 0 is the root; a child word below 255
+// names another entry, 256 + b the leaf of byte value b.
+struct HuffTree {
+    uint16_t child[255][2];
+};
+
+// Checks and loads a code tree from its 1022 bytes. A count word other than
+// 1020, a child word of 255 or beyond 511, an entry that is not higher than
+// its parent, an entry or a leaf missing or present twice: RC_MISMATCH.
+int16_t huff_parse_tree(const uint8_t *bytes, size_t size, HuffTree &tree);
+
+// Reads the code tree at offset 160 of a deck: 0, a transfer code, RC_IO when
+// the file ends inside the tree, or the result of huff_parse_tree.
+int16_t huff_read_tree(UnitFile &file, HuffTree &tree);
+
+// Decodes one coded line from input up to and including its 0x0A into line
+// (replacing its contents). used receives the bytes of input the line took
+// (its bits padded to a whole byte). Returns the number of decoded bytes, or
+// RC_MISMATCH when the input ends before the line's 0x0A.
+int32_t huff_decode_line(const HuffTree &tree, const uint8_t *input, size_t input_size,
+                         std::vector<uint8_t> &line, size_t &used);
