@@ -1,0 +1,236 @@
+// The batch option line: writing a record as a viewer command line and reading a
+// command line back into a record, option by option.
+#include "viewcfg/batch.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+std::string viewer_name = "cardview";
+
+// ---- writing ----------------------------------------------------------------
+
+static const char BATCH_UNSAFE[] = "&|<>^\"%";
+
+// True when the word would change what the command interpreter runs or would not
+// come back as one word.
+static bool batch_word_unsafe(const char *word) {
+    for (const char *p = word; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c <= 0x20 || c == 0x7F || std::strchr(BATCH_UNSAFE, c)) return true;
+    }
+    return false;
+}
+
+// Why one word of the line cannot be written, or an empty string.
+static std::string batch_word_refusal(const char *what, const char *word) {
+    std::string reason = std::string("Batch output file not written: the ") + what;
+    if (*word == '\0') return reason + " is empty";
+    if (batch_word_unsafe(word))
+        return reason + " holds white space, a control character or one of & | < > ^ \" %";
+    if (*word == '-') return reason + " begins with \"-\" and would read as an option";
+    return "";
+}
+
+std::string batch_refusal(const ConfigRecord &record) {
+    std::string reason = batch_word_refusal("viewer name", viewer_name.c_str());
+    if (reason.empty() && record.deck_name[0] != '\0')
+        reason = batch_word_refusal("deck name", record.deck_name);
+    if (reason.empty() && record.context_mode == CONTEXT_STRING)
+        reason = batch_word_refusal("context", record.context);
+    if (reason.empty() && batch_line(record).size() > BATCH_LINE_MAX)
+        reason = "Batch output file not written: the line would be longer than 126 characters";
+    return reason;
+}
+
+static std::string batch_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static std::string batch_format(const char *format, ...) {
+    char buffer[64];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+static std::string batch_colors(const ConfigRecord &r) {
+    std::string s = batch_format(" -a %u", static_cast<unsigned>(r.style & 0xE8FF));
+    for (int i = 0; i < CONFIG_COLOR_COUNT; ++i) s += batch_format(" %d", r.colors[i]);
+    return s;
+}
+
+static std::string batch_start(const ConfigRecord &r) {
+    switch (r.context_mode) {
+    case CONTEXT_CARD:
+        return batch_format(" -n %u", static_cast<unsigned>(static_cast<uint16_t>(r.card_number)));
+    case CONTEXT_SCREEN:
+        return batch_format(" -r -d %d", r.card_number);
+    case CONTEXT_STRING:
+        return std::string(" -c ") + r.context + batch_format(" -d %d", r.card_number);
+    default:
+        return "";
+    }
+}
+
+std::string batch_line(const ConfigRecord &r) {
+    std::string line = viewer_name;
+    if (r.color_mode == 1) line += batch_colors(r);
+    if (r.color_mode == 2) line += " -m";
+    if (r.color_mode == 3) line += " -m" + batch_colors(r);
+    if (r.mouse_mode == MOUSE_OFF) line += " -nm";
+    if (r.mouse_mode == MOUSE_ASSUME_ON) line += " -ma";
+    if (r.mouse_mode == MOUSE_TURN_ON) line += " -mi";
+    line += r.snow_mode != 0 ? " -s" : " -ns";
+    // The mask is a word printed as a signed number, as the viewer's own
+    // command line reader expects it.
+    line += batch_format(" -k %d %d", r.hotkey_scan, static_cast<int16_t>(r.hotkey_mask));
+    line += batch_format(" -h %d", r.history);
+    line += batch_start(r);
+    line += r.deck_name[0] != '\0' ? std::string(" ") + r.deck_name : std::string(" %1");
+    return line;
+}
+
+bool write_batch(FILE *file, const ConfigRecord &record) {
+    std::string reason = batch_refusal(record);
+    if (!reason.empty()) {
+        std::printf("%s\n", reason.c_str());
+        return false;
+    }
+    // A DOS batch file: the line ends with carriage return and line feed.
+    std::string line = batch_line(record) + "\r\n";
+    if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fflush(file) != 0) {
+        std::fputs("Error writing batch output file\n", stdout);
+        return false;
+    }
+    return true;
+}
+
+// ---- reading ----------------------------------------------------------------
+
+// The first line, at most BATCH_LINE_MAX characters of it; the line break ends
+// it, and a carriage return before it is white space like any other.
+static std::string batch_first_line(FILE *file) {
+    std::string line;
+    int c;
+    while (line.size() < BATCH_LINE_MAX && (c = std::getc(file)) != EOF && c != '\n')
+        line += static_cast<char>(c);
+    return line;
+}
+
+static std::vector<std::string> batch_words(const std::string &line) {
+    static const char white[] = " \t\n\v\f\r";
+    std::vector<std::string> words;
+    size_t at = line.find_first_not_of(white);
+    while (at != std::string::npos && words.size() < BATCH_WORD_MAX) {
+        size_t end = line.find_first_of(white, at);
+        words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? end : line.find_first_not_of(white, end);
+    }
+    return words;
+}
+
+// A decimal number as the viewer reads it, cut to a 16-bit word.
+static uint16_t batch_number(const std::string &word) {
+    return static_cast<uint16_t>(static_cast<unsigned long>(std::strtol(word.c_str(), nullptr, 10)));
+}
+
+// Copies a word into a NUL-terminated field; false when it does not fit.
+static bool batch_copy(char *field, const std::string &word) {
+    if (word.size() >= CONFIG_TEXT_SIZE) return false;
+    std::memset(field, 0, CONFIG_TEXT_SIZE);
+    std::memcpy(field, word.data(), word.size());
+    return true;
+}
+
+// The options, in the order they are tested; the first that matches wins.
+enum BatchOption { OPT_S, OPT_NS, OPT_MI, OPT_MA, OPT_NM, OPT_C, OPT_R, OPT_N, OPT_D,
+                   OPT_M, OPT_K, OPT_A, OPT_H, OPT_UNKNOWN };
+
+static BatchOption batch_option(const char *name) {
+    if (name[0] == 's') return OPT_S;
+    if (strcasecmp(name, "ns") == 0) return OPT_NS;
+    if (strcasecmp(name, "mi") == 0) return OPT_MI;
+    if (strncasecmp(name, "ma", 2) == 0) return OPT_MA;
+    if (strncasecmp(name, "nm", 2) == 0) return OPT_NM;
+    if (name[0] == 'c') return OPT_C;
+    if (name[0] == 'r') return OPT_R;
+    if (name[0] == 'n') return OPT_N;
+    if (name[0] == 'd') return OPT_D;
+    if (name[0] == 'm') return OPT_M;
+    if (name[0] == 'k') return OPT_K;
+    if (name[0] == 'a') return OPT_A;
+    if (name[0] == 'h') return OPT_H;
+    return OPT_UNKNOWN;
+}
+
+static int batch_value_count(BatchOption option) {
+    switch (option) {
+    case OPT_C: case OPT_N: case OPT_D: case OPT_H: return 1;
+    case OPT_K: return 2;
+    case OPT_A: return 8;
+    default: return 0;
+    }
+}
+
+// Applies one option with its value words v; false when a value is refused.
+static bool batch_apply(BatchOption option, const std::string *v, ConfigRecord &r) {
+    switch (option) {
+    case OPT_S: r.snow_mode = 1; break;
+    case OPT_NS: r.snow_mode = 0; break;
+    case OPT_MI: r.mouse_mode = MOUSE_TURN_ON; break;
+    case OPT_MA: r.mouse_mode = MOUSE_ASSUME_ON; break;
+    case OPT_NM: r.mouse_mode = MOUSE_OFF; break;
+    case OPT_C:
+        if (!batch_copy(r.context, v[0])) return false;
+        r.context_mode = CONTEXT_STRING;
+        break;
+    case OPT_R: r.context_mode = CONTEXT_SCREEN; break;
+    case OPT_N:
+        r.card_number = static_cast<int16_t>(batch_number(v[0]));
+        r.context_mode = CONTEXT_CARD;
+        break;
+    case OPT_D: r.card_number = static_cast<int16_t>(batch_number(v[0])); break;
+    case OPT_M: r.color_mode |= COLOR_MODE_MONO; break;
+    case OPT_K:
+        r.hotkey_scan = static_cast<int16_t>(batch_number(v[0]));
+        r.hotkey_mask = batch_number(v[1]);
+        break;
+    case OPT_A:
+        r.style = batch_number(v[0]) | STYLE_FIXED;
+        for (int i = 0; i < CONFIG_COLOR_COUNT; ++i)
+            r.colors[i] = static_cast<uint8_t>(batch_number(v[1 + i]));
+        r.color_mode |= COLOR_MODE_GIVEN;
+        break;
+    case OPT_H: {
+        int16_t depth = static_cast<int16_t>(batch_number(v[0]));
+        r.history = depth < 2 || depth > 100 ? 25 : depth;
+        break;
+    }
+    case OPT_UNKNOWN: return false;
+    }
+    return true;
+}
+
+int read_batch(FILE *file, ConfigRecord &record) {
+    record = default_record;
+    std::vector<std::string> words = batch_words(batch_first_line(file));
+    if (!words.empty() && words[0][0] != '-') viewer_name = words[0];
+    const int count = static_cast<int>(words.size());
+    for (int i = 1; i < count; ++i) {
+        const std::string &word = words[i];
+        if (word[0] != '-') {
+            if (word == "%1") std::memset(record.deck_name, 0, CONFIG_TEXT_SIZE);
+            else if (!batch_copy(record.deck_name, word)) return i;
+            continue;
+        }
+        BatchOption option = batch_option(word.c_str() + 1);
+        int values = batch_value_count(option);
+        if (option == OPT_UNKNOWN || i + values >= count) return i;
+        // A refused value is reported at its own word (the context is the only one).
+        if (!batch_apply(option, words.data() + i + 1, record)) return i + 1;
+        i += values;
+    }
+    return 0;
+}

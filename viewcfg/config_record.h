@@ -1,0 +1,154 @@
+// The viewer configuration record: the 215-byte block that the viewer carries in
+// its executable, how the block is found, read and written in place there, how a
+// record is loaded from and saved to either kind of file, and how two records
+// compare. Calls the batch line module (batch.h) and the C stream library only.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Layout of the block (offsets from its first byte, the "%" of the marker; words
+// are 16-bit little-endian; no gaps between fields):
+//
+//   offset size field         meaning
+//   ------ ---- ------------- ----------------------------------------------------
+//        0    7 marker        six marker characters and a NUL; the search pattern
+//        7   12 product       product name and a NUL; never tested on reading
+//       19    7 colors        card window colours: border, text, title, hot link,
+//                             cold link, scroll bar, arrow (COLOR_* below)
+//       26    2 style         card window style word (STYLE_* below), unsigned
+//       28    7 mono_colors   monochrome colours; carried, never shown or changed
+//       35    2 mono_style    monochrome style word; carried, never changed
+//       37    2 color_mode    signed: bit 0 colours given, bit 1 monochrome
+//       39    2 mouse_mode    signed: 0 no mouse, 2 assume on, 3 turn on
+//       41    2 snow_mode     0 do not check, nonzero check
+//       43    2 hotkey_mask   BIOS shift-state bits; low byte meaningful
+//       45    2 hotkey_scan   signed scan code 0..83
+//       47    2 reserved      raw bytes carried through unchanged
+//       49    2 history       signed history depth 2..100
+//       51    2 context_mode  signed: 0 card number, 1 context string, 2 screen
+//       53    2 card_number   signed: 0 FIRST, -1 LAST, -2 PREVIOUS, else a card
+//       55   80 deck_name     NUL-terminated deck file name; empty means "%1"
+//      135   80 context       NUL-terminated context string
+//      215      (end)
+constexpr int CONFIG_RECORD_SIZE = 215;
+constexpr int CONFIG_MARKER_SIZE = 6;   // the pattern: the block's first six bytes
+constexpr int CONFIG_MARKER_FIELD = 7;  // marker characters and their NUL
+constexpr int CONFIG_PRODUCT_SIZE = 12;
+constexpr int CONFIG_COLOR_COUNT = 7;
+constexpr int CONFIG_TEXT_SIZE = 80;    // deck_name and context: 79 characters and a NUL
+
+constexpr int CFG_OFF_MARKER = 0;
+constexpr int CFG_OFF_PRODUCT = 7;
+constexpr int CFG_OFF_COLORS = 19;
+constexpr int CFG_OFF_STYLE = 26;
+constexpr int CFG_OFF_MONO_COLORS = 28;
+constexpr int CFG_OFF_MONO_STYLE = 35;
+constexpr int CFG_OFF_COLOR_MODE = 37;
+constexpr int CFG_OFF_MOUSE_MODE = 39;
+constexpr int CFG_OFF_SNOW_MODE = 41;
+constexpr int CFG_OFF_HOTKEY_MASK = 43;
+constexpr int CFG_OFF_HOTKEY_SCAN = 45;
+constexpr int CFG_OFF_RESERVED = 47;
+constexpr int CFG_OFF_HISTORY = 49;
+constexpr int CFG_OFF_CONTEXT_MODE = 51;
+constexpr int CFG_OFF_CARD_NUMBER = 53;
+constexpr int CFG_OFF_DECK_NAME = 55;
+constexpr int CFG_OFF_CONTEXT = 135;
+static_assert(CFG_OFF_CONTEXT + CONFIG_TEXT_SIZE == CONFIG_RECORD_SIZE);
+static_assert(CFG_OFF_DECK_NAME + CONFIG_TEXT_SIZE == CFG_OFF_CONTEXT);
+
+// Indexes into colors and mono_colors (the order of a window colour set).
+constexpr int COLOR_BORDER = 0;
+constexpr int COLOR_TEXT = 1;
+constexpr int COLOR_TITLE = 2;
+constexpr int COLOR_HOT = 3;
+constexpr int COLOR_COLD = 4;
+constexpr int COLOR_SCROLL = 5;
+constexpr int COLOR_ARROW = 6;
+
+// Bits of style. STYLE_FIXED (WIN_SAVE and bits 9, 10, 12) is set on every save.
+constexpr uint16_t STYLE_BORDER_MASK = 0x000F;  // 1 single, 2 double, 3 solid
+constexpr uint16_t STYLE_SAVE = 0x0100;
+constexpr uint16_t STYLE_SHADOW = 0x0800;       // 0 none, 1 south-east
+constexpr uint16_t STYLE_BARS_MASK = 0x6000;    // (style >> 13) & 3: none, smart, always
+constexpr int STYLE_BARS_SHIFT = 13;
+constexpr uint16_t STYLE_FIXED = 0x1700;
+
+// color_mode bits.
+constexpr int16_t COLOR_MODE_GIVEN = 1;  // batch option "-a"
+constexpr int16_t COLOR_MODE_MONO = 2;   // batch option "-m"
+
+// mouse_mode values; any other value writes no mouse option.
+constexpr int16_t MOUSE_OFF = 0;        // "-nm"
+constexpr int16_t MOUSE_ASSUME_ON = 2;  // "-ma"
+constexpr int16_t MOUSE_TURN_ON = 3;    // "-mi"
+
+// context_mode values.
+constexpr int16_t CONTEXT_CARD = 0;    // start at card_number ("-n")
+constexpr int16_t CONTEXT_STRING = 1;  // use the context string ("-c", "-d")
+constexpr int16_t CONTEXT_SCREEN = 2;  // read the context from the screen ("-r", "-d")
+
+// card_number values with a name.
+constexpr int16_t CARD_FIRST = 0;
+constexpr int16_t CARD_LAST = -1;
+constexpr int16_t CARD_PREVIOUS = -2;
+
+// The kind of a file that viewcfg reads or writes.
+enum FileKind { FILE_EXE, FILE_BAT };
+
+// The record in memory, one member per field of the block. Text fields keep
+// their NUL; reserved is kept as its two raw bytes.
+struct ConfigRecord {
+    char marker[CONFIG_MARKER_FIELD];
+    char product[CONFIG_PRODUCT_SIZE];
+    uint8_t colors[CONFIG_COLOR_COUNT];
+    uint16_t style;
+    uint8_t mono_colors[CONFIG_COLOR_COUNT];
+    uint16_t mono_style;
+    int16_t color_mode;
+    int16_t mouse_mode;
+    int16_t snow_mode;
+    uint16_t hotkey_mask;
+    int16_t hotkey_scan;
+    uint8_t reserved[2];
+    int16_t history;
+    int16_t context_mode;
+    int16_t card_number;
+    char deck_name[CONFIG_TEXT_SIZE];
+    char context[CONFIG_TEXT_SIZE];
+};
+
+// The 215 bytes of viewcfg's own block, in its initialised data. Its first six
+// bytes are the only copy of the marker in the program: any other copy placed
+// earlier in the executable would be found instead of the block.
+extern uint8_t default_block[CONFIG_RECORD_SIZE];
+
+// The default block as a record: the start of every record read from a batch
+// file, and the colours and style of viewcfg's own dialogs and menus. Filled
+// from default_block when the program starts; not for use in static initialisers.
+extern const ConfigRecord default_record;
+
+// The record as the 215 bytes of a block, and back.
+void record_encode(const ConfigRecord &record, uint8_t *bytes);
+void record_decode(const uint8_t *bytes, ConfigRecord &record);
+
+// Offset of the first block in an open binary stream, searching from its current
+// position byte by byte through the stream's buffer; 0 when the marker does not
+// occur (a marker at offset 0 also gives 0: such a file holds no block).
+uint32_t find_block(FILE *file);
+
+// Fills record from an open input file of the given kind; prints its failure
+// message on standard output and returns false when it cannot.
+bool load_record(FILE *file, FileKind kind, ConfigRecord &record);
+
+// Sets the STYLE_FIXED bits of record.style and writes the record to an open
+// output file: in place of the first block of an executable (open for update),
+// or as the batch line of a batch file (open for writing). Prints the outcome on
+// standard output; true when the output was written.
+bool save_record(FILE *file, FileKind kind, ConfigRecord &record);
+
+// True when the fields the user edits differ: style, colors, color_mode,
+// mouse_mode, snow_mode, history, hotkey_scan, hotkey_mask, card_number,
+// context_mode and the context string.
+bool record_differs(const ConfigRecord &a, const ConfigRecord &b);
