@@ -1,0 +1,43 @@
+// Decoding of what a terminal sends for a key (characters and escape
+// sequences) into BIOS keyboard words: scan code of a US keyboard in the high
+// byte, character code (code page 437) in the low byte. Pure; calls cp437.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Key words the decoder produces that programs compare against.
+constexpr uint16_t KEYW_ESC = 0x011B;
+constexpr uint16_t KEYW_ENTER = 0x1C0D;
+constexpr uint16_t KEYW_TAB = 0x0F09;
+constexpr uint16_t KEYW_SHIFT_TAB = 0x0F00;
+constexpr uint16_t KEYW_BACKSPACE = 0x0E08;
+constexpr uint16_t KEYW_UP = 0x4800;
+constexpr uint16_t KEYW_DOWN = 0x5000;
+constexpr uint16_t KEYW_LEFT = 0x4B00;
+constexpr uint16_t KEYW_RIGHT = 0x4D00;
+constexpr uint16_t KEYW_HOME = 0x4700;
+constexpr uint16_t KEYW_END = 0x4F00;
+constexpr uint16_t KEYW_PGUP = 0x4900;
+constexpr uint16_t KEYW_PGDN = 0x5100;
+constexpr uint16_t KEYW_INS = 0x5200;
+constexpr uint16_t KEYW_DEL = 0x5300;
+constexpr uint16_t KEYW_F1 = 0x3B00;  // F1..F10 are 3B00h..4400h
+constexpr uint16_t KEYW_ALT_X = 0x2D00;
+
+struct KeyDecode {
+    size_t used;   // characters of the input taken; 0: the input is the start
+                   // of a sequence that is not complete yet
+    uint16_t key;  // the key word; 0 when what was taken is no key of the PC
+                   // (an unknown sequence, a character outside code page 437)
+};
+
+// Decodes the first key at the start of `input` (Unicode characters as the
+// terminal sent them, already decoded from UTF-8). `more_may_come` tells
+// whether further characters may still belong to it: while it is true an
+// incomplete escape sequence gives used 0 (wait for more); once the escape
+// delay has passed the caller passes false, and a lone ESC is the Esc key
+// (an ESC and a letter that arrive together are Alt+letter).
+// An empty input gives {0, 0}.
+KeyDecode key_decode(std::u32string_view input, bool more_may_come);
