@@ -1,0 +1,131 @@
+// Global menu: the authored or built-in menu line, its Alt hot keys and the
+// deck's first record (see global_menu.h).
+// Calls: the source reader, the link compiler, the Huffman coder, the record
+// store and the diagnostics reporter.
+#include "compiler/global_menu.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "compiler/card_compiler.h"
+#include "compiler/commands.h"
+#include "compiler/driver.h"
+#include "decklib/deck_format.h"
+#include "compiler/source_reader.h"
+#include "decklib/huff.h"
+#include "decklib/result_code.h"
+#include "decklib/store.h"
+
+const char BUILTIN_MENU_TEXT[] =
+    "!$last!\360!  !$home!Home!  !$prev!Prev!  !$next!Next!  !$srch!Srch!  !$quit!Quit!\n";
+
+namespace {
+
+// Alt scan codes of the letters A to Z and of the digits 0 to 9.
+constexpr uint8_t ALT_LETTER[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+constexpr uint8_t ALT_DIGIT[10] = {0x81, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, 0x80};
+
+// The menu record's link count is one byte.
+constexpr int MENU_LINKS_MAX = 255;
+
+// The menu text and its visible length, authored or read from the built-in line.
+std::string menu_take_text() {
+    if (menu_given) return std::string(menu_text ? menu_text : "\n");
+    link_marker = '!';
+    source_from_text(BUILTIN_MENU_TEXT);
+    int visible = read_card_line(converted_line, READ_LIMIT);
+    menu_length = visible > 0 ? visible : 0;
+    return std::string(converted_line);
+}
+
+// Cuts a menu longer than 78 visible characters: the excess bytes go from the
+// end of the text, just before its line feed.
+void menu_limit(std::string &text) {
+    if (menu_length <= MENU_LENGTH_MAX) return;
+    report_warning("Menu too long -- truncated from %u to %u bytes\n", static_cast<unsigned>(menu_length),
+                   static_cast<unsigned>(MENU_LENGTH_MAX));
+    size_t body = (!text.empty() && text.back() == '\n') ? text.size() - 1 : text.size();
+    size_t cut = std::min<size_t>(static_cast<size_t>(menu_length - MENU_LENGTH_MAX), body);
+    text.erase(body - cut, cut);
+    menu_length = MENU_LENGTH_MAX;
+}
+
+void menu_set_bounds() {
+    max_width = 78;
+    max_height = menu_length > 0 ? 21 : 23;
+    deck_header.min_width = static_cast<int16_t>(std::max<int>(menu_length, 7));
+}
+
+// Builds the menu record from the compiled line; false when it cannot be stored.
+bool menu_build_record(const std::string &compiled, std::vector<uint8_t> &record) {
+    record.clear();
+    if (compiled.size() <= 1) {
+        record.push_back(0);
+        return true;
+    }
+    const uint8_t *line = reinterpret_cast<const uint8_t *>(compiled.data());
+    const int length = static_cast<int>(compiled.size());
+    uint8_t keys[MENU_LINKS_MAX];
+    int n = menu_hot_keys(line, length, keys, MENU_LINKS_MAX);
+    if (n > MENU_LINKS_MAX) {
+        report_error("Too many links in menu: %d, at most %d\n", n, MENU_LINKS_MAX);
+        return false;
+    }
+    record.push_back(static_cast<uint8_t>(n));
+    record.insert(record.end(), keys, keys + n);
+    std::vector<uint8_t> coded(compiled.size() + 8);
+    uint32_t k = huff_encode(coded.data(), static_cast<uint32_t>(coded.size()), line,
+                             static_cast<uint32_t>(length), 0, 1);
+    if (k > coded.size()) {  // longer codes than the first guess: code it again
+        coded.resize(k);
+        k = huff_encode(coded.data(), k, line, static_cast<uint32_t>(length), 0, 1);
+    }
+    record.insert(record.end(), coded.begin(), coded.begin() + k);
+    return true;
+}
+
+}  // namespace
+
+uint8_t menu_hot_key(uint8_t c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - ('a' - 'A'));
+    if (c >= 'A' && c <= 'Z') return ALT_LETTER[c - 'A'];
+    if (c >= '0' && c <= '9') return ALT_DIGIT[c - '0'];
+    return 0;
+}
+
+int menu_hot_keys(const uint8_t *line, int length, uint8_t *keys, int keys_room) {
+    int links = 0;
+    for (int i = 0; i < length; ++i) {
+        if (line[i] != LINK_START) continue;
+        i += 3;  // the link code and the two target bytes
+        while (i < length && line[i] < LINK_TEXT_COMPILED) ++i;  // file data
+        uint8_t key = (i + 1 < length) ? menu_hot_key(line[i + 1]) : 0;
+        if (links < keys_room) keys[links] = key;
+        ++links;
+    }
+    return links;
+}
+
+void compile_menu() {
+    const char saved_marker = link_marker;
+    std::string text = menu_take_text();
+    menu_limit(text);
+    menu_set_bounds();
+
+    std::string compiled;
+    int n = compile_links(text.c_str(), compiled);
+    std::vector<uint8_t> record;
+    if (n < 0) {
+        report_error("Missing '!' in menu at col %d\n", -n + 5);
+    } else if (menu_build_record(compiled, record)) {
+        int32_t pos = store_add(deck_store, record.data(), static_cast<uint32_t>(record.size()));
+        if (pos < 0)
+            report_error("%s; when adding menu\n", rc_text(static_cast<int>(pos)));
+        else
+            deck_header.menu_pos = static_cast<uint32_t>(pos);
+    }
+    link_marker = saved_marker;
+}
