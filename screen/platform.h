@@ -47,3 +47,10 @@ void platform_set_cursor(uint8_t page, int col, int row);
 
 // Shows the active page through the backend at its cursor.
 void platform_present();
+
+// The active display page as the backend reports mode and page: page 0 of
+// SEGMENT_MONO in mode 7, otherwise that page of SEGMENT_COLOR.
+uint8_t *platform_page();
+
+// Blanks all video memory to (20h, 07h) and puts every page's cursor at (0, 0).
+void platform_reset();

@@ -1,0 +1,75 @@
+// Headless backend of the platform layer, for tests: keys come from a scripted
+// queue, presenting only records what was shown, and the active page is read
+// back as rows of characters and attributes. It is the platform's built-in
+// backend, so a program without a terminal backend runs on it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "screen/platform.h"
+
+// Thrown by key_read when the test's key script is used up, so that a test
+// fails with a clear message instead of waiting for ever.
+struct HeadlessOutOfKeys : std::runtime_error {
+    HeadlessOutOfKeys() : std::runtime_error("headless screen: the test ran out of scripted keys") {}
+};
+
+struct HeadlessBackend : PlatformBackend {
+    uint8_t mode = 3;  // what the video BIOS reports
+    uint8_t page = 0;
+    std::deque<uint16_t> keys;  // the scripted key words, front first
+    int presents = 0;           // how often the page was shown
+    std::vector<uint8_t> shown; // the page as last shown (empty before)
+    int shown_col = -1, shown_row = -1;
+
+    uint8_t video_mode() override { return mode; }
+    uint8_t active_page() override { return page; }
+    void present(const uint8_t *page_bytes, int cursor_col, int cursor_row) override;
+    // With the mouse on, the key reader polls; a script that has run dry is
+    // reported after HEADLESS_IDLE_POLLS empty polls in a row.
+    bool key_waiting() override;
+    uint16_t key_read() override;  // throws HeadlessOutOfKeys when none is left
+    long idle_polls = 0;
+};
+
+constexpr long HEADLESS_IDLE_POLLS = 100000;
+
+// The built-in backend.
+HeadlessBackend &headless();
+
+// Starts a test on a clean machine: installs the built-in backend with the
+// given mode and page and no keys, blanks all video memory to (20h, 07h), puts
+// every cursor at (0, 0), and returns the screen library to its state at start
+// (video globals, region, mouse off, no windows). Call win_init or video_init
+// afterwards as the program would.
+void headless_reset(uint8_t mode = 3, uint8_t page = 0);
+
+// Appends key words to the script.
+void headless_keys(std::initializer_list<uint16_t> keys);
+// Appends the key words of the characters of text (US layout, key_for_char).
+void headless_type(const char *text);
+
+// Reading back the active page (what the page shows now).
+uint8_t headless_char(int col, int row);
+uint8_t headless_attr(int col, int row);
+// count raw code page 437 characters of a row from col.
+std::string headless_chars(int col, int row, int count);
+// The same as UTF-8, box drawing and shade characters shown as themselves,
+// other bytes outside 20h..7Eh as <hh>.
+std::string headless_glyphs(int col, int row, int count);
+// The attributes of count cells as two hex digits each, separated by blanks:
+// "1E 1E 70".
+std::string headless_attrs(int col, int row, int count);
+// Rows of a rectangle, as headless_glyphs and headless_attrs give them.
+std::vector<std::string> headless_text_rows(int col, int row, int width, int height);
+std::vector<std::string> headless_attr_rows(int col, int row, int width, int height);
+// The whole 80 x 25 page as bytes (4000), to compare before and after.
+std::vector<uint8_t> headless_page();
+// Fills the active page with a pattern in which neighbouring cells differ in
+// both character and attribute, so that a misplaced restore shows.
+void headless_fill_pattern();
