@@ -1,0 +1,326 @@
+// Batch option line: the written line, the option table of the reader with its
+// case rules and limits, and round trips between the two.
+#include "viewcfg/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char DEFAULT_LINE[] = "cardview -a 8193 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -r -d 0 %1";
+
+FILE *file_with(const std::string &text) {
+    FILE *f = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    return f;
+}
+
+std::string file_text(FILE *f) {
+    std::string text;
+    std::rewind(f);
+    int c;
+    while ((c = std::getc(f)) != EOF) text += static_cast<char>(c);
+    return text;
+}
+
+// The record as save_record hands it to the writer for the default block.
+ConfigRecord default_for_writing() {
+    ConfigRecord r = default_record;
+    r.color_mode = 1;
+    r.style |= STYLE_FIXED;
+    return r;
+}
+
+struct BatchTest : ::testing::Test {
+    void SetUp() override { viewer_name = "cardview"; }
+    void TearDown() override { viewer_name = "cardview"; }
+
+    // Reads a line; returns read_batch's result.
+    int read(const std::string &text, ConfigRecord &r) {
+        FILE *f = file_with(text);
+        int result = read_batch(f, r);
+        std::fclose(f);
+        return result;
+    }
+
+    // Writes a record; returns the file's bytes, and the printed text in *printed.
+    std::string write(const ConfigRecord &r, bool *ok = nullptr, std::string *printed = nullptr) {
+        FILE *f = std::tmpfile();
+        ::testing::internal::CaptureStdout();
+        bool result = write_batch(f, r);
+        std::string out = ::testing::internal::GetCapturedStdout();
+        if (ok) *ok = result;
+        if (printed) *printed = out;
+        std::string text = file_text(f);
+        std::fclose(f);
+        return text;
+    }
+};
+
+TEST_F(BatchTest, DefaultBlockWritesTheDefaultLineWithCrLf) {
+    bool ok = false;
+    EXPECT_EQ(write(default_for_writing(), &ok), std::string(DEFAULT_LINE) + "\r\n");
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(BatchTest, DefaultLineReadsBackAsTheDefaultBlock) {
+    for (const char *end : {"\r\n", "\n", ""}) {
+        ConfigRecord r;
+        ASSERT_EQ(read(std::string(DEFAULT_LINE) + end, r), 0) << end;
+        EXPECT_EQ(r.style, 0x3701);
+        EXPECT_EQ(0, std::memcmp(r.colors, default_record.colors, CONFIG_COLOR_COUNT));
+        EXPECT_EQ(r.color_mode, 1);
+        EXPECT_EQ(r.mouse_mode, 3);
+        EXPECT_EQ(r.snow_mode, 0);
+        EXPECT_EQ(r.hotkey_scan, 52);
+        EXPECT_EQ(r.hotkey_mask, 8);
+        EXPECT_EQ(r.history, 25);
+        EXPECT_EQ(r.context_mode, 2);
+        EXPECT_EQ(r.card_number, 0);
+        EXPECT_STREQ(r.deck_name, "");
+        // Fields the line does not carry come from the default block.
+        EXPECT_EQ(0, std::memcmp(r.mono_colors, default_record.mono_colors, CONFIG_COLOR_COUNT));
+        EXPECT_EQ(0, std::memcmp(r.reserved, default_record.reserved, 2));
+        EXPECT_EQ(0, std::memcmp(r.marker, default_record.marker, CONFIG_MARKER_FIELD));
+    }
+}
+
+// One line of the reader's table: the line after "cardview ", the expected result,
+// and a check of the fields it sets (starting from the default block).
+struct ReadCase {
+    const char *id;
+    std::string line;
+    int result;
+    void (*check)(const ConfigRecord &r);
+};
+
+TEST_F(BatchTest, ReaderOptionTable) {
+    const std::string a72(72, 'a');
+    const std::string w79(79, 'w'), w80(80, 'w');
+    const ReadCase cases[] = {
+        {"history 1", "-h 1", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.history, 25); }},
+        {"history 101", "-h 101", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.history, 25); }},
+        {"history 2", "-h 2", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.history, 2); }},
+        {"history 100", "-h 100", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.history, 100); }},
+        {"number stops at non-digit", "-h 3x", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.history, 3); }},
+        {"no digits read as 0", "-h abc", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.history, 25); }},
+        {"-n cuts to 16 bits", "-n 65535", 0, [](const ConfigRecord &r) {
+             EXPECT_EQ(r.card_number, -1);
+             EXPECT_EQ(r.context_mode, 0);
+         }},
+        {"-d keeps the mode", "-d -1", 0, [](const ConfigRecord &r) {
+             EXPECT_EQ(r.card_number, -1);
+             EXPECT_EQ(r.context_mode, 2);
+         }},
+        {"-a style, colours cut to 8 bits", "-a 1 2 3 4 5 6 7 264", 0, [](const ConfigRecord &r) {
+             EXPECT_EQ(r.style, 0x1701);
+             const uint8_t want[] = {2, 3, 4, 5, 6, 7, 8};
+             EXPECT_EQ(0, std::memcmp(r.colors, want, 7));
+             EXPECT_EQ(r.color_mode, 1);
+         }},
+        {"-m then -a", "-m -a 1 2 3 4 5 6 7 8", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.color_mode, 3); }},
+        {"-a then -m", "-a 1 2 3 4 5 6 7 8 -m", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.color_mode, 3); }},
+        {"-m alone", "-m %1", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.color_mode, 2); }},
+        {"-mx is -m", "-mx", 0, [](const ConfigRecord &r) {
+             EXPECT_EQ(r.color_mode, 2);
+             EXPECT_EQ(r.mouse_mode, 3);
+         }},
+        {"-nm any case, any tail", "-nMouse", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.mouse_mode, 0); }},
+        {"-MA any case", "-MA", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.mouse_mode, 2); }},
+        {"-mI any case", "-nm -mI", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.mouse_mode, 3); }},
+        {"-NS any case", "-s -NS", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.snow_mode, 0); }},
+        {"-s with any tail", "-sure", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.snow_mode, 1); }},
+        {"-nsx is -n with a value", "-nsx 7", 0, [](const ConfigRecord &r) {
+             EXPECT_EQ(r.card_number, 7);
+             EXPECT_EQ(r.context_mode, 0);
+             EXPECT_EQ(r.snow_mode, 0);
+         }},
+        {"-k", "-k 30 4", 0, [](const ConfigRecord &r) {
+             EXPECT_EQ(r.hotkey_scan, 30);
+             EXPECT_EQ(r.hotkey_mask, 4);
+         }},
+        {"-c takes the next word", "-c -INTRO", 0, [](const ConfigRecord &r) {
+             EXPECT_STREQ(r.context, "-INTRO");
+             EXPECT_EQ(r.context_mode, 1);
+         }},
+        {"-r after -c", "-c X -r", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.context_mode, 2); }},
+        {"later option wins", "-h 10 -h 20", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.history, 20); }},
+        {"deck word", "guide.dck", 0, [](const ConfigRecord &r) { EXPECT_STREQ(r.deck_name, "guide.dck"); }},
+        {"%1 empties the deck", "guide.dck %1", 0, [](const ConfigRecord &r) { EXPECT_STREQ(r.deck_name, ""); }},
+        {"deck of 79 characters", w79, 0, [](const ConfigRecord &r) { EXPECT_EQ(std::strlen(r.deck_name), 79u); }},
+        {"capital M is unknown", "-s -M", 2, nullptr},
+        {"unknown option in word 2", "-s -x -s", 2, nullptr},
+        {"bare dash", "-", 1, nullptr},
+        {"-k missing its mask", "-s -k 30", 2, nullptr},
+        {"-a missing values", "-a 1 2 3", 1, nullptr},
+        {"-c at the end", "-c", 1, nullptr},
+        {"deck of 80 characters", "-s " + w80, 2, nullptr},
+        {"context of 80 characters", "-c " + w80, 2, nullptr},
+        // "cardview -c " and the context take 82 characters: the line is cut after
+        // 126, inside the deck word, and the unknown option behind it is never read.
+        {"126-character cut", "-c " + std::string(70, 'c') + " " + std::string(50, 'd') + " -X", 0,
+         [](const ConfigRecord &r) { EXPECT_EQ(std::string(r.deck_name), std::string(43, 'd')); }},
+        {"word 30 and beyond ignored", [] {
+             std::string s;
+             for (int i = 1; i < 30; ++i) s += "-s ";
+             return s + "-X";
+         }(), 0, [](const ConfigRecord &r) { EXPECT_EQ(r.snow_mode, 1); }},
+        {"only the first line", "-s\r\n-X second line", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.snow_mode, 1); }},
+        {"tabs and form feeds separate", "-h\t40\f-s\v%1", 0, [](const ConfigRecord &r) {
+             EXPECT_EQ(r.history, 40);
+             EXPECT_EQ(r.snow_mode, 1);
+         }},
+    };
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.id);
+        ConfigRecord r;
+        EXPECT_EQ(read("cardview " + c.line + "\r\n", r), c.result);
+        if (c.check && c.result == 0) c.check(r);
+    }
+}
+
+TEST_F(BatchTest, ProgramWordSetsViewerNameAndIsNeverAnOption) {
+    ConfigRecord r;
+    ASSERT_EQ(read("view2 -s\n", r), 0);
+    EXPECT_EQ(viewer_name, "view2");
+
+    viewer_name = "kept";
+    ASSERT_EQ(read("-m %1\n", r), 0);
+    EXPECT_EQ(viewer_name, "kept");
+    EXPECT_EQ(r.color_mode, 0);
+
+    for (const char *text : {"", "\r\n", "   \n", "onlyname"}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(read(text, r), 0);
+        uint8_t got[CONFIG_RECORD_SIZE], want[CONFIG_RECORD_SIZE];
+        record_encode(r, got);
+        record_encode(default_record, want);
+        EXPECT_EQ(0, std::memcmp(got, want, CONFIG_RECORD_SIZE));
+    }
+}
+
+TEST_F(BatchTest, WriterPiecesByMode) {
+    struct Case {
+        const char *id;
+        void (*edit)(ConfigRecord &r);
+        const char *line;
+    } cases[] = {
+        {"card -1 in mode 0", [](ConfigRecord &r) { r.context_mode = 0; r.card_number = -1; },
+         "cardview -a 8193 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -n 65535 %1"},
+        {"card -1 in mode 2", [](ConfigRecord &r) { r.card_number = -1; },
+         "cardview -a 8193 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -r -d -1 %1"},
+        {"context in mode 1", [](ConfigRecord &r) {
+             r.context_mode = 1; r.card_number = -1; std::strcpy(r.context, "INTRO");
+         },
+         "cardview -a 8193 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -c INTRO -d -1 %1"},
+        {"unknown start mode", [](ConfigRecord &r) { r.context_mode = 7; },
+         "cardview -a 8193 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 %1"},
+        {"monochrome only", [](ConfigRecord &r) { r.color_mode = 2; },
+         "cardview -m -mi -ns -k 52 8 -h 25 -r -d 0 %1"},
+        {"monochrome and colours", [](ConfigRecord &r) { r.color_mode = 3; r.colors[6] = 255; },
+         "cardview -m -a 8193 31 23 27 112 31 31 255 -mi -ns -k 52 8 -h 25 -r -d 0 %1"},
+        {"no colour option", [](ConfigRecord &r) { r.color_mode = 0; },
+         "cardview -mi -ns -k 52 8 -h 25 -r -d 0 %1"},
+        {"style bits of the viewer carried", [](ConfigRecord &r) { r.style = 0xFFF3; },
+         "cardview -a 59635 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -r -d 0 %1"},
+        {"mouse off, snow on", [](ConfigRecord &r) { r.mouse_mode = 0; r.snow_mode = 5; },
+         "cardview -a 8193 31 23 27 112 31 31 112 -nm -s -k 52 8 -h 25 -r -d 0 %1"},
+        {"mouse assumed on", [](ConfigRecord &r) { r.mouse_mode = 2; },
+         "cardview -a 8193 31 23 27 112 31 31 112 -ma -ns -k 52 8 -h 25 -r -d 0 %1"},
+        {"mouse value 1 writes nothing", [](ConfigRecord &r) { r.mouse_mode = 1; },
+         "cardview -a 8193 31 23 27 112 31 31 112 -ns -k 52 8 -h 25 -r -d 0 %1"},
+        {"deck name", [](ConfigRecord &r) { std::strcpy(r.deck_name, "guide.dck"); },
+         "cardview -a 8193 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -r -d 0 guide.dck"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        ConfigRecord r = default_for_writing();
+        c.edit(r);
+        EXPECT_EQ(write(r), std::string(c.line) + "\r\n");
+    }
+    viewer_name = "VIEW.EXE";
+    EXPECT_EQ(write(default_for_writing()).substr(0, 12), "VIEW.EXE -a ");
+}
+
+TEST_F(BatchTest, WrittenLinesReadBack) {
+    ConfigRecord r = default_for_writing();
+    r.color_mode = 3;
+    r.colors[0] = 0xFE;
+    r.style = 0x5F03;
+    r.mouse_mode = 0;
+    r.snow_mode = 1;
+    r.hotkey_scan = 83;
+    r.hotkey_mask = 0x8F;
+    r.history = 100;
+    r.context_mode = 1;
+    r.card_number = -2;
+    std::strcpy(r.context, "CTX");
+    std::strcpy(r.deck_name, "my.dck");
+    for (int mode : {1, 0, 2}) {
+        SCOPED_TRACE(mode);
+        r.context_mode = static_cast<int16_t>(mode);
+        // The context goes into the line only in mode 1.
+        if (mode != 1) r.context[0] = '\0';
+        ConfigRecord back;
+        ASSERT_EQ(read(write(r), back), 0);
+        EXPECT_FALSE(record_differs(r, back)) << write(back);
+        EXPECT_STREQ(back.deck_name, "my.dck");
+    }
+}
+
+TEST_F(BatchTest, UnsafeWordsAreRefusedAndNothingIsWritten) {
+    struct Case {
+        const char *id;
+        void (*edit)(ConfigRecord &r);
+        const char *message;
+    } cases[] = {
+        {"ampersand in the deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "a&del"); },
+         "Batch output file not written: the deck name holds white space, a control character or one of & | < > ^ \" %\n"},
+        {"blank in the deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "my deck"); },
+         "Batch output file not written: the deck name holds white space, a control character or one of & | < > ^ \" %\n"},
+        {"percent in the deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "%2"); },
+         "Batch output file not written: the deck name holds white space, a control character or one of & | < > ^ \" %\n"},
+        {"option-like deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "-s"); },
+         "Batch output file not written: the deck name begins with \"-\" and would read as an option\n"},
+        {"pipe in the context", [](ConfigRecord &r) { r.context_mode = 1; std::strcpy(r.context, "A|B"); },
+         "Batch output file not written: the context holds white space, a control character or one of & | < > ^ \" %\n"},
+        {"control character in the context", [](ConfigRecord &r) { r.context_mode = 1; std::strcpy(r.context, "A\x1b"); },
+         "Batch output file not written: the context holds white space, a control character or one of & | < > ^ \" %\n"},
+        {"empty context", [](ConfigRecord &r) { r.context_mode = 1; },
+         "Batch output file not written: the context is empty\n"},
+        {"too long", [](ConfigRecord &r) {
+             r.context_mode = 1;
+             std::memset(r.context, 'C', 39);
+             std::memset(r.deck_name, 'D', 79);
+         },
+         "Batch output file not written: the line would be longer than 126 characters\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        ConfigRecord r = default_for_writing();
+        c.edit(r);
+        bool ok = true;
+        std::string printed;
+        EXPECT_EQ(write(r, &ok, &printed), "");
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(printed, c.message);
+    }
+    // The context is written only in mode 1; in the other modes it does not matter.
+    ConfigRecord r = default_for_writing();
+    std::strcpy(r.context, "A B");
+    bool ok = false;
+    EXPECT_NE(write(r, &ok), "");
+    EXPECT_TRUE(ok);
+
+    viewer_name = "my view";
+    std::string printed;
+    EXPECT_EQ(write(default_for_writing(), &ok, &printed), "");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(printed, "Batch output file not written: the viewer name holds white space, a control "
+                       "character or one of & | < > ^ \" %\n");
+}
+
+}  // namespace

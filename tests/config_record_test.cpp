@@ -1,0 +1,362 @@
+// Configuration record: the block's byte layout, the block search, loading and
+// saving through executables and batch files, and the record comparison.
+#include "viewcfg/config_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "viewcfg/batch.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::string MARKER = "%(@#@)";
+
+FILE *file_with(const Bytes &bytes) {
+    FILE *f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    return f;
+}
+
+Bytes file_bytes(FILE *f) {
+    Bytes bytes;
+    std::rewind(f);
+    int c;
+    while ((c = std::getc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    return bytes;
+}
+
+Bytes encoded(const ConfigRecord &r) {
+    Bytes bytes(CONFIG_RECORD_SIZE);
+    record_encode(r, bytes.data());
+    return bytes;
+}
+
+// n filler bytes that hold no part of the marker.
+Bytes filler(size_t n, uint8_t seed = 0) {
+    Bytes bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>('a' + (i + seed) % 26);
+    return bytes;
+}
+
+Bytes operator+(Bytes a, const Bytes &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
+
+// A block different from the default in every field, the carried ones included.
+ConfigRecord odd_record() {
+    ConfigRecord r = default_record;
+    std::memcpy(r.product, "OtherViewer", 12);
+    for (int i = 0; i < CONFIG_COLOR_COUNT; ++i) {
+        r.colors[i] = static_cast<uint8_t>(0x41 + i);
+        r.mono_colors[i] = static_cast<uint8_t>(0x81 + i);
+    }
+    r.style = 0x4902;
+    r.mono_style = 0x1234;
+    r.color_mode = 3;
+    r.mouse_mode = 1;
+    r.snow_mode = 7;
+    r.hotkey_mask = 0x0104;
+    r.hotkey_scan = 30;
+    r.reserved[0] = 0x5A;
+    r.reserved[1] = 0xA5;
+    r.history = 60;
+    r.context_mode = 1;
+    r.card_number = -2;
+    std::strcpy(r.deck_name, "other.dck");
+    std::strcpy(r.context, "START");
+    return r;
+}
+
+std::string captured(bool (*run)(FILE *, FileKind, ConfigRecord &), FILE *f, FileKind kind,
+                     ConfigRecord &r, bool &ok) {
+    ::testing::internal::CaptureStdout();
+    ok = run(f, kind, r);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(ConfigRecordTest, DefaultBlockLayout) {
+    const Bytes block(default_block, default_block + CONFIG_RECORD_SIZE);
+    const Bytes head = text(MARKER) + Bytes{0} + text("Lanternleaf") + Bytes{0} +
+                       Bytes{0x1F, 0x17, 0x1B, 0x70, 0x1F, 0x1F, 0x70, 0x01, 0x27} +
+                       Bytes{0x0F, 0x07, 0x07, 0x70, 0x0F, 0x0F, 0x70, 0x01, 0x27} +
+                       Bytes{0, 0, 3, 0, 0, 0, 8, 0, 52, 0, 0x00, 0xC2, 25, 0, 2, 0, 0, 0};
+    ASSERT_EQ(head.size(), 55u);
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 55), head);
+    EXPECT_EQ(Bytes(block.begin() + 55, block.end()), Bytes(160, 0));
+    // The record is the same block, field by field.
+    EXPECT_EQ(encoded(default_record), block);
+    EXPECT_EQ(default_record.style, 0x2701);
+    EXPECT_EQ(default_record.hotkey_scan, 52);
+    EXPECT_EQ(default_record.history, 25);
+}
+
+TEST(ConfigRecordTest, EveryByteSurvivesDecodeAndEncode) {
+    Bytes block(CONFIG_RECORD_SIZE);
+    for (int i = 0; i < CONFIG_RECORD_SIZE; ++i) block[i] = static_cast<uint8_t>(i * 7 + 3);
+    ConfigRecord r;
+    record_decode(block.data(), r);
+    EXPECT_EQ(encoded(r), block);
+    // Words are little-endian at their offsets; signed ones keep their sign.
+    block[CFG_OFF_CARD_NUMBER] = 0xFE;
+    block[CFG_OFF_CARD_NUMBER + 1] = 0xFF;
+    block[CFG_OFF_STYLE] = 0x34;
+    block[CFG_OFF_STYLE + 1] = 0x92;
+    record_decode(block.data(), r);
+    EXPECT_EQ(r.card_number, -2);
+    EXPECT_EQ(r.style, 0x9234);
+    EXPECT_EQ(r.colors[0], block[CFG_OFF_COLORS]);
+    EXPECT_EQ(r.deck_name[0], static_cast<char>(block[CFG_OFF_DECK_NAME]));
+}
+
+TEST(ConfigRecordTest, FindBlock) {
+    struct Case {
+        const char *id;
+        Bytes file;
+        uint32_t offset;
+    } cases[] = {
+        {"plain", filler(100) + text(MARKER) + filler(300), 100},
+        {"after a percent sign", filler(50) + text("%" + MARKER) + filler(10), 51},
+        {"after its own first bytes", filler(50) + text("%(@#" + MARKER) + filler(10), 54},
+        {"after a near miss", filler(9) + text("%(@#@(" + MARKER), 15},
+        {"first of two", filler(20) + text(MARKER) + filler(30) + text(MARKER), 20},
+        {"at offset 0 counts as none", text(MARKER) + filler(300), 0},
+        {"none", filler(5000), 0},
+        {"cut short at the end", filler(10) + text("%(@#@"), 0},
+        {"across a 4096-byte buffer", filler(4093) + text(MARKER) + filler(10), 4093},
+        {"across an 8192-byte buffer", filler(8190) + text(MARKER), 8190},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        FILE *f = file_with(c.file);
+        EXPECT_EQ(find_block(f), c.offset);
+        std::fclose(f);
+    }
+    // A small stream buffer puts buffer boundaries inside the marker.
+    for (size_t at = 9; at < 17; ++at) {
+        SCOPED_TRACE(at);
+        FILE *f = std::tmpfile();
+        char buffer[8];
+        std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
+        Bytes bytes = filler(at) + text(MARKER) + filler(4);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::rewind(f);
+        EXPECT_EQ(find_block(f), at);
+        std::fclose(f);
+    }
+}
+
+TEST(ConfigRecordTest, LoadFromExecutable) {
+    const ConfigRecord odd = odd_record();
+    struct Case {
+        const char *id;
+        Bytes file;
+        bool ok;
+        const char *message;
+    } cases[] = {
+        {"inside", filler(600) + encoded(odd) + filler(600), true, ""},
+        {"last 215 bytes of the file", filler(600) + encoded(odd), true, ""},
+        {"first of two", filler(64) + encoded(odd) + filler(8) + encoded(default_record), true, ""},
+        {"product not tested", [&] {
+             Bytes b = encoded(odd);
+             std::fill(b.begin() + 7, b.begin() + 19, 0xEE);
+             return filler(64) + b;
+         }(), true, ""},
+        {"one byte short", [&] {
+             Bytes b = encoded(odd);
+             b.pop_back();
+             return filler(600) + b;
+         }(), false,
+         "Error reading configuration data from EXE file.\n"},
+        {"no marker", filler(2000), false, "Can't find configuration data in EXE input file"},
+        {"marker at offset 0", encoded(odd) + filler(100), false,
+         "Can't find configuration data in EXE input file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        FILE *f = file_with(c.file);
+        ConfigRecord r = default_record;
+        bool ok = false;
+        EXPECT_EQ(captured(load_record, f, FILE_EXE, r, ok), c.message);
+        EXPECT_EQ(ok, c.ok);
+        if (c.ok) {
+            size_t at = c.file.size() > 800 ? 600 : 64;
+            EXPECT_EQ(encoded(r), Bytes(c.file.begin() + at, c.file.begin() + at + CONFIG_RECORD_SIZE));
+        }
+        std::fclose(f);
+    }
+}
+
+TEST(ConfigRecordTest, SaveIntoExecutableChangesOnlyTheBlock) {
+    const Bytes before = filler(1000, 3) + encoded(default_record) + filler(77, 5) +
+                         encoded(default_record) + filler(500, 9);
+    FILE *f = file_with(before);
+    ConfigRecord r = odd_record();
+    r.style = 0x0001;  // lacks the fixed bits
+    bool ok = false;
+    EXPECT_EQ(captured(save_record, f, FILE_EXE, r, ok), "EXE output file successfully updated\n");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(r.style, 0x1701);
+    const Bytes after = file_bytes(f);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(Bytes(after.begin() + 1000, after.begin() + 1215), encoded(r));
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (i >= 1000 && i < 1215) continue;
+        ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+    std::fclose(f);
+}
+
+TEST(ConfigRecordTest, SaveFailures) {
+    {
+        const Bytes before = filler(3000);
+        FILE *f = file_with(before);
+        ConfigRecord r = default_record;
+        bool ok = true;
+        EXPECT_EQ(captured(save_record, f, FILE_EXE, r, ok),
+                  "Error: couldn't find configuration data in EXE output file\n");
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(file_bytes(f), before);
+        std::fclose(f);
+    }
+    {
+        // A stream that cannot be written: the write does not complete.
+        char path[] = "/tmp/cfgrecordXXXXXX";
+        int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        const Bytes image = filler(40) + encoded(default_record);
+        ASSERT_EQ(write(fd, image.data(), image.size()), static_cast<ssize_t>(image.size()));
+        close(fd);
+        FILE *f = std::fopen(path, "rb");
+        ConfigRecord r = odd_record();
+        bool ok = true;
+        EXPECT_EQ(captured(save_record, f, FILE_EXE, r, ok),
+                  "Error writing configuration data to EXE file.\nEXE file probably damaged.\n");
+        EXPECT_FALSE(ok);
+        std::fclose(f);
+        std::remove(path);
+    }
+}
+
+TEST(ConfigRecordTest, ExecutableToExecutableCarriesEveryByte) {
+    FILE *in = file_with(filler(300) + encoded(odd_record()) + filler(20));
+    ConfigRecord r;
+    bool ok = false;
+    captured(load_record, in, FILE_EXE, r, ok);
+    ASSERT_TRUE(ok);
+    std::fclose(in);
+
+    FILE *out = file_with(filler(111) + encoded(default_record));
+    captured(save_record, out, FILE_EXE, r, ok);
+    ASSERT_TRUE(ok);
+    ConfigRecord want = odd_record();
+    want.style |= STYLE_FIXED;
+    const Bytes after = file_bytes(out);
+    EXPECT_EQ(Bytes(after.begin() + 111, after.end()), encoded(want));
+    std::fclose(out);
+}
+
+TEST(ConfigRecordTest, BatchToExecutableCarriesTheDefaults) {
+    viewer_name = "cardview";
+    FILE *in = std::tmpfile();
+    std::fputs("view -m -a 1 2 3 4 5 6 7 8 -nm -s -k 30 4 -h 40 -c START -d 9 my.dck\r\n", in);
+    std::rewind(in);
+    ConfigRecord r;
+    bool ok = false;
+    EXPECT_EQ(captured(load_record, in, FILE_BAT, r, ok), "");
+    ASSERT_TRUE(ok);
+    std::fclose(in);
+    EXPECT_EQ(viewer_name, "view");
+
+    FILE *out = file_with(filler(50) + encoded(odd_record()) + filler(50));
+    captured(save_record, out, FILE_EXE, r, ok);
+    ASSERT_TRUE(ok);
+    const Bytes after = file_bytes(out);
+    ConfigRecord saved;
+    record_decode(after.data() + 50, saved);
+    // Carried fields from the default block, the deck from the line.
+    ConfigRecord want = default_record;
+    want.style = 0x1701;
+    const uint8_t colors[] = {2, 3, 4, 5, 6, 7, 8};
+    std::memcpy(want.colors, colors, 7);
+    want.color_mode = 3;
+    want.mouse_mode = 0;
+    want.snow_mode = 1;
+    want.hotkey_scan = 30;
+    want.hotkey_mask = 4;
+    want.history = 40;
+    want.context_mode = 1;
+    want.card_number = 9;
+    std::strcpy(want.context, "START");
+    std::strcpy(want.deck_name, "my.dck");
+    EXPECT_EQ(encoded(saved), encoded(want));
+    std::fclose(out);
+    viewer_name = "cardview";
+}
+
+TEST(ConfigRecordTest, BatchLoadAndSaveMessages) {
+    viewer_name = "cardview";
+    FILE *in = std::tmpfile();
+    std::fputs("cardview -s -Q\n", in);
+    std::rewind(in);
+    ConfigRecord r;
+    bool ok = true;
+    EXPECT_EQ(captured(load_record, in, FILE_BAT, r, ok), "Invalid batch file format at argument 2\n");
+    EXPECT_FALSE(ok);
+    std::fclose(in);
+
+    // Executable to batch file: the fixed style bits are set before the line is made.
+    FILE *out = std::tmpfile();
+    r = default_record;
+    r.color_mode = 1;
+    EXPECT_EQ(captured(save_record, out, FILE_BAT, r, ok), "Batch output file successfully written\n");
+    EXPECT_TRUE(ok);
+    const Bytes written = file_bytes(out);
+    EXPECT_EQ(std::string(written.begin(), written.end()),
+              "cardview -a 8193 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -r -d 0 %1\r\n");
+    std::fclose(out);
+}
+
+TEST(ConfigRecordTest, RecordDiffersOverTheEditedFields) {
+    struct Case {
+        const char *id;
+        void (*edit)(ConfigRecord &r);
+        bool differs;
+    } cases[] = {
+        {"style", [](ConfigRecord &r) { r.style ^= 0x0800; }, true},
+        {"last colour", [](ConfigRecord &r) { r.colors[6] ^= 1; }, true},
+        {"color_mode", [](ConfigRecord &r) { r.color_mode = 1; }, true},
+        {"mouse_mode", [](ConfigRecord &r) { r.mouse_mode = 0; }, true},
+        {"snow_mode", [](ConfigRecord &r) { r.snow_mode = 1; }, true},
+        {"history", [](ConfigRecord &r) { r.history = 26; }, true},
+        {"hotkey_scan", [](ConfigRecord &r) { r.hotkey_scan = 1; }, true},
+        {"hotkey_mask", [](ConfigRecord &r) { r.hotkey_mask = 4; }, true},
+        {"card_number", [](ConfigRecord &r) { r.card_number = -1; }, true},
+        {"context_mode", [](ConfigRecord &r) { r.context_mode = 0; }, true},
+        {"context", [](ConfigRecord &r) { std::strcpy(r.context, "UNDEFINED"); }, true},
+        {"bytes after the context's NUL", [](ConfigRecord &r) { r.context[50] = 'x'; }, false},
+        {"deck_name", [](ConfigRecord &r) { std::strcpy(r.deck_name, "x.dck"); }, false},
+        {"mono_colors", [](ConfigRecord &r) { r.mono_colors[0] = 0; }, false},
+        {"mono_style", [](ConfigRecord &r) { r.mono_style = 0; }, false},
+        {"reserved", [](ConfigRecord &r) { r.reserved[1] = 0; }, false},
+        {"product and marker", [](ConfigRecord &r) { r.product[0] = 'X'; r.marker[6] = 'X'; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        ConfigRecord r = default_record;
+        c.edit(r);
+        EXPECT_EQ(record_differs(default_record, r), c.differs);
+        EXPECT_EQ(record_differs(r, default_record), c.differs);
+    }
+}
+
+}  // namespace
