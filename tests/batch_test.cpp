@@ -71,7 +71,7 @@ TEST_F(BatchTest, DefaultLineReadsBackAsTheDefaultBlock) {
         ConfigRecord r;
         ASSERT_EQ(read(std::string(DEFAULT_LINE) + end, r), 0) << end;
         EXPECT_EQ(r.style, 0x3701);
-        EXPECT_EQ(0, std::memcmp(r.colors, default_record.colors, CONFIG_COLOR_COUNT));
+        EXPECT_EQ(r.colors, default_record.colors);
         EXPECT_EQ(r.color_mode, 1);
         EXPECT_EQ(r.mouse_mode, 3);
         EXPECT_EQ(r.snow_mode, 0);
@@ -82,7 +82,7 @@ TEST_F(BatchTest, DefaultLineReadsBackAsTheDefaultBlock) {
         EXPECT_EQ(r.card_number, 0);
         EXPECT_STREQ(r.deck_name, "");
         // Fields the line does not carry come from the default block.
-        EXPECT_EQ(0, std::memcmp(r.mono_colors, default_record.mono_colors, CONFIG_COLOR_COUNT));
+        EXPECT_EQ(r.mono_colors, default_record.mono_colors);
         EXPECT_EQ(0, std::memcmp(r.reserved, default_record.reserved, 2));
         EXPECT_EQ(0, std::memcmp(r.marker, default_record.marker, CONFIG_MARKER_FIELD));
     }
@@ -117,8 +117,7 @@ TEST_F(BatchTest, ReaderOptionTable) {
          }},
         {"-a style, colours cut to 8 bits", "-a 1 2 3 4 5 6 7 264", 0, [](const ConfigRecord &r) {
              EXPECT_EQ(r.style, 0x1701);
-             const uint8_t want[] = {2, 3, 4, 5, 6, 7, 8};
-             EXPECT_EQ(0, std::memcmp(r.colors, want, 7));
+             EXPECT_EQ(r.colors, (ColorSet{2, 3, 4, 5, 6, 7, 8}));
              EXPECT_EQ(r.color_mode, 1);
          }},
         {"-m then -a", "-m -a 1 2 3 4 5 6 7 8", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.color_mode, 3); }},

@@ -286,8 +286,7 @@ TEST(ConfigRecordTest, BatchToExecutableCarriesTheDefaults) {
     // Carried fields from the default block, the deck from the line.
     ConfigRecord want = default_record;
     want.style = 0x1701;
-    const uint8_t colors[] = {2, 3, 4, 5, 6, 7, 8};
-    std::memcpy(want.colors, colors, 7);
+    want.colors = {2, 3, 4, 5, 6, 7, 8};
     want.color_mode = 3;
     want.mouse_mode = 0;
     want.snow_mode = 1;

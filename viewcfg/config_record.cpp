@@ -46,9 +46,9 @@ const ConfigRecord default_record = record_from_default_block();
 void record_encode(const ConfigRecord &r, uint8_t *b) {
     std::memcpy(b + CFG_OFF_MARKER, r.marker, CONFIG_MARKER_FIELD);
     std::memcpy(b + CFG_OFF_PRODUCT, r.product, CONFIG_PRODUCT_SIZE);
-    std::memcpy(b + CFG_OFF_COLORS, r.colors, CONFIG_COLOR_COUNT);
+    std::memcpy(b + CFG_OFF_COLORS, r.colors.data(), CONFIG_COLOR_COUNT);
     put_u16(b + CFG_OFF_STYLE, r.style);
-    std::memcpy(b + CFG_OFF_MONO_COLORS, r.mono_colors, CONFIG_COLOR_COUNT);
+    std::memcpy(b + CFG_OFF_MONO_COLORS, r.mono_colors.data(), CONFIG_COLOR_COUNT);
     put_u16(b + CFG_OFF_MONO_STYLE, r.mono_style);
     put_u16(b + CFG_OFF_COLOR_MODE, static_cast<uint16_t>(r.color_mode));
     put_u16(b + CFG_OFF_MOUSE_MODE, static_cast<uint16_t>(r.mouse_mode));
@@ -66,9 +66,9 @@ void record_encode(const ConfigRecord &r, uint8_t *b) {
 void record_decode(const uint8_t *b, ConfigRecord &r) {
     std::memcpy(r.marker, b + CFG_OFF_MARKER, CONFIG_MARKER_FIELD);
     std::memcpy(r.product, b + CFG_OFF_PRODUCT, CONFIG_PRODUCT_SIZE);
-    std::memcpy(r.colors, b + CFG_OFF_COLORS, CONFIG_COLOR_COUNT);
+    std::memcpy(r.colors.data(), b + CFG_OFF_COLORS, CONFIG_COLOR_COUNT);
     r.style = get_u16(b + CFG_OFF_STYLE);
-    std::memcpy(r.mono_colors, b + CFG_OFF_MONO_COLORS, CONFIG_COLOR_COUNT);
+    std::memcpy(r.mono_colors.data(), b + CFG_OFF_MONO_COLORS, CONFIG_COLOR_COUNT);
     r.mono_style = get_u16(b + CFG_OFF_MONO_STYLE);
     r.color_mode = get_s16(b + CFG_OFF_COLOR_MODE);
     r.mouse_mode = get_s16(b + CFG_OFF_MOUSE_MODE);
@@ -161,7 +161,7 @@ bool save_record(FILE *file, FileKind kind, ConfigRecord &record) {
 }
 
 bool record_differs(const ConfigRecord &a, const ConfigRecord &b) {
-    return a.style != b.style || std::memcmp(a.colors, b.colors, CONFIG_COLOR_COUNT) != 0 ||
+    return a.style != b.style || a.colors != b.colors ||
            a.color_mode != b.color_mode || a.mouse_mode != b.mouse_mode ||
            a.snow_mode != b.snow_mode || a.history != b.history ||
            a.hotkey_scan != b.hotkey_scan || a.hotkey_mask != b.hotkey_mask ||

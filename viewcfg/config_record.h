@@ -1,11 +1,14 @@
 // The viewer configuration record: the 215-byte block that the viewer carries in
 // its executable, how the block is found, read and written in place there, how a
 // record is loaded from and saved to either kind of file, and how two records
-// compare. Calls the batch line module (batch.h) and the C stream library only.
+// compare. Calls the batch line module (batch.h) and the C stream library; takes
+// only the ColorSet type from the window layer.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+
+#include "screen/window.h"
 
 // Layout of the block (offsets from its first byte, the "%" of the marker; words
 // are 16-bit little-endian; no gaps between fields):
@@ -15,7 +18,7 @@
 //        0    7 marker        six marker characters and a NUL; the search pattern
 //        7   12 product       product name and a NUL; never tested on reading
 //       19    7 colors        card window colours: border, text, title, hot link,
-//                             cold link, scroll bar, arrow (COLOR_* below)
+//                             cold link, scroll bar, arrow (COLOR_* of screen/window.h)
 //       26    2 style         card window style word (STYLE_* below), unsigned
 //       28    7 mono_colors   monochrome colours; carried, never shown or changed
 //       35    2 mono_style    monochrome style word; carried, never changed
@@ -36,6 +39,7 @@ constexpr int CONFIG_MARKER_SIZE = 6;   // the pattern: the block's first six by
 constexpr int CONFIG_MARKER_FIELD = 7;  // marker characters and their NUL
 constexpr int CONFIG_PRODUCT_SIZE = 12;
 constexpr int CONFIG_COLOR_COUNT = 7;
+static_assert(sizeof(ColorSet) == CONFIG_COLOR_COUNT);
 constexpr int CONFIG_TEXT_SIZE = 80;    // deck_name and context: 79 characters and a NUL
 
 constexpr int CFG_OFF_MARKER = 0;
@@ -57,15 +61,6 @@ constexpr int CFG_OFF_DECK_NAME = 55;
 constexpr int CFG_OFF_CONTEXT = 135;
 static_assert(CFG_OFF_CONTEXT + CONFIG_TEXT_SIZE == CONFIG_RECORD_SIZE);
 static_assert(CFG_OFF_DECK_NAME + CONFIG_TEXT_SIZE == CFG_OFF_CONTEXT);
-
-// Indexes into colors and mono_colors (the order of a window colour set).
-constexpr int COLOR_BORDER = 0;
-constexpr int COLOR_TEXT = 1;
-constexpr int COLOR_TITLE = 2;
-constexpr int COLOR_HOT = 3;
-constexpr int COLOR_COLD = 4;
-constexpr int COLOR_SCROLL = 5;
-constexpr int COLOR_ARROW = 6;
 
 // Bits of style. STYLE_FIXED (WIN_SAVE and bits 9, 10, 12) is set on every save.
 constexpr uint16_t STYLE_BORDER_MASK = 0x000F;  // 1 single, 2 double, 3 solid
@@ -102,9 +97,9 @@ enum FileKind { FILE_EXE, FILE_BAT };
 struct ConfigRecord {
     char marker[CONFIG_MARKER_FIELD];
     char product[CONFIG_PRODUCT_SIZE];
-    uint8_t colors[CONFIG_COLOR_COUNT];
+    ColorSet colors;
     uint16_t style;
-    uint8_t mono_colors[CONFIG_COLOR_COUNT];
+    ColorSet mono_colors;
     uint16_t mono_style;
     int16_t color_mode;
     int16_t mouse_mode;
