@@ -1,0 +1,89 @@
+// Field writers and readers of the deck's two fixed headers.
+#include "decklib/deck_format.h"
+
+#include <cstring>
+
+#include "decklib/le.h"
+#include "decklib/result_code.h"
+
+void deck_put_store_header(const StoreHeader &h, uint8_t out[STORE_HEADER_SIZE]) {
+    std::memset(out, 0, STORE_HEADER_SIZE);
+    put_u32(out + 0, h.free_head);
+    put_u32(out + 4, h.data_end);
+    put_u32(out + 8, h.index_root);
+    put_u32(out + 12, h.record_count);
+    put_u32(out + 16, h.keyword_root);
+    put_u16(out + 28, h.format_version);
+    put_u16(out + 30, h.format_mark);
+}
+
+void deck_get_store_header(const uint8_t in[STORE_HEADER_SIZE], StoreHeader &h) {
+    h.free_head = get_u32(in + 0);
+    h.data_end = get_u32(in + 4);
+    h.index_root = get_u32(in + 8);
+    h.record_count = get_u32(in + 12);
+    h.keyword_root = get_u32(in + 16);
+    h.format_version = get_u16(in + 28);
+    h.format_mark = get_u16(in + 30);
+}
+
+void deck_put_header(const DeckHeader &h, uint8_t out[DECK_HEADER_SIZE]) {
+    std::memset(out, 0, DECK_HEADER_SIZE);
+    put_u16(out + 0, h.card_count);
+    put_u16(out + 2, static_cast<uint16_t>(h.menu_default_link));
+    put_u16(out + 4, static_cast<uint16_t>(h.min_width));
+    put_u16(out + 6, static_cast<uint16_t>(h.min_height));
+    put_u16(out + 8, static_cast<uint16_t>(h.win_width));
+    put_u16(out + 10, static_cast<uint16_t>(h.win_height));
+    put_u16(out + 12, static_cast<uint16_t>(h.win_x));
+    put_u16(out + 14, static_cast<uint16_t>(h.win_y));
+    put_u16(out + 16, h.max_card_size);
+    put_u32(out + 18, h.menu_pos);
+    for (size_t i = 0; i + 1 < DECK_TITLE_SIZE && h.deck_title[i] != '\0'; ++i)
+        out[22 + i] = static_cast<uint8_t>(h.deck_title[i]);
+}
+
+void deck_get_header(const uint8_t in[DECK_HEADER_SIZE], DeckHeader &h) {
+    h.card_count = get_u16(in + 0);
+    h.menu_default_link = get_s16(in + 2);
+    h.min_width = get_s16(in + 4);
+    h.min_height = get_s16(in + 6);
+    h.win_width = get_s16(in + 8);
+    h.win_height = get_s16(in + 10);
+    h.win_x = get_s16(in + 12);
+    h.win_y = get_s16(in + 14);
+    h.max_card_size = get_u16(in + 16);
+    h.menu_pos = get_u32(in + 18);
+    std::memcpy(h.deck_title, in + 22, DECK_TITLE_SIZE);
+    h.deck_title[DECK_TITLE_SIZE - 1] = '\0';
+}
+
+void deck_set_title(DeckHeader &h, const char *title) {
+    std::memset(h.deck_title, 0, DECK_TITLE_SIZE);
+    for (size_t i = 0; i + 1 < DECK_TITLE_SIZE && title[i] != '\0'; ++i) h.deck_title[i] = title[i];
+}
+
+int16_t deck_write_header(UnitFile &file, const DeckHeader &header) {
+    uint8_t bytes[DECK_HEADER_SIZE];
+    deck_put_header(header, bytes);
+    int32_t rc = uf_transfer(file, UF_WRITE, bytes, DECK_HEADER_SIZE, DECK_HEADER_POS);
+    if (rc < 0) return static_cast<int16_t>(rc);
+    uint8_t reserved[DECK_RESERVED_SIZE] = {};
+    rc = uf_transfer(file, UF_WRITE, reserved, DECK_RESERVED_SIZE, DECK_RESERVED_POS);
+    return rc < 0 ? static_cast<int16_t>(rc) : RC_OK;
+}
+
+int16_t deck_read_header(UnitFile &file, DeckHeader &header) {
+    uint8_t bytes[DECK_HEADER_SIZE];
+    int32_t rc = uf_transfer(file, UF_READ, bytes, DECK_HEADER_SIZE, DECK_HEADER_POS);
+    if (rc < 0) return static_cast<int16_t>(rc);
+    if (static_cast<size_t>(rc) < DECK_HEADER_SIZE) return RC_IO;
+    deck_get_header(bytes, header);
+    return RC_OK;
+}
+
+int16_t deck_check_format(const StoreHeader &header) {
+    if (header.format_mark != FORMAT_MARK) return RC_NOT_DECK;
+    if (header.format_version != FORMAT_VERSION) return RC_WRONG_FORMAT;
+    return RC_OK;
+}
