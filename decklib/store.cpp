@@ -122,17 +122,16 @@ int32_t store_append_chain(RecordStore &store, Pending rec) {
 }
 
 // Walks from a block to the last block of its chain: 0 or a code; last and
-// block receive the last block. stop_at, when not 0, is a position the walk
-// must not reach (RC_MISMATCH).
-int32_t store_walk_to_last(RecordStore &store, uint32_t position, uint32_t stop_at,
-                           uint32_t &last, StoreBlock &block) {
+// block receive the last block.
+int32_t store_walk_to_last(RecordStore &store, uint32_t position, uint32_t &last,
+                           StoreBlock &block) {
     ChainGuard guard(position);
     for (;;) {
         uint32_t next = 0;
         int32_t rc = store_read_block(store, position, next, block);
         if (rc < 0) return rc;
         if (next == 0) break;
-        if (next == stop_at || guard.loops(next)) return RC_MISMATCH;
+        if (guard.loops(next)) return RC_MISMATCH;
         position = next;
     }
     last = position;
@@ -156,7 +155,7 @@ int32_t store_overwrite_last(RecordStore &store, uint32_t position, uint32_t q,
     if (allocate || q == 0) return RC_OK;
     // The record's chain had blocks left over: they go in front of the free list.
     uint32_t last = 0;
-    rc = store_walk_to_last(store, q, 0, last, block);
+    rc = store_walk_to_last(store, q, last, block);
     if (rc < 0) return rc;
     if (old_head == store.header.data_end) return RC_OK;
     block_set_next(block, old_head);
@@ -350,16 +349,18 @@ int16_t store_overwrite(RecordStore &store, uint32_t position, const void *data,
 }
 
 int16_t store_delete(RecordStore &store, uint32_t position) {
-    bool list_empty = store.header.free_head == store.header.data_end;
-    // Reaching the head of the free list would link the list into a loop
-    // (a record deleted twice).
-    uint32_t stop_at = list_empty ? 0 : store.header.free_head;
-    if (position == stop_at) return RC_MISMATCH;
     uint32_t last = 0;
     StoreBlock block;
-    int32_t rc = store_walk_to_last(store, position, stop_at, last, block);
+    int32_t rc = store_walk_to_last(store, position, last, block);
     if (rc < 0) return static_cast<int16_t>(rc);
-    if (!list_empty) {
+    if (store.header.free_head != store.header.data_end) {
+        // A chain that ends where the free list ends is on the list already
+        // (a record deleted twice); linking it again would loop the list.
+        uint32_t free_last = 0;
+        StoreBlock free_block;
+        rc = store_walk_to_last(store, store.header.free_head, free_last, free_block);
+        if (rc < 0) return static_cast<int16_t>(rc);
+        if (free_last == last) return RC_MISMATCH;
         block_set_next(block, store.header.free_head);
         rc = store_write_block(store, block, last);
         if (rc < 0) return static_cast<int16_t>(rc);
