@@ -56,6 +56,9 @@ extern bool location_valid;
 extern RecordStore deck_store;
 extern CardIndex card_index;
 
+// The open card file (a descriptor), -1 when none.
+extern int card_file;
+
 // Full path of the card file and name of the deck file (in the current directory).
 extern std::string card_path;
 extern std::string deck_name;

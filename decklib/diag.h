@@ -40,8 +40,8 @@ void report_plain(const char *text);
 // Shows "Pass %d(" and the count "%d)" on the console, the count rewritten in place.
 void progress(int pass, int count);
 
-// Prints on standard output (flushed, and the console told), for the driver's
-// totals and statistics.
+// Prints on standard output (the console is told), for the driver's totals
+// and statistics.
 void diag_print(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Writes text on the console after flushing standard output.
 void diag_console_write(const char *text);

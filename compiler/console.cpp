@@ -1,0 +1,172 @@
+// mkdeck's console on a terminal: a teletype into the video page (the reporter's
+// "Pass %d(" and counts, the line ends between messages) and a platform backend
+// that shows the cursor's row on /dev/tty whenever the cursor is placed.
+#include "compiler/console.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "decklib/diag.h"
+#include "screen/platform.h"
+#include "screen/region.h"
+#include "screen/video.h"
+
+namespace {
+
+constexpr unsigned char PLAIN_ATTR = 0x07;  // light grey on black: the terminal's own colours
+
+// PC colour numbers (blue, green, cyan, red, ...) to the terminal's SGR order.
+constexpr int SGR_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void write_all(int fd, const std::string &bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;  // the console is a courtesy; a failed write loses only the display
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string sgr(unsigned char attr) {
+    if (attr == PLAIN_ATTR) return "\x1b[0m";
+    std::string s = "\x1b[0";
+    if (attr & 0x80) s += ";5";
+    if ((attr & 0x7F) != PLAIN_ATTR) {
+        int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
+        s += ";" + std::to_string((attr & 0x08 ? 90 : 30) + SGR_COLOUR[fg]);
+        s += ";" + std::to_string(40 + SGR_COLOUR[bg]);
+    }
+    return s + "m";
+}
+
+char glyph(unsigned char c) { return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?'; }
+
+// Shows the cursor's row of the page on the terminal.
+struct TtyRowBackend : PlatformBackend {
+    int fd = -1;
+    uint8_t video_mode() override { return 3; }
+    uint8_t active_page() override { return 0; }
+    void present(const uint8_t *page, int col, int row) override {
+        if (row < 0 || row >= SCREEN_ROWS) return;
+        write_all(fd, console_row_bytes(page + row * SCREEN_ROW_BYTES, col));
+    }
+    bool key_waiting() override { return false; }
+    uint16_t key_read() override { return 0; }
+};
+
+// Moves every row up by one and blanks the last, as the screen scrolls.
+void scroll_page() {
+    std::memmove(video_cell(0, 0), video_cell(0, 1), SCREEN_ROW_BYTES * (SCREEN_ROWS - 1));
+    vid_fill(video_cell(0, SCREEN_ROWS - 1), ' ', PLAIN_ATTR, SCREEN_COLS);
+}
+
+struct TtyConsole : DiagConsole {
+    bool stdout_on_screen = false;  // standard output shows on the same screen
+
+    // Writes text at the cursor like the console device: CR to column 0, LF to
+    // the next row (scrolling at the bottom), a full row wraps. `shown` text
+    // goes to the terminal; text that standard output already put there only
+    // moves the page along.
+    void teletype(const char *text, bool shown) {
+        int col = 0, row = 0;
+        video_get_cursor(&col, &row);
+        for (const char *p = text; *p; p++) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c == '\r') {
+                col = 0;
+                continue;
+            }
+            if (c != '\n') {
+                vid_fill(video_cell(col, row), c, PLAIN_ATTR, 1);
+                if (++col < SCREEN_COLS) continue;
+            }
+            if (shown) {
+                platform_set_cursor(video_page, col, row);
+                platform_present();
+                write_all(backend.fd, "\n");
+            }
+            col = 0;
+            if (++row == SCREEN_ROWS) {
+                scroll_page();
+                row = SCREEN_ROWS - 1;
+            }
+        }
+        if (shown)
+            video_set_cursor(col, row);
+        else
+            platform_set_cursor(video_page, col, row);
+    }
+
+    void write(const char *text) override { teletype(text, true); }
+    void get_cursor(int *col, int *row) override { video_get_cursor(col, row); }
+    void set_cursor(int col, int row) override { video_set_cursor(col, row); }
+    void stdout_written(const char *text) override {
+        if (stdout_on_screen) teletype(text, false);
+    }
+
+    TtyRowBackend backend;
+};
+
+TtyConsole tty_console;
+bool on_terminal = false;
+
+}  // namespace
+
+std::string console_row_bytes(const unsigned char *cells, int col) {
+    int last = col - 1;
+    for (int x = 0; x < SCREEN_COLS; x++)
+        if (cells[2 * x] != ' ' || cells[2 * x + 1] != PLAIN_ATTR) last = x;
+    if (last >= SCREEN_COLS) last = SCREEN_COLS - 1;
+    std::string bytes = "\r";
+    unsigned char attr = PLAIN_ATTR;
+    for (int x = 0; x <= last; x++) {
+        unsigned char a = cells[2 * x + 1];
+        if (a != attr) bytes += sgr(attr = a);
+        bytes += glyph(cells[2 * x]);
+    }
+    bytes += "\x1b[0m\x1b[K\r";
+    if (col > 0) bytes += "\x1b[" + std::to_string(col) + "C";
+    return bytes;
+}
+
+bool console_open() {
+    int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    on_terminal = fd >= 0;
+    if (on_terminal) {
+        tty_console.backend.fd = fd;
+        tty_console.stdout_on_screen = ::isatty(STDOUT_FILENO) == 1;
+        platform_set_backend(&tty_console.backend);
+    }
+    video_init(nullptr, 0);
+    if (on_terminal) {
+        vid_fill(video_cell(0, 0), ' ', PLAIN_ATTR, SCREEN_COLS * SCREEN_ROWS);
+        platform_set_cursor(video_page, 0, 0);
+        diag_set_console(&tty_console);
+    }
+    return on_terminal;
+}
+
+bool console_on_terminal() { return on_terminal; }
+
+void console_fail_line(const char *text) {
+    std::fflush(stdout);
+    if (!on_terminal) {
+        std::fprintf(stderr, "%s\n", text);
+        std::fflush(stderr);
+        return;
+    }
+    int col = 0, row = 0;
+    video_get_cursor(&col, &row);
+    region_print(0, row, text, 0x87, 80, 1);
+}
+
+void console_close() {
+    if (!on_terminal) return;
+    diag_set_console(nullptr);
+    platform_set_backend(nullptr);
+    ::close(tty_console.backend.fd);
+    tty_console.backend.fd = -1;
+    on_terminal = false;
+}

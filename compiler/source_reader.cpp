@@ -1,0 +1,316 @@
+// Card source reader: line sources (the card file through a 32767-byte buffer,
+// or a text in memory), the line conversion with tab expansion, link codes and
+// the 256-character cut, character counting for the Huffman model, and the
+// command classification.
+#include "compiler/source_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "compiler/driver.h"
+#include "decklib/huff.h"
+
+char converted_line[CONVERTED_LINE_ROOM];
+
+namespace {
+
+constexpr size_t FILE_BUFFER_SIZE = 32767;
+constexpr char CTRL_Z = 0x1A;
+
+// The current line source.
+struct LineSource {
+    int fd = -1;                  // card file, or -1 for a text in memory
+    const char *text = nullptr;   // text in memory, read position
+    bool at_end = false;
+    // The card file's read buffer: bytes [start, filled) not yet delivered.
+    char buffer[FILE_BUFFER_SIZE];
+    size_t start = 0;
+    size_t filled = 0;
+    bool file_done = false;       // the file has no more bytes (or a read failed)
+};
+
+LineSource source;
+bool report_truncation = false;
+bool count_characters = false;
+
+// The raw piece as read, with a zero byte after it.
+char raw_line[READ_LIMIT + 1];
+// Per output byte of the conversion: 1 when it is visible.
+uint8_t visible_flag[CONVERTED_LINE_ROOM];
+
+// Refills the file buffer with what follows the undelivered bytes.
+void source_fill() {
+    if (source.start > 0) {
+        std::memmove(source.buffer, source.buffer + source.start, source.filled - source.start);
+        source.filled -= source.start;
+        source.start = 0;
+    }
+    while (!source.file_done && source.filled < FILE_BUFFER_SIZE) {
+        ssize_t got = ::read(source.fd, source.buffer + source.filled, FILE_BUFFER_SIZE - source.filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {  // a read error counts as the end of the file
+            source.file_done = true;
+            break;
+        }
+        source.filled += static_cast<size_t>(got);
+        break;
+    }
+}
+
+// Next piece of the card file: up to and including a line feed, at most
+// limit - 1 bytes. Returns its length; 0 when the file is exhausted.
+size_t piece_from_file(size_t room) {
+    for (;;) {
+        size_t have = source.filled - source.start;
+        const char *from = source.buffer + source.start;
+        size_t look = have < room ? have : room;
+        const void *lf = std::memchr(from, '\n', look);
+        if (lf || have >= room || source.file_done) {
+            size_t n = lf ? static_cast<size_t>(static_cast<const char *>(lf) - from) + 1 : look;
+            std::memcpy(raw_line, from, n);
+            source.start += n;
+            return n;
+        }
+        source_fill();
+    }
+}
+
+// Next line of the text in memory, up to and including its line feed; 0 when
+// no line feed is left.
+size_t piece_from_text(size_t room) {
+    const char *lf = std::strchr(source.text, '\n');
+    if (!lf) return 0;
+    size_t n = static_cast<size_t>(lf - source.text) + 1;
+    if (n > room) n = room;
+    std::memcpy(raw_line, source.text, n);
+    source.text += n;
+    return n;
+}
+
+// Puts the end line (the command character and "end\n") into the buffer.
+int end_line(char *buffer) {
+    buffer[0] = command_char;
+    std::memcpy(buffer + 1, "end\n", 5);
+    return 5;
+}
+
+struct Conversion {
+    size_t out = 0;        // output position
+    int state = 0;         // 0 outside a link, 1 in the target, 2 in the displayed text
+    long column = 0;       // characters written outside link targets, for tab stops
+    size_t visible = 0;    // visible bytes written
+    bool counting = false;
+};
+
+void put_byte(Conversion &cv, char *buffer, char c, bool visible) {
+    buffer[cv.out] = c;
+    visible_flag[cv.out] = visible;
+    cv.out++;
+    if (visible) cv.visible++;
+}
+
+void convert_tab(Conversion &cv, char *buffer) {
+    long spaces = tab_size > 0 ? tab_size - cv.column % tab_size : 1;
+    bool in_target = cv.state == 1;
+    std::memset(buffer + cv.out, ' ', static_cast<size_t>(spaces));
+    std::memset(visible_flag + cv.out, in_target ? 0 : 1, static_cast<size_t>(spaces));
+    cv.out += static_cast<size_t>(spaces);
+    if (in_target) return;  // spaces of a target belong to it: invisible, not counted
+    cv.visible += static_cast<size_t>(spaces);
+    cv.column += spaces;
+    if (cv.counting) huff_weights[' '].count += static_cast<uint32_t>(spaces);
+}
+
+void convert_marker(Conversion &cv, char *buffer) {
+    cv.state++;
+    put_byte(cv, buffer, static_cast<char>(cv.state), false);
+    if (cv.counting) huff_count(static_cast<uint8_t>(cv.state));
+    if (cv.state == 3) cv.state = 0;
+}
+
+// The backslash in front of an escaped marker is taken back from the output,
+// the visible length and the column; it stays counted for the code.
+void take_back_backslash(Conversion &cv) {
+    cv.out--;
+    if (visible_flag[cv.out]) {
+        cv.visible--;
+        cv.column--;
+    }
+}
+
+void convert_plain(Conversion &cv, char *buffer, char c) {
+    bool visible = cv.state != 1;
+    put_byte(cv, buffer, c, visible);
+    if (!visible) return;
+    cv.column++;
+    if (cv.counting) huff_count(static_cast<uint8_t>(c));
+}
+
+// Walks the raw piece into the buffer (steps of tabs, markers and plain bytes).
+Conversion convert_piece(char *buffer, size_t length, bool counting) {
+    Conversion cv;
+    cv.counting = counting;
+    bool previous_backslash = false;  // the previous byte was a backslash written as text
+    for (size_t i = 0; i < length; i++) {
+        char c = raw_line[i];
+        if (c == '\t') {
+            convert_tab(cv, buffer);
+            previous_backslash = false;
+            continue;
+        }
+        if (c == link_marker && !previous_backslash) {
+            convert_marker(cv, buffer);
+            continue;
+        }
+        bool escaped = c == link_marker;
+        if (escaped) take_back_backslash(cv);
+        convert_plain(cv, buffer, c);
+        previous_backslash = c == '\\' && !escaped;
+        if (c == '\n') break;
+    }
+    return cv;
+}
+
+// Removes trailing white space (the line feed and a carriage return with it).
+void trim_output(Conversion &cv, const char *buffer) {
+    while (cv.out > 0 && is_blank(buffer[cv.out - 1])) {
+        cv.out--;
+        if (visible_flag[cv.out]) cv.visible--;
+    }
+}
+
+// Cuts the output just after its LINE_VISIBLE_MAX-th visible byte.
+void cut_output(Conversion &cv) {
+    size_t seen = 0;
+    for (size_t i = 0; i < cv.out; i++) {
+        seen += visible_flag[i];
+        if (seen == LINE_VISIBLE_MAX) {
+            cv.out = i + 1;
+            break;
+        }
+    }
+    cv.visible = LINE_VISIBLE_MAX;
+}
+
+bool keyword_matches(const char *text, const char *keyword) {
+    for (; *keyword; text++, keyword++) {
+        char c = *text;
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        char k = *keyword;
+        if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 'a' + 'A');
+        if (c != k) return false;
+    }
+    return true;
+}
+
+struct CommandWord {
+    const char *word;
+    int code;
+};
+
+// In this order: "size to biggest" must be tried before "size".
+constexpr CommandWord COMMAND_WORDS[] = {
+    {"center line", CMD_CENTER_LINE},
+    {"center text", CMD_CENTER_TEXT},
+    {"card", CMD_CARD},
+    {"deck title", CMD_DECK_TITLE},
+    {"menu", CMD_MENU},
+    {"size to biggest", CMD_SIZE_TO_BIGGEST},
+    {"size", CMD_SIZE},
+    {"location", CMD_LOCATION},
+    {"default menu link", CMD_DEFAULT_MENU_LINK},
+    {"default card link", CMD_DEFAULT_CARD_LINK},
+    {"default global card link", CMD_DEFAULT_GLOBAL_LINK},
+    {"end", CMD_END},
+    {"rem", CMD_COMMENT},
+    {"comment", CMD_COMMENT},
+};
+
+}  // namespace
+
+void source_from_file(int fd) {
+    source.fd = fd;
+    source.text = nullptr;
+    source.at_end = false;
+}
+
+bool source_rewind() {
+    source.start = source.filled = 0;
+    source.file_done = false;
+    source.at_end = false;
+    return ::lseek(source.fd, 0, SEEK_SET) == 0;
+}
+
+void source_from_text(const char *text) {
+    source.fd = -1;
+    source.text = text;
+    source.at_end = false;
+}
+
+bool source_at_end() { return source.at_end; }
+
+void source_report_truncation(bool on) { report_truncation = on; }
+void source_count_characters(bool on) { count_characters = on; }
+
+int read_card_line(char *buffer, int limit) {
+    if (source.at_end) return -1;
+    size_t room = limit > 1 ? static_cast<size_t>(limit - 1) : 1;
+    if (room > READ_LIMIT - 1) room = READ_LIMIT - 1;
+    size_t length = source.fd >= 0 ? piece_from_file(room)
+                                   : source.text ? piece_from_text(room) : 0;
+    if (length == 0 || raw_line[0] == CTRL_Z) {
+        source.at_end = true;
+        return end_line(buffer);
+    }
+    raw_line[length] = '\0';
+    length = std::strlen(raw_line);  // a zero byte ends the line's text
+    bool counting = count_characters && !is_command(classify_line(raw_line));
+    Conversion cv = convert_piece(buffer, length, counting);
+    trim_output(cv, buffer);
+    if (cv.visible > LINE_VISIBLE_MAX) {
+        size_t before = cv.visible;
+        cut_output(cv);
+        // Callers number the line after reading it, so this line is the next one.
+        if (report_truncation)
+            report_warning("line %d was truncated: %zu -> %d characters\n", line_number + 1,
+                           before, LINE_VISIBLE_MAX);
+    }
+    buffer[cv.out] = '\n';
+    buffer[cv.out + 1] = '\0';
+    return static_cast<int>(cv.visible);
+}
+
+int classify_line(const char *text) {
+    if (text[0] != command_char) return CMD_TEXT;
+    const char *rest = text + 1;
+    for (const CommandWord &command : COMMAND_WORDS)
+        if (keyword_matches(rest, command.word)) return command.code;
+    if (rest[0] == command_char || rest[0] == '-') return CMD_COMMENT;
+    if (keyword_matches(rest, "command character")) return CMD_COMMAND_CHAR;
+    if (keyword_matches(rest, "link marker")) return CMD_LINK_MARKER;
+    return CMD_UNKNOWN;
+}
+
+char *first_word(char *text) {
+    while (is_blank(*text)) text++;
+    char *word = text;
+    if (*text == LINK_START) {
+        word = ++text;
+        while (*text && *text != LINK_TEXT && *text != '\n') text++;
+    } else {
+        while (*text && !is_blank(*text)) text++;
+    }
+    *text = '\0';
+    return word;
+}
+
+char *trim_blanks(char *text) {
+    while (is_blank(*text)) text++;
+    if (*text) {
+        char *end = text + std::strlen(text);
+        while (end > text && is_blank(end[-1])) end--;
+        *end = '\0';
+    }
+    return text;
+}
