@@ -16,6 +16,7 @@
 #include "compiler/source_reader.h"
 #include "decklib/card_index.h"
 #include "decklib/deck_format.h"
+#include "decklib/diag.h"
 #include "decklib/huff.h"
 #include "decklib/result_code.h"
 #include "decklib/store.h"

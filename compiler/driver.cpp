@@ -285,7 +285,6 @@ void driver_reset() {
 
 int mkdeck_main(int argc, char **argv) {
     driver_reset();
-    console_open();
     store_init(deck_store, DECK_DATA_START, 0);
     index_init(card_index, deck_store);
     int status = open_files(argc, argv);
@@ -294,6 +293,5 @@ int mkdeck_main(int argc, char **argv) {
     card_file = -1;
     std::fflush(stdout);
     commands_reset();
-    console_close();
     return status;
 }

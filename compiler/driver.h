@@ -73,7 +73,7 @@ void report_error(const char *format, ...) __attribute__((format(printf, 1, 2)))
 // value (start of a run; tests run several compilations in one process).
 void driver_reset();
 
-// One run of mkdeck over its arguments (argv[0] is the program name). Returns
+// One run of mkdeck over its arguments, after the console is open (argv[0] is the program name). Returns
 // the exit status: 1 for the early failures (usage, path, open, create), 0 after
 // "Compilation complete", 2 after "Compilation not completed".
 int mkdeck_main(int argc, char **argv);

@@ -1,0 +1,261 @@
+// Source reader: line conversion (tabs, link codes, escapes, the cut), the line
+// sources, character counting and command classification.
+#include "compiler/source_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "compiler/driver.h"
+#include "decklib/huff.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Converted {
+    std::string text;  // the converted line without its final line feed
+    int visible;
+};
+
+// Reads one line from a text in memory with the given settings.
+Converted convert(const std::string &line, int tabs = 8, char marker = '!') {
+    driver_reset();
+    tab_size = tabs;
+    link_marker = marker;
+    static std::string text;
+    text = line + "\n";
+    source_from_text(text.c_str());
+    int visible = read_card_line(converted_line);
+    std::string out(converted_line);
+    EXPECT_EQ(out.back(), '\n');
+    out.pop_back();
+    return {out, visible};
+}
+
+// A card file with the given bytes, opened for reading.
+struct TempSource {
+    std::string path;
+    int fd = -1;
+    explicit TempSource(const std::string &bytes) {
+        char name[] = "/tmp/source_reader_testXXXXXX";
+        fd = mkstemp(name);
+        path = name;
+        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        lseek(fd, 0, SEEK_SET);
+        source_from_file(fd);
+    }
+    ~TempSource() {
+        close(fd);
+        unlink(path.c_str());
+    }
+};
+
+std::string next_line(int *visible = nullptr) {
+    int v = read_card_line(converted_line);
+    if (visible) *visible = v;
+    return v < 0 ? std::string("<none>") : std::string(converted_line);
+}
+
+struct ConversionCase {
+    const char *name;
+    std::string in;
+    int tabs;
+    char marker;
+    std::string out;
+    int visible;
+};
+
+TEST(SourceReader, ConvertsLines) {
+    const ConversionCase cases[] = {
+        {"empty", "", 8, '!', "", 0},
+        {"blank", "  \t \r", 8, '!', "", 0},
+        {"link", "See !intro!the introduction! here.", 8, '!',
+         "See \x01intro\x02the introduction\x03 here.", 26},
+        {"escaped marker", "Price \\!5", 8, '!', "Price !5", 8},
+        {"tab", "a\tb", 8, '!', "a       b", 9},
+        {"tab size 0 is one space", "a\tb", 0, '!', "a b", 3},
+        {"escape backslash leaves the column", "\\!\tx", 8, '!', "!       x", 9},
+        {"link codes do not advance the column", "!t!ab!\tx", 8, '!', "\x01t\x02" "ab\x03      x", 9},
+        {"tab in a target belongs to it", "!a\tb!c!\tx", 8, '!',
+         "\x01" "a" + std::string(8, ' ') + "b\x02" "c\x03" + std::string(7, ' ') + "x", 9},
+        {"other marker", "!a! *t*x*", 8, '*', "!a! \x01t\x02x\x03", 5},
+        {"lone CR stays", "a\rb", 8, '!', "a\rb", 3},
+        {"CR LF line end", "ab  \r", 8, '!', "ab", 2},
+        {"trailing blanks of an open target are not visible", "ab!cd  ", 8, '!', "ab\x01" "cd", 2},
+    };
+    for (const ConversionCase &c : cases) {
+        Converted got = convert(c.in, c.tabs, c.marker);
+        EXPECT_EQ(got.text, c.out) << c.name;
+        EXPECT_EQ(got.visible, c.visible) << c.name;
+    }
+}
+
+TEST(SourceReader, CutsAt256VisibleAndReportsInPass2Only) {
+    std::string line(300, 'x');
+    testing::internal::CaptureStdout();
+    Converted quiet = convert(line);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(quiet.visible, 256);
+    EXPECT_EQ(quiet.text, std::string(256, 'x'));
+
+    driver_reset();
+    line_number = 41;  // the reader reports the line it is about to deliver
+    source_report_truncation(true);
+    std::string text = line + "\n";
+    source_from_text(text.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_card_line(converted_line), 256);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WARNING: line 42 was truncated: 300 -> 256 characters\n");
+    EXPECT_EQ(warning_count, 1);
+    source_report_truncation(false);
+}
+
+TEST(SourceReader, CutCountsOnlyVisibleBytesAndMayOpenALink) {
+    // 250 visible, then a link whose target is invisible: the cut falls after
+    // the sixth character of the displayed text, so the link is left open.
+    Converted got = convert(std::string(250, 'y') + "!target!abcdefghij! tail");
+    EXPECT_EQ(got.visible, 256);
+    EXPECT_EQ(got.text, std::string(250, 'y') + "\x01target\x02" "abcdef");
+}
+
+TEST(SourceReader, TabsAreNeverCutShort) {
+    // A whole piece of tabs at tab size 80: every space is written, then the
+    // line is cut to 256 visible characters.
+    std::string line(1000, '\t');
+    line += "x";
+    Converted got = convert(line, 80);
+    EXPECT_EQ(got.visible, 256);
+    EXPECT_EQ(got.text, std::string(256, ' '));
+}
+
+TEST(SourceReader, FileSourceEndsWithTheEndLine) {
+    driver_reset();
+    TempSource src("first\nlast without line feed");
+    int v = 0;
+    EXPECT_EQ(next_line(&v), "first\n");
+    EXPECT_EQ(next_line(&v), "last without line feed\n");
+    EXPECT_EQ(v, 22);
+    EXPECT_FALSE(source_at_end());
+    EXPECT_EQ(next_line(&v), "#end\n");
+    EXPECT_EQ(v, 5);
+    EXPECT_TRUE(source_at_end());
+    EXPECT_EQ(next_line(&v), "<none>");
+    EXPECT_EQ(v, -1);
+}
+
+TEST(SourceReader, CtrlZAtLineStartEndsTheInputAndNulEndsALine) {
+    driver_reset();
+    command_char = '%';
+    TempSource src("ab\0cd\nx\x1a" "y\n\x1a more\nnever\n"s);
+    EXPECT_EQ(next_line(), "ab\n");
+    EXPECT_EQ(next_line(), "x\x1ay\n");
+    EXPECT_EQ(next_line(), "%end\n");
+    EXPECT_EQ(next_line(), "<none>");
+}
+
+TEST(SourceReader, LongPhysicalLineArrivesInPieces) {
+    driver_reset();
+    TempSource src(std::string(1500, 'a') + "\nnext\n");
+    int v = 0;
+    EXPECT_EQ(next_line(&v), std::string(1023, 'a').substr(0, 256) + "\n");
+    EXPECT_EQ(next_line(&v), std::string(477, 'a').substr(0, 256) + "\n");
+    EXPECT_EQ(next_line(), "next\n");
+    // After a rewind the file is read from its start again.
+    ASSERT_TRUE(source_rewind());
+    source_from_file(src.fd);
+    EXPECT_EQ(next_line(&v).size(), 257u);
+}
+
+TEST(SourceReader, TextSourceNeverDeliversARestWithoutLineFeed) {
+    driver_reset();
+    source_from_text("one\nrest");
+    EXPECT_EQ(next_line(), "one\n");
+    EXPECT_EQ(next_line(), "#end\n");
+    EXPECT_EQ(next_line(), "<none>");
+}
+
+TEST(SourceReader, CountsCharactersOfTextLinesOnly) {
+    driver_reset();
+    tab_size = 4;
+    huff_reset();
+    source_count_characters(true);
+    source_from_text("#card intro\nab!tt!c! \\!\tz\r\n");
+    read_card_line(converted_line);
+    read_card_line(converted_line);
+    source_count_characters(false);
+    auto count = [](unsigned char b) { return huff_weights[b].count - 1; };
+    EXPECT_EQ(count('#'), 0u);
+    EXPECT_EQ(count('i'), 0u);
+    EXPECT_EQ(count('t'), 0u);  // target characters are not counted
+    EXPECT_EQ(count('a'), 1u);
+    EXPECT_EQ(count('c'), 1u);
+    EXPECT_EQ(count(1), 1u);
+    EXPECT_EQ(count(2), 1u);
+    EXPECT_EQ(count(3), 1u);
+    EXPECT_EQ(count('\\'), 1u);  // taken back from the line, still counted
+    EXPECT_EQ(count('!'), 1u);
+    // "ab" "c" " " "!" reach column 5 (the backslash is taken back): 3 spaces
+    // to column 8, plus the blank after the link.
+    EXPECT_EQ(count(' '), 4u);
+    EXPECT_EQ(count('\r'), 1u);
+    EXPECT_EQ(count('\n'), 1u);
+}
+
+TEST(SourceReader, ClassifiesCommands) {
+    driver_reset();
+    const std::pair<const char *, int> cases[] = {
+        {"text", CMD_TEXT},
+        {" #card", CMD_TEXT},
+        {"#card intro", CMD_CARD},
+        {"#cards", CMD_CARD},
+        {"#CARD", CMD_CARD},
+        {"#ending", CMD_END},
+        {"#remark", CMD_COMMENT},
+        {"#comment", CMD_COMMENT},
+        {"##", CMD_COMMENT},
+        {"#- note", CMD_COMMENT},
+        {"#center line", CMD_CENTER_LINE},
+        {"#centerline", CMD_UNKNOWN},
+        {"#center text", CMD_CENTER_TEXT},
+        {"#deck title x", CMD_DECK_TITLE},
+        {"#menu", CMD_MENU},
+        {"#size to biggest", CMD_SIZE_TO_BIGGEST},
+        {"#size 40 10", CMD_SIZE},
+        {"#location 1 2", CMD_LOCATION},
+        {"#default menu link 2", CMD_DEFAULT_MENU_LINK},
+        {"#default card link last", CMD_DEFAULT_CARD_LINK},
+        {"#default global card link first", CMD_DEFAULT_GLOBAL_LINK},
+        {"#Command Character \"%\"", CMD_COMMAND_CHAR},
+        {"#link marker \"*\"", CMD_LINK_MARKER},
+        {"#", CMD_UNKNOWN},
+        {"#what", CMD_UNKNOWN},
+    };
+    for (const auto &[line, code] : cases) EXPECT_EQ(classify_line(line), code) << line;
+    command_char = '.';
+    EXPECT_EQ(classify_line("#card"), CMD_TEXT);
+    EXPECT_EQ(classify_line(".card"), CMD_CARD);
+    EXPECT_EQ(classify_line(".."), CMD_COMMENT);
+}
+
+TEST(SourceReader, FirstWordAndTrimBlanks) {
+    char plain[] = "  intro help\n";
+    EXPECT_STREQ(first_word(plain), "intro");
+    EXPECT_STREQ(plain + 8, "help\n");  // the rest follows the written zero
+    char linked[] = " \x01target words\x02shown\n";
+    EXPECT_STREQ(first_word(linked), "target words");
+    char open[] = "\x01open\n";
+    EXPECT_STREQ(first_word(open), "open");  // the line feed is never part of a name
+    char empty[] = " \t\n";
+    EXPECT_STREQ(first_word(empty), "");
+
+    char padded[] = " \t title  \r\n";
+    EXPECT_STREQ(trim_blanks(padded), "title");
+    char blank[] = "   ";
+    EXPECT_STREQ(trim_blanks(blank), "");
+}
+
+}  // namespace
