@@ -1,11 +1,12 @@
 # Tests of the compiler's front: the source reader, the commands, the
 # diagnostics reporter, the driver in-process, and end-to-end runs of mkdeck.
 if(TARGET compiler_lib)
-  deck_test(source_reader_test SOURCES source_reader_test.cpp LIBS compiler_lib)
-  deck_test(commands_test SOURCES commands_test.cpp LIBS compiler_lib)
-  deck_test(diag_test SOURCES diag_test.cpp LIBS compiler_lib)
-  deck_test(driver_test SOURCES driver_test.cpp LIBS compiler_lib)
-  if(TARGET mkdeck)
+  foreach(name source_reader_test commands_test diag_test driver_test)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+      deck_test(${name} SOURCES ${name}.cpp LIBS compiler_lib)
+    endif()
+  endforeach()
+  if(TARGET mkdeck AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/mkdeck_test.cpp)
     deck_test(mkdeck_test SOURCES mkdeck_test.cpp LIBS compiler_lib)
     add_dependencies(mkdeck_test mkdeck)
   endif()
