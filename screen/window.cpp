@@ -106,7 +106,6 @@ void win_unlink(Window *win) {
     if (win->below != nullptr) win->below->above = win->above;
     if (win->above != nullptr) win->above->below = win->below;
     if (win == win_bottom) win_bottom = win->above;
-    if (win == win_root) win_root = win_bottom;
     win->above = win->below = nullptr;
 }
 
@@ -152,6 +151,21 @@ void win_free(Window *win) {
     if (win->title != WIN_BASE_TITLE) std::free(const_cast<char *>(win->title));
     win->~Window();
     std::free(win);
+}
+
+int win_save_alloc(Window *win) {
+    win_save_free(win);
+    size_t cells = size_t{win->outer.width} * win->outer.height;
+    win->save = static_cast<uint8_t *>(win_allocator(2 * cells));
+    if (win->save == nullptr) return 0;
+    win_save_screen(win);
+    win->shown = 1;
+    return 1;
+}
+
+void win_save_free(Window *win) {
+    std::free(win->save);
+    win->save = nullptr;
 }
 
 void win_release_all() {
@@ -213,8 +227,9 @@ Window *win_open(int x, int y, int width, int height, const char *title, uint16_
     win->shown = 0;
     win->title = win_copy_title(title);
     win_set_rect(win, x, y, width, height);
+    size_t save_bytes = 2 * size_t{win->outer.width} * win->outer.height;
     if (win->title != nullptr && (flags & WIN_SAVE) != 0)
-        win->save = static_cast<uint8_t *>(win_allocator(2 * size_t{win->outer.width} * win->outer.height));
+        win->save = static_cast<uint8_t *>(win_allocator(save_bytes));
     if (win->title == nullptr || ((flags & WIN_SAVE) != 0 && win->save == nullptr)) {
         win_free(win);
         mouse_show();
@@ -344,6 +359,7 @@ void win_remove(Window *win, int to_top) {
             win_activate(win);
         } else {
             win_activate(win_top);
+            if (win == win_root) win_root = win_bottom;  // never left pointing at freed memory
             win_free(win);
         }
     }

@@ -105,6 +105,14 @@ void win_push(Window *win);   // links win on top of the stack
 void win_free(Window *win);   // frees the save area, the title copy and the record
 void win_mark_overlaps(Window *win);
 
+// A new save area for win's current outer rectangle (the old one is freed),
+// filled with the screen cells under rect, and shown = 1; the shadow is not
+// painted. For restyling a window whose outer rectangle changed. Returns 0,
+// with no save area, when memory runs out.
+int win_save_alloc(Window *win);
+// Frees win's save area; save becomes null.
+void win_save_free(Window *win);
+
 // Frees every window on the stack, the base window included, and clears the
 // globals. For a test or a program that starts over.
 void win_release_all();

@@ -441,4 +441,38 @@ TEST_F(WindowTest, SwapTakesTheWindowOffAndBack) {
     EXPECT_EQ(headless_page(), shown);
 }
 
+// Turning the shadow of an open window on and off with a new save area.
+void restyle_shadow(Window *card, bool on) {
+    win_remove(card, 1);
+    win_swap(card);
+    win_save_free(card);
+    card->flags = static_cast<uint16_t>(on ? card->flags | WIN_SHADOW : card->flags & ~WIN_SHADOW);
+    win_set_rect(card, card->rect.left, card->rect.top, card->rect.width, card->rect.height);
+    ASSERT_EQ(win_save_alloc(card), 1);
+    win_shadow(card, 1);
+    win_draw_frame(card, 0, 0, 0, 0);
+    region_print(0, 0, "card", 0, 80, 1);
+}
+
+TEST_F(WindowTest, RestylingTheShadowKeepsTheScreenUnderTheWindow) {
+    open_named(30, 10, 20, 8, "other");
+    open_named(41, 13, 33, 9, "card");
+    std::vector<uint8_t> with_shadow = headless_page();
+
+    win_init();
+    headless_fill_pattern();
+    open_named(30, 10, 20, 8, "other");
+    Window *card = open_named(41, 13, 33, 9, "card", WIN_SAVE | BORDER_SINGLE);
+    std::vector<uint8_t> without_shadow = headless_page();
+    restyle_shadow(card, true);
+    EXPECT_EQ(card->outer.width, 35);
+    EXPECT_EQ(headless_page(), with_shadow);
+    restyle_shadow(card, false);
+    EXPECT_EQ(card->outer.width, 33);
+    EXPECT_EQ(headless_page(), without_shadow);
+    win_remove(card, 0);
+    win_remove(win_top, 0);
+    EXPECT_EQ(headless_page(), pattern);
+}
+
 }  // namespace
