@@ -1,0 +1,451 @@
+// Terminal backend: the video page on the controlling terminal through
+// ncursesw, keys decoded into BIOS key words. Calls the platform layer
+// (platform.h), cp437 and key_decode; nothing above them.
+#include "screen/tty_backend.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <string>
+
+#include <curses.h>
+#include <term.h>
+
+#include "screen/cp437.h"
+#include "screen/key_decode.h"
+#include "screen/platform.h"
+
+namespace {
+
+constexpr int PAGE_CELLS = SCREEN_COLS * SCREEN_ROWS;
+constexpr int ESCAPE_DELAY_MS = 25;  // ESC alone is the Esc key after this
+constexpr int KEY_POLL_MS = 10;      // how long "test for key" looks for input
+
+// PC colour number (0-7: black blue green cyan red magenta brown grey) to the
+// terminal's colour number (0-7: black red green yellow blue magenta cyan white).
+constexpr short tty_pc_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class Palette { MONO, EIGHT, SIXTEEN };
+
+struct TtyState {
+    bool installed = false;
+    bool taken = false;
+    bool signals_set = false;
+    int fd = -1;                 // the controlling terminal
+    FILE *in = nullptr, *out = nullptr;
+    SCREEN *screen = nullptr;
+    int mode = -1;               // video mode reported: 3 or 7, -1 not known yet
+    Palette palette = Palette::MONO;
+    int escape_delay = ESCAPE_DELAY_MS;
+    wchar_t glyph[256] = {};     // what each character code is drawn as
+    uint8_t page[PAGE_CELLS * 2] = {};   // the page last presented
+    int cursor_col = -1, cursor_row = -1;
+    uint8_t shown[PAGE_CELLS * 2] = {};  // what the terminal window holds
+    bool shown_valid = false;
+    volatile sig_atomic_t resized = 0;
+    bool noticing = false;       // the "terminal too small" notice is up
+    std::u32string pending;      // characters read, not decoded yet
+    std::deque<uint16_t> keys;   // key words decoded, not read yet
+};
+
+TtyState tty;
+
+// ---- terminal capabilities -------------------------------------------------
+
+// Colours of the terminal as terminfo describes it, looked up without taking
+// the terminal over (the mode is asked for before the first draw).
+Palette tty_palette_of(int colours, int pairs) {
+    if (colours >= 16 && pairs >= 1 + 16 * 8) return Palette::SIXTEEN;
+    if (colours >= 8 && pairs >= 64) return Palette::EIGHT;
+    return Palette::MONO;
+}
+
+void tty_learn_palette() {
+    if (tty.mode >= 0) return;
+    TERMINAL *current = cur_term;
+    int err = 0;
+    int colours = 0, pairs = 0;
+    if (setupterm(nullptr, tty.fd, &err) == OK) {
+        colours = tigetnum("colors");
+        pairs = tigetnum("pairs");
+        del_curterm(cur_term);
+    }
+    set_curterm(current);
+    tty.palette = tty_palette_of(colours, pairs);
+    tty.mode = tty.palette == Palette::MONO ? 7 : 3;
+}
+
+// ncursesw draws wide characters as blanks unless the character type locale
+// is UTF-8, so a non-UTF-8 environment gets C.UTF-8 for that category only.
+void tty_set_locale() {
+    std::setlocale(LC_CTYPE, "");
+    const char *codeset = nl_langinfo(CODESET);
+    if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return;
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
+}
+
+int tty_escape_delay() {
+    const char *env = std::getenv("ESCDELAY");
+    if (!env || !*env) return ESCAPE_DELAY_MS;
+    char *end = nullptr;
+    long ms = std::strtol(env, &end, 10);
+    if (*end != '\0' || ms < 0 || ms > 10000) return ESCAPE_DELAY_MS;
+    return static_cast<int>(ms);
+}
+
+void tty_make_glyphs() {
+    for (int code = 0; code < 256; code++) {
+        char32_t ch = cp437_to_unicode(static_cast<uint8_t>(code));
+        tty.glyph[code] = wcwidth(static_cast<wchar_t>(ch)) == 1 ? static_cast<wchar_t>(ch) : L'?';
+    }
+}
+
+// Eight-colour terminals (64 pairs) draw bright foregrounds through bold and
+// need all 64 pairs: pair 0 is the terminal's default, declared grey on black,
+// and takes the place of the pair that grey on black would otherwise have.
+short tty_pair8(int fg, int bg) {
+    int n = bg * 8 + fg;
+    if (n == 7) return 0;
+    if (n == 0) return 7;
+    return static_cast<short>(n);
+}
+
+void tty_init_colours() {
+    if (tty.palette == Palette::MONO || !has_colors()) {
+        tty.palette = Palette::MONO;
+        return;
+    }
+    start_color();
+    if (tty.palette == Palette::EIGHT) {
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+        for (int bg = 0; bg < 8; bg++)
+            for (int fg = 0; fg < 8; fg++)
+                if (short pair = tty_pair8(fg, bg)) init_pair(pair, tty_pc_colour[fg], tty_pc_colour[bg]);
+        return;
+    }
+    for (int bg = 0; bg < 8; bg++)
+        for (int fg = 0; fg < 16; fg++)
+            init_pair(static_cast<short>(1 + bg * 16 + fg),
+                      static_cast<short>(tty_pc_colour[fg & 7] + (fg & 8)), tty_pc_colour[bg]);
+}
+
+// ---- signals and exit --------------------------------------------------------
+
+void tty_on_fatal(int sig) {
+    int saved = errno;
+    if (tty.taken) endwin();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);  // delivered when the handler returns: the default action
+    errno = saved;
+}
+
+void tty_on_stop(int) {
+    int saved = errno;
+    bool was_taken = tty.taken;
+    if (was_taken) endwin();
+    struct sigaction ours {}, dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t stop, old;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, &old);
+    std::raise(SIGTSTP);  // stops here until SIGCONT
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    if (was_taken) {
+        clearok(curscr, TRUE);
+        wrefresh(stdscr);
+    }
+    errno = saved;
+}
+
+void tty_catch(int sig, void (*handler)(int)) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler != SIG_DFL) return;  // the program has its own wish
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+void tty_at_exit() { tty_release(); }
+
+// Set before the terminal is first taken, so that ncurses leaves these
+// signals to us (it takes only those still at their default).
+void tty_set_signals() {
+    if (tty.signals_set) return;
+    tty.signals_set = true;
+    tty_catch(SIGINT, tty_on_fatal);
+    tty_catch(SIGTERM, tty_on_fatal);
+    tty_catch(SIGHUP, tty_on_fatal);
+    tty_catch(SIGTSTP, tty_on_stop);
+    std::atexit(tty_at_exit);
+}
+
+// ---- taking the terminal over --------------------------------------------------
+
+void tty_set_modes() {
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);  // escape sequences are decoded by key_decode
+    meta(stdscr, TRUE);
+    set_escdelay(tty.escape_delay);
+}
+
+void tty_open_screen() {
+    tty_learn_palette();
+    tty_set_locale();
+    tty_make_glyphs();
+    tty.escape_delay = tty_escape_delay();
+    tty_set_signals();
+    use_tioctl(TRUE);
+    tty.screen = newterm(nullptr, tty.out, tty.in);
+    if (!tty.screen) {
+        const char *term = std::getenv("TERM");
+        std::fprintf(stderr, "The terminal type \"%s\" is not known; the full-screen display cannot start\n",
+                     term ? term : "");
+        std::exit(1);
+    }
+    tty_init_colours();
+}
+
+void tty_take() {
+    if (tty.taken) return;
+    if (!tty.screen) {
+        tty_open_screen();
+    } else {
+        reset_prog_mode();
+        clearok(curscr, TRUE);
+    }
+    tty.taken = true;
+    tty_set_modes();
+    werase(stdscr);
+    tty.shown_valid = false;
+}
+
+// ---- drawing ---------------------------------------------------------------------
+
+void tty_cell(cchar_t *cell, uint8_t ch, uint8_t attr) {
+    wchar_t text[2] = {tty.glyph[ch], L'\0'};
+    attr_t look = (attr & 0x80) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    int fg = attr & 0x0F, bg = (attr >> 4) & 7;
+    switch (tty.palette) {
+    case Palette::SIXTEEN:
+        pair = static_cast<short>(1 + bg * 16 + fg);
+        break;
+    case Palette::EIGHT:
+        pair = tty_pair8(fg & 7, bg);
+        if (fg & 8) look |= A_BOLD;
+        break;
+    case Palette::MONO:  // the monochrome adapter's attributes
+        if (bg == 7 && (fg & 7) == 0) look |= A_REVERSE;
+        else if (bg == 0 && (fg & 7) == 0) text[0] = L' ';  // invisible
+        else if ((fg & 7) == 1) look |= A_UNDERLINE;
+        if (fg & 8) look |= A_BOLD;
+        break;
+    }
+    setcchar(cell, text, look, pair, nullptr);
+}
+
+bool tty_size_ok() { return COLS >= SCREEN_COLS && LINES >= SCREEN_ROWS; }
+
+// Writes the cells that differ from what the terminal window holds.
+void tty_draw_page() {
+    for (int i = 0; i < PAGE_CELLS; i++) {
+        uint8_t ch = tty.page[2 * i], attr = tty.page[2 * i + 1];
+        if (tty.shown_valid && tty.shown[2 * i] == ch && tty.shown[2 * i + 1] == attr) continue;
+        cchar_t cell;
+        tty_cell(&cell, ch, attr);
+        mvwadd_wchnstr(stdscr, i / SCREEN_COLS, i % SCREEN_COLS, &cell, 1);
+    }
+    std::memcpy(tty.shown, tty.page, sizeof tty.shown);
+    tty.shown_valid = true;
+    bool on_page = tty.cursor_col >= 0 && tty.cursor_col < SCREEN_COLS && tty.cursor_row >= 0 &&
+                   tty.cursor_row < SCREEN_ROWS;
+    if (on_page) {
+        curs_set(1);
+        wmove(stdscr, tty.cursor_row, tty.cursor_col);
+    } else {
+        curs_set(0);
+    }
+    wrefresh(stdscr);
+}
+
+void tty_show_notice() {
+    werase(stdscr);
+    tty.shown_valid = false;
+    char line[160];
+    std::snprintf(line, sizeof line, "The terminal is %dx%d; this program needs %dx%d.\n", COLS, LINES,
+                  SCREEN_COLS, SCREEN_ROWS);
+    mvwaddstr(stdscr, 0, 0, line);
+    waddstr(stdscr, "Make the terminal larger, or press Esc to quit.");
+    curs_set(0);
+    wrefresh(stdscr);
+}
+
+// The terminal changed its size (or came back): everything is drawn again.
+void tty_redraw() {
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    tty.shown_valid = false;
+    if (tty_size_ok()) tty_draw_page();
+    else tty_show_notice();
+}
+
+[[noreturn]] void tty_quit_small() {
+    tty_release();
+    std::fprintf(stderr, "Quit: the terminal is smaller than %dx%d\n", SCREEN_COLS, SCREEN_ROWS);
+    std::exit(1);
+}
+
+// ---- keys --------------------------------------------------------------------------
+
+// Reads what the terminal has sent, waiting up to timeout_ms (-1: for ever).
+// True when anything arrived, a size change included.
+bool tty_read_input(int timeout_ms) {
+    wtimeout(stdscr, timeout_ms);
+    wint_t ch = 0;
+    int got = wget_wch(stdscr, &ch);
+    if (got == ERR) return false;
+    for (;;) {
+        if (got == KEY_CODE_YES) {
+            if (ch == KEY_RESIZE) tty.resized = 1;
+        } else {
+            tty.pending.push_back(static_cast<char32_t>(ch));
+        }
+        wtimeout(stdscr, 0);
+        got = wget_wch(stdscr, &ch);
+        if (got == ERR) return true;
+    }
+}
+
+void tty_after_input() {
+    if (!tty.resized) return;
+    tty.resized = 0;
+    tty_redraw();
+}
+
+void tty_queue_key(uint16_t key) {
+    if (key == 0) return;
+    if (!tty.noticing) {
+        tty.keys.push_back(key);
+        return;
+    }
+    if (key == KEYW_ESC) tty_quit_small();  // other keys on the notice are dropped
+}
+
+// Turns the characters read into key words. An unfinished escape sequence
+// waits the escape delay for the rest of it.
+void tty_decode_pending() {
+    while (!tty.pending.empty()) {
+        KeyDecode d = key_decode(tty.pending, true);
+        if (d.used == 0) {
+            if (tty_read_input(tty.escape_delay)) {
+                tty_after_input();
+                continue;
+            }
+            d = key_decode(tty.pending, false);
+        }
+        tty.pending.erase(0, d.used);
+        tty_queue_key(d.key);
+    }
+}
+
+void tty_fill_keys(int timeout_ms) {
+    if (!tty_read_input(timeout_ms)) return;
+    tty_after_input();
+    tty_decode_pending();
+}
+
+// Shows the notice until the terminal is large enough again.
+void tty_wait_for_size() {
+    if (tty_size_ok()) return;
+    tty_show_notice();
+    tty.noticing = true;
+    while (!tty_size_ok()) tty_fill_keys(-1);
+    tty.noticing = false;
+    tty_redraw();
+}
+
+// ---- the backend -------------------------------------------------------------------
+
+struct TtyBackend final : PlatformBackend {
+    uint8_t video_mode() override {
+        tty_learn_palette();
+        return static_cast<uint8_t>(tty.mode);
+    }
+    uint8_t active_page() override { return 0; }
+    void present(const uint8_t *page, int cursor_col, int cursor_row) override {
+        std::memcpy(tty.page, page, sizeof tty.page);
+        tty.cursor_col = cursor_col;
+        tty.cursor_row = cursor_row;
+        tty_take();
+        tty_wait_for_size();
+        tty_draw_page();
+    }
+    bool key_waiting() override {
+        tty_take();
+        tty_wait_for_size();
+        if (tty.keys.empty()) tty_fill_keys(KEY_POLL_MS);
+        return !tty.keys.empty();
+    }
+    uint16_t key_read() override {
+        tty_take();
+        for (;;) {
+            tty_wait_for_size();
+            if (!tty.keys.empty()) break;
+            tty_fill_keys(-1);
+        }
+        uint16_t key = tty.keys.front();
+        tty.keys.pop_front();
+        return key;
+    }
+};
+
+TtyBackend tty_backend;
+
+}  // namespace
+
+bool tty_install() {
+    if (tty.installed) return true;
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int out_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    tty.in = fdopen(fd, "r");
+    tty.out = out_fd >= 0 ? fdopen(out_fd, "w") : nullptr;
+    if (!tty.in || !tty.out) {
+        if (tty.in) std::fclose(tty.in); else close(fd);
+        if (tty.out) std::fclose(tty.out); else if (out_fd >= 0) close(out_fd);
+        tty.in = tty.out = nullptr;
+        return false;
+    }
+    tty.fd = fd;
+    tty.installed = true;
+    platform_set_backend(&tty_backend);
+    return true;
+}
+
+void tty_release() {
+    if (!tty.taken) return;
+    curs_set(1);
+    endwin();
+    tty.taken = false;
+}
+
+bool tty_active() { return tty.taken; }
