@@ -1,0 +1,86 @@
+// A small demo of the screen library on the terminal: three overlapping
+// windows with borders, shadows and titles open one after another and close
+// again in another order, one step per key. Esc quits at any step.
+// Prints one line on standard output before and one after the full-screen part.
+#include <cstdio>
+#include <cstring>
+
+#include "screen/keyboard.h"
+#include "screen/region.h"
+#include "screen/tty_backend.h"
+#include "screen/video.h"
+#include "screen/window.h"
+
+namespace {
+
+constexpr uint8_t DEMO_BACKGROUND_ATTR = 0x19;  // bright blue on blue
+constexpr uint8_t DEMO_BAR_ATTR = 0x70;         // black on grey
+
+void demo_line(int row, const char *text, uint8_t attr) {
+    char line[SCREEN_COLS];
+    std::memset(line, ' ', sizeof line);
+    std::memcpy(line, text, std::min(std::strlen(text), sizeof line));
+    vid_write_attr(video_cell(0, row), line, attr, SCREEN_COLS);
+}
+
+void demo_background() {
+    for (int row = 1; row < SCREEN_ROWS - 1; row++)
+        vid_fill(video_cell(0, row), 0xB1, DEMO_BACKGROUND_ATTR, SCREEN_COLS);
+    demo_line(0, " helpkit screen demo", DEMO_BAR_ATTR);
+}
+
+// Shows what the step is and waits for its key; false when Esc was pressed.
+bool demo_step(int step, const char *what) {
+    char text[SCREEN_COLS + 1];
+    std::snprintf(text, sizeof text, " Step %d: %s. Press a key (Esc quits).", step, what);
+    demo_line(SCREEN_ROWS - 1, text, DEMO_BAR_ATTR);
+    return get_key(0) != KEY_ESC;
+}
+
+void demo_print(int x, int y, const char *text, uint8_t attr) {
+    region_print(x, y, text, attr, static_cast<int>(std::strlen(text)), 0);
+}
+
+const ColorSet demo_green = {0x2F, 0x20, 0x2E, 0x2F, 0x20, 0x20, 0x70};
+
+bool demo_run() {
+    demo_background();
+    if (!demo_step(1, "the empty screen")) return false;
+
+    Window *alpha = win_open(4, 3, 34, 10, "Alpha", WIN_SAVE | WIN_SHADOW | BORDER_DOUBLE, &colors_normal);
+    demo_print(1, 1, "Double border, with a shadow.", 0);
+    demo_print(1, 3, "Glyphs: \x18\x19\x1A\x1B \x10\x11 \x04 \xF0 \xF9 \xFE \xB0\xB1\xB2 \x01\x02", 0);
+    if (!demo_step(2, "window Alpha")) return false;
+
+    Window *beta = win_open(22, 7, 34, 9, "Beta", WIN_SAVE | WIN_SHADOW | BORDER_SINGLE, &colors_alert);
+    demo_print(1, 1, "Single border, over Alpha.", 0);
+    if (!demo_step(3, "window Beta")) return false;
+
+    Window *gamma = win_open(40, 11, 34, 9, "Gamma", WIN_SAVE | WIN_SHADOW | BORDER_SOLID, &demo_green);
+    demo_print(1, 1, "Solid border, over Beta.", 0);
+    demo_print(1, 3, "Blinking", 0xCE);
+    if (!demo_step(4, "window Gamma")) return false;
+
+    win_remove(beta, 0);
+    if (!demo_step(5, "Beta closed under Gamma")) return false;
+    win_remove(alpha, 0);
+    if (!demo_step(6, "Alpha closed")) return false;
+    win_remove(gamma, 0);
+    return demo_step(7, "all windows closed");
+}
+
+}  // namespace
+
+int main() {
+    std::printf("screen demo: before the windows\n");
+    std::fflush(stdout);
+    if (!tty_install()) {
+        std::fprintf(stderr, "%s\n", TTY_NO_TERMINAL);
+        return 1;
+    }
+    win_init();
+    bool finished = demo_run();
+    tty_release();
+    std::printf("screen demo: %s\n", finished ? "after the windows" : "quit");
+    return 0;
+}
