@@ -148,6 +148,10 @@ const PrintCase print_cases[] = {
      0, 0, 2, "..", "07 07", 0, 0},
     {"cursor codes use the region cursor", 10, 10, 20, 5, 15, 12, AT_CURSOR, AT_CURSOR, "hi", 0x70, 80, 1,
      14, 12, 4, ".hi.", "07 70 70 07", 17, 12},
+    {"a column past the right edge writes nothing", 10, 10, 8, 3, 0, 0, 12, 0, "abc", 0x4F, 80, 1,
+     17, 10, 8, "........", "07 07 07 07 07 07 07 07", 22, 10},
+    {"one character centred with a repeat width writes one cell", 0, 0, 80, 25, 0, 0, CENTERED, 0, "-",
+     0x70, -20, 0, 38, 0, 3, ".-.", "07 70 07", 0, 0},
     {"centred row of an even height rounds down", 0, 3, 80, 4, 0, 0, 0, CENTERED, "r", 0x70, 80, 0,
      0, 4, 1, "r", "70", 0, 0},
 };
