@@ -3,6 +3,7 @@
 #include "viewcfg/config_record.h"
 
 #include <cstring>
+#include <unistd.h>
 
 #include "decklib/le.h"
 #include "viewcfg/batch.h"
@@ -156,6 +157,13 @@ bool save_record(FILE *file, FileKind kind, ConfigRecord &record) {
     record.style |= STYLE_FIXED;
     if (kind == FILE_EXE) return save_exe(file, record);
     if (!write_batch(file, record)) return false;
+    // The output may be an existing batch file opened without cutting it short:
+    // the line replaces all of it.
+    int fd = fileno(file);
+    if (fd >= 0 && ftruncate(fd, std::ftell(file)) != 0) {
+        std::fputs("Error writing batch output file\n", stdout);
+        return false;
+    }
     std::fputs("Batch output file successfully written\n", stdout);
     return true;
 }
