@@ -51,7 +51,7 @@ void block_start(StoreBlock &block, size_t payload, uint32_t next) {
     block_set_next(block, next);
 }
 
-void copy_bytes(uint8_t *to, const void *data, size_t from, size_t count) {
+void store_copy_bytes(uint8_t *to, const void *data, size_t from, size_t count) {
     if (count > 0) std::memcpy(to, static_cast<const uint8_t *>(data) + from, count);
 }
 
@@ -89,7 +89,7 @@ void pending_fill(Pending &rec, uint8_t *payload, size_t room) {
         rec.need_length = false;
     }
     size_t take = std::min(room, static_cast<size_t>(rec.total - rec.done));
-    copy_bytes(payload, rec.data, rec.done, take);
+    store_copy_bytes(payload, rec.data, rec.done, take);
     rec.done = static_cast<uint16_t>(rec.done + take);
 }
 

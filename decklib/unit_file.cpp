@@ -3,7 +3,6 @@
 #include "decklib/unit_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
