@@ -4,6 +4,7 @@
 #include "screen/tty_backend.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -191,6 +192,7 @@ void tty_set_signals() {
     tty_catch(SIGINT, tty_on_fatal);
     tty_catch(SIGTERM, tty_on_fatal);
     tty_catch(SIGHUP, tty_on_fatal);
+    tty_catch(SIGQUIT, tty_on_fatal);  // Ctrl-\ still reaches the program
     tty_catch(SIGTSTP, tty_on_stop);
     std::atexit(tty_at_exit);
 }
@@ -224,6 +226,13 @@ void tty_open_screen() {
     tty_init_colours();
 }
 
+// A size change while the terminal was handed back was not seen by ncurses.
+void tty_follow_size() {
+    struct winsize ws {};
+    if (ioctl(tty.fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+    if (ws.ws_row != LINES || ws.ws_col != COLS) resizeterm(ws.ws_row, ws.ws_col);
+}
+
 void tty_take() {
     if (tty.taken) return;
     if (!tty.screen) {
@@ -231,6 +240,7 @@ void tty_take() {
     } else {
         reset_prog_mode();
         clearok(curscr, TRUE);
+        tty_follow_size();
     }
     tty.taken = true;
     tty_set_modes();

@@ -6,8 +6,13 @@
 // page) only when the program first shows the page or reads a key, and it is
 // handed back by tty_release(), so that what the program prints on standard
 // output before or after its full-screen part stays on the normal screen.
-// It is also handed back at exit and on SIGINT, SIGTERM and SIGHUP, and
-// around a stop (SIGTSTP, SIGCONT).
+// It is also handed back at exit and on SIGINT, SIGTERM, SIGHUP and SIGQUIT,
+// and around a stop (SIGTSTP, SIGCONT); a resize draws the page again.
+//
+// A terminal smaller than 80x25 shows a notice with its size and the size
+// needed instead of the page; the program waits there until the terminal is
+// enlarged. Esc on the notice hands the terminal back and ends the program
+// with status 1.
 #pragma once
 
 // Message for a run with no terminal at all.
