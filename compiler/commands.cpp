@@ -412,8 +412,8 @@ void run_pass1() {
 }
 
 void run_pass2() {
-    source_rewind();
     source_from_file(card_file);
+    source_rewind();
     source_report_truncation(true);
     // Both passes read the source alike: from the option values, with the
     // command character and link marker commands applied in order.

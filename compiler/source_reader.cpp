@@ -28,6 +28,7 @@ struct LineSource {
     size_t start = 0;
     size_t filled = 0;
     bool file_done = false;       // the file has no more bytes (or a read failed)
+    int buffered_fd = -1;         // the file the buffer holds bytes of
 };
 
 LineSource source;
@@ -230,6 +231,11 @@ constexpr CommandWord COMMAND_WORDS[] = {
 }  // namespace
 
 void source_from_file(int fd) {
+    if (fd != source.buffered_fd) {  // another file: nothing of the old one is delivered
+        source.start = source.filled = 0;
+        source.file_done = false;
+        source.buffered_fd = fd;
+    }
     source.fd = fd;
     source.text = nullptr;
     source.at_end = false;
@@ -239,7 +245,7 @@ bool source_rewind() {
     source.start = source.filled = 0;
     source.file_done = false;
     source.at_end = false;
-    return ::lseek(source.fd, 0, SEEK_SET) == 0;
+    return source.fd >= 0 && ::lseek(source.fd, 0, SEEK_SET) == 0;
 }
 
 void source_from_text(const char *text) {

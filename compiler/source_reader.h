@@ -51,9 +51,10 @@ extern char converted_line[CONVERTED_LINE_ROOM];
 
 // Line sources. Each choice clears the end flag.
 // The card file: an open descriptor read through a 32767-byte buffer; choosing
-// it again after source_rewind() starts at the beginning of the file.
+// the same file again goes on where its reading stopped.
 void source_from_file(int fd);
-// Rewinds the card file (start of pass 2); false when the file cannot seek.
+// Rewinds the card file that is the current source (start of pass 2); false
+// when it cannot seek.
 bool source_rewind();
 // A text in memory (the built-in menu), delivered line by line up to and
 // including each line feed; a rest without a line feed is never delivered.

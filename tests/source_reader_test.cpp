@@ -165,8 +165,10 @@ TEST(SourceReader, LongPhysicalLineArrivesInPieces) {
     EXPECT_EQ(next_line(&v), std::string(477, 'a').substr(0, 256) + "\n");
     EXPECT_EQ(next_line(), "next\n");
     // After a rewind the file is read from its start again.
-    ASSERT_TRUE(source_rewind());
+    source_from_text("menu\n");  // another source in between, as the menu does
+    EXPECT_EQ(next_line(), "menu\n");
     source_from_file(src.fd);
+    ASSERT_TRUE(source_rewind());
     EXPECT_EQ(next_line(&v).size(), 257u);
 }
 

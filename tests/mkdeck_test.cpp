@@ -1,0 +1,426 @@
+// End-to-end runs of the built mkdeck: standard output, standard error, exit
+// status and the deck, decoded with the library's read side (store, card
+// index, code tree, keyword pages). Each run is detached from any terminal, so
+// the failure line goes to standard error and no progress is shown.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decklib/card_index.h"
+#include "decklib/deck_format.h"
+#include "decklib/huff.h"
+#include "decklib/le.h"
+#include "decklib/store.h"
+
+namespace {
+
+struct Run {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+bool exists(const std::string &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// A fresh working directory per test.
+struct WorkDir {
+    std::string path;
+    WorkDir() {
+        char name[] = "/tmp/mkdeck_testXXXXXX";
+        path = mkdtemp(name);
+    }
+    ~WorkDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string operator/(const std::string &name) const { return path + "/" + name; }
+};
+
+// Runs mkdeck in `dir` with the arguments; `limit_bytes` > 0 sets a file-size limit.
+Run run_mkdeck(const std::string &dir, const std::vector<std::string> &args, long limit_bytes = 0) {
+    std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();  // no controlling terminal: the console is not at hand
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0), dup2(out, 1), dup2(err, 2);
+        if (limit_bytes > 0) {
+            struct rlimit rl = {static_cast<rlim_t>(limit_bytes), static_cast<rlim_t>(limit_bytes)};
+            setrlimit(RLIMIT_FSIZE, &rl);
+        }
+        std::vector<char *> argv;
+        std::string program = BIN_DIR "/mkdeck";
+        argv.push_back(program.data());
+        std::vector<std::string> copy = args;
+        for (std::string &a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    Run r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
+    unlink(out_path.c_str());
+    unlink(err_path.c_str());
+    return r;
+}
+
+std::string totals(int warnings, int errors, int cards) {
+    return "Warnings       : " + std::to_string(warnings) + "\nErrors         : " + std::to_string(errors) +
+           "\nCards Processed: " + std::to_string(cards) + "\n";
+}
+
+const std::string COMPLETE = "Compilation complete\n";
+const std::string NOT_COMPLETED = "Compilation not completed\n";
+
+// ---- The deck as a reader sees it.
+
+struct Card {
+    int default_link = 0;
+    int width = 0;
+    int line_count = 0;
+    std::string name;
+    std::vector<std::string> lines;  // decoded compiled lines, line feed included
+};
+
+struct Keyword {
+    std::string text;
+    int card;
+    uint32_t child;
+};
+
+struct Deck {
+    StoreHeader store;
+    DeckHeader header;
+    std::vector<Card> cards;
+    std::vector<uint8_t> menu;           // the menu record
+    std::string menu_line;               // its decoded line
+    std::vector<Keyword> keyword_root;   // the root page's entries
+    std::vector<std::vector<Keyword>> keyword_pages;  // child pages, in root order
+};
+
+std::vector<std::string> decode_lines(const HuffTree &tree, const uint8_t *data, size_t size, int count) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (int i = 0; i < count; i++) {
+        std::vector<uint8_t> line;
+        size_t used = 0;
+        if (huff_decode_line(tree, data + at, size - at, line, used) < 0) {
+            ADD_FAILURE() << "line " << i << " does not decode";
+            break;
+        }
+        lines.emplace_back(line.begin(), line.end());
+        at += used;
+    }
+    EXPECT_EQ(at, size) << "bytes left after the last line";
+    return lines;
+}
+
+std::vector<Keyword> keyword_page(RecordStore &store, uint32_t position) {
+    std::vector<uint8_t> page;
+    EXPECT_EQ(store_read_record(store, position, page), 0);
+    std::vector<Keyword> entries;
+    if (page.size() < 2) return entries;
+    int n = get_u16(page.data());
+    size_t texts = 2 + 8 * static_cast<size_t>(n);
+    EXPECT_LE(page.size(), 1024u);
+    for (int i = 0; i < n && texts <= page.size(); i++) {
+        const uint8_t *e = page.data() + 2 + 8 * i;
+        size_t at = texts + get_u16(e);
+        std::string text;
+        while (at < page.size() && page[at]) text += static_cast<char>(page[at++]);
+        entries.push_back({text, get_u16(e + 2), get_u32(e + 4)});
+    }
+    return entries;
+}
+
+bool load_deck(const std::string &path, Deck &deck) {
+    RecordStore store;
+    store_init(store, DECK_DATA_START, 0);
+    if (store_open(store, path, OPEN_READONLY) != 0) return false;
+    deck.store = store.header;
+    EXPECT_EQ(deck_check_format(store.header), 0);
+    EXPECT_EQ(deck_read_header(store.file, deck.header), 0);
+    HuffTree tree;
+    EXPECT_EQ(huff_read_tree(store.file, tree), 0);
+    EXPECT_EQ(store_read_record(store, deck.header.menu_pos, deck.menu), 0);
+    if (deck.menu.size() > 1) {
+        size_t at = 1 + deck.menu[0];
+        auto lines = decode_lines(tree, deck.menu.data() + at, deck.menu.size() - at, 1);
+        if (!lines.empty()) deck.menu_line = lines[0];
+    }
+    CardIndex index;
+    index_init(index, store);
+    EXPECT_EQ(page_load(index.top, store.header.index_root), 0);
+    for (int n = 0; n < deck.header.card_count; n++) {
+        int32_t pos = index_lookup(index, static_cast<uint16_t>(n));
+        EXPECT_GT(pos, 0);
+        std::vector<uint8_t> rec;
+        EXPECT_EQ(store_read_record(store, static_cast<uint32_t>(pos), rec), 0);
+        Card card;
+        card.default_link = rec[0];
+        EXPECT_EQ(rec[1], 0);
+        card.width = get_u16(&rec[2]);
+        card.line_count = get_u16(&rec[4]);
+        size_t at = 6;
+        while (at < rec.size() && rec[at]) card.name += static_cast<char>(rec[at++]);
+        at++;
+        card.lines = decode_lines(tree, rec.data() + at, rec.size() - at, card.line_count);
+        deck.cards.push_back(card);
+    }
+    if (store.header.keyword_root) {
+        deck.keyword_root = keyword_page(store, store.header.keyword_root);
+        for (const Keyword &k : deck.keyword_root)
+            if (k.child) deck.keyword_pages.push_back(keyword_page(store, k.child));
+    }
+    store_close(store);
+    return true;
+}
+
+// A compiled link as it stands in a decoded line.
+std::string link(int16_t target, const std::string &text) {
+    std::string s = "\x01";
+    s += static_cast<char>(target & 0xFF);
+    s += static_cast<char>((target >> 8) & 0xFF);
+    return s + "\x80" + text + "\x03";
+}
+
+// ---- Tables of runs
+
+struct Case {
+    const char *name;
+    std::string source;
+    std::vector<std::string> options;
+    std::string out;   // expected standard output
+    int status;
+    std::function<void(const Deck &)> check;  // for runs that leave a deck
+};
+
+void run_cases(const std::vector<Case> &cases) {
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        write_file(dir / "src.txt", c.source);
+        std::vector<std::string> args = c.options;
+        args.push_back("src");
+        Run r = run_mkdeck(dir.path, args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.status == 2 ? NOT_COMPLETED : "");
+        EXPECT_EQ(exists(dir / "src.dck"), c.status == 0);
+        if (c.status == 0 && c.check) {
+            Deck deck;
+            ASSERT_TRUE(load_deck(dir / "src.dck", deck));
+            c.check(deck);
+        }
+    }
+}
+
+const std::string BUILTIN_MENU_LINE = link(0, "\xF0") + "  " + link(-2, "Home") + "  " + link(-3, "Prev") +
+                                      "  " + link(-4, "Next") + "  " + link(-5, "Srch") + "  " +
+                                      link(-6, "Quit") + "\n";
+
+TEST(Mkdeck, CompilesDecks) {
+    run_cases({
+        {"one card with the built-in menu",
+         "#card intro\nHello world\n#end\n", {},
+         "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.store.format_version, 200);
+             EXPECT_EQ(d.store.format_mark, 0x8000);
+             EXPECT_EQ(d.store.keyword_root, 0u);
+             EXPECT_EQ(d.header.card_count, 1);
+             EXPECT_EQ(d.header.menu_default_link, 2);
+             EXPECT_EQ(d.header.min_width, 33);
+             EXPECT_EQ(d.header.min_height, 7);
+             EXPECT_EQ(d.header.win_width, 31);  // the biggest card, at least the menu's width
+             EXPECT_EQ(d.header.win_height, 3);
+             EXPECT_EQ(d.header.win_x, -1);
+             EXPECT_EQ(d.header.win_y, -1);
+             EXPECT_EQ(d.header.menu_pos, DECK_DATA_START);
+             ASSERT_GE(d.menu.size(), 7u);
+             EXPECT_EQ(std::vector<uint8_t>(d.menu.begin(), d.menu.begin() + 7),
+                       (std::vector<uint8_t>{6, 0, 0x23, 0x19, 0x31, 0x1F, 0x10}));
+             EXPECT_EQ(d.menu_line, BUILTIN_MENU_LINE);
+             ASSERT_EQ(d.cards.size(), 1u);
+             EXPECT_EQ(d.cards[0].name, "intro");
+             EXPECT_EQ(d.cards[0].width, 11);
+             EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"Hello world\n"}));
+         }},
+        {"title, size, location, links, keywords",
+         "#deck title   The Guide  \n#deck title Other\n#size 40 10\n#location 5 6\n"
+         "#card @intro help topics\nSee !Next!the next card!.\n!$homepage!Start!\n#end\n\n"
+         "#card next\n!!intro!\n#end\n",
+         {},
+         "WARNING: Extra title command found on line 2.\nOnly the first one given will be used.\n"
+         "\n" + totals(1, 0, 2) + COMPLETE,
+         0,
+         [](const Deck &d) {
+             EXPECT_STREQ(d.header.deck_title, "The Guide");
+             EXPECT_EQ(d.header.win_width, 40);
+             EXPECT_EQ(d.header.win_height, 10);
+             EXPECT_EQ(d.header.win_x, 5);
+             EXPECT_EQ(d.header.win_y, 6);
+             ASSERT_EQ(d.cards.size(), 2u);
+             EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{
+                                             "See " + link(1, "the next card") + ".\n", link(-2, "Start") + "\n"}));
+             EXPECT_EQ(d.cards[1].lines, (std::vector<std::string>{link(0, "intro") + "\n"}));
+             ASSERT_EQ(d.keyword_root.size(), 3u);  // one page: sorted, all children 0
+             EXPECT_EQ(d.keyword_root[0].text, "help");
+             EXPECT_EQ(d.keyword_root[1].text, "intro");
+             EXPECT_EQ(d.keyword_root[2].text, "topics");
+             for (const Keyword &k : d.keyword_root) {
+                 EXPECT_EQ(k.card, 0);
+                 EXPECT_EQ(k.child, 0u);
+             }
+         }},
+        {"menu command bounds the size command",
+         "#menu " + std::string(40, 'M') + "\n#size 90 2\n#location 10 30\n#card a\nx\n#end\n", {},
+         "WARNING: Width command out of range <40 - 78>: 90\n"
+         "WARNING: Height command out of range <3 - 21>: 2\n"
+         "WARNING: Y position command out of range <-1 - 24>: 30\n"
+         "\n" + totals(3, 0, 1) + COMPLETE,
+         0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.header.win_width, 40);
+             EXPECT_EQ(d.header.win_height, 3);
+             EXPECT_EQ(d.header.win_x, -1);  // an invalid last location leaves the window unplaced
+             EXPECT_EQ(d.header.win_y, -1);
+             EXPECT_EQ(d.header.min_width, 42);
+             EXPECT_EQ(d.header.min_height, 7);
+             EXPECT_EQ(d.header.menu_default_link, 0);
+             EXPECT_EQ(d.menu_line, std::string(40, 'M') + "\n");
+         }},
+        {"empty menu command",
+         "#menu\n#card a\nx\n#end\n", {}, "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.menu, std::vector<uint8_t>{0});
+             EXPECT_EQ(d.header.min_height, 5);
+             EXPECT_EQ(d.header.min_width, 9);
+             EXPECT_EQ(d.header.win_width, 7);
+         }},
+        {"default menu links",
+         "#default menu link 0\n#default menu link 4\n#default menu link 5\n#card a\nx\n#end\n", {},
+         "WARNING: Default menu link out of range <1 - 6>: 0\n"
+         "WARNING: Extra default menu link command found on line 3.\nOnly the first one given will be used.\n"
+         "\n" + totals(2, 0, 1) + COMPLETE,
+         0, [](const Deck &d) { EXPECT_EQ(d.header.menu_default_link, 3); }},
+        {"commands between cards",
+         "#card a\nx\n#end\n\nstray text\nmore stray\n#center line\n#what\n#center text\n#size to biggest\n"
+         "#- note\n#rem note\n## note\n#card b\ny\n#end\n#size 30 5\n",
+         {},
+         "WARNING: Extra text found between cards starting on line 5.\n"
+         "WARNING: Unrecognized command on line 8\n"
+         "WARNING: Obsolete center text command on line 9\n"
+         "WARNING: The #size to biggest command on line 10 is obsolete\n"
+         "\n" + totals(4, 0, 2) + COMPLETE,
+         0, [](const Deck &d) { EXPECT_EQ(d.header.win_width, 31); }},  // the size after the last card has no effect
+        {"old style is silent and ends cards at commands",
+         "#card a\nx\n#card b\ny\nstray\n#center text\n#size to biggest\n", {"-os"},
+         "\n" + totals(0, 0, 2) + COMPLETE, 0,
+         [](const Deck &d) {
+             ASSERT_EQ(d.cards.size(), 2u);
+             EXPECT_EQ(d.cards[1].lines, (std::vector<std::string>{"y\n", "stray\n"}));
+         }},
+        {"card without a name and a card ending without end",
+         "\n#card\nx\n#card b\ny\n#end\n", {},
+         "WARNING: Card on line 2 has no name,\ngiven default - '_card2'\n"
+         "WARNING: Command on line 4 out of place, ending card prematurely.\n"
+         "\n" + totals(2, 0, 2) + COMPLETE,
+         0, [](const Deck &d) { EXPECT_EQ(d.cards[0].name, "_card2"); }},
+        {"centred and shifted lines",
+         "#card c\n" + std::string(40, 'p') + "\n#center line\n" + std::string(60, 'w') +
+             "\n#center line\nmid\n#end\n",
+         {}, "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.cards[0].width, 60);
+             EXPECT_EQ(d.cards[0].lines,
+                       (std::vector<std::string>{std::string(10, ' ') + std::string(40, 'p') + "\n",
+                                                 std::string(60, 'w') + "\n",
+                                                 std::string(28, ' ') + "mid\n"}));
+         }},
+        {"too many lines",
+         [] {
+             std::string s = "#card big\n";
+             for (int i = 0; i < 300; i++) s += "l\n";
+             return s + "#end\n";
+         }(),
+         {}, "WARNING: Card big truncated: 300 -> 256 lines.\n\n" + totals(1, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) { EXPECT_EQ(d.cards[0].line_count, 256); }},
+        {"command character and link marker by command read alike in both passes",
+         "#command character \"%\"\n%link marker \"*\"\n%card a\n*b*to b* and !not a link!\n%end\n"
+         "%card b\nback\n%end\n",
+         {}, "\n" + totals(0, 0, 2) + COMPLETE, 0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.cards[0].lines,
+                       (std::vector<std::string>{link(1, "to b") + " and !not a link!\n"}));
+         }},
+        {"command character by option",
+         ".card a\nx\n.end\n", {"-cc", ".x"}, "\n" + totals(0, 0, 1) + COMPLETE, 0, nullptr},
+        {"tab size option",
+         "#card a\na\tb\n#end\n", {"-TS", "4"}, "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) { EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"a   b\n"})); }},
+        {"tab size clamped", "#card a\na\tb\n#end\n", {"-ts", "100"}, "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"a" + std::string(79, ' ') + "b\n"}));
+         }},
+    });
+}
+
+TEST(Mkdeck, FailedCompilationsLeaveNoDeck) {
+    run_cases({
+        {"no cards", "just text\n", {"-st"},
+         "\nERROR: No cards in deck\n" + totals(0, 1, 0) +
+             "Avg card len   : 0 bytes\nMax card len   : 0 bytes\nKeywords       : 0 (0 bytes)\n"
+             "Links          : 6 (30 bytes)\n",
+         2, nullptr},
+        {"syntax errors",
+         "#size 40\n#location x\n#default global card link 7\n#link marker *\n#card a\n#default card link\n#end\n",
+         {},
+         "ERROR: Command syntax - #link marker *\n"
+         "ERROR: Command syntax - #size 40\n"
+         "ERROR: Command syntax - #location x\n"
+         "ERROR: Command syntax -- #default global card link 7\n"
+         "ERROR: Command syntax -- #default card link\n"
+         "\n" + totals(0, 5, 1),
+         2, nullptr},
+        {"centre line at the end leaves the last card unmeasured",
+         "#card a\nx\n#end\n#card b\ny\n#center line\n", {},
+         "WARNING: Can't follow #center line command with another command (line 7).\n"
+         "\nERROR: Index cross check failed\n" + totals(1, 1, 2), 2, nullptr},
+        {"unclosed link", "#card a\nbroken !link\n#end\n", {},
+         "ERROR: Missing '!' on line 2, col 13\n\n" + totals(0, 1, 1), 2, nullptr},
+    });
+}
+
+}  // namespace
