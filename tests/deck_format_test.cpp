@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "decklib/card_index.h"
+#include "decklib/huff.h"
 #include "decklib/result_code.h"
+#include "decklib/store.h"
 
 namespace {
 
@@ -131,6 +134,85 @@ TEST(DeckFormat, HeaderGoesToItsOffsets) {
     EXPECT_EQ(bytes[134], 0x55);  // unwritten area left alone
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 156, bytes.begin() + 160), std::vector<uint8_t>(4, 0));
     EXPECT_EQ(bytes[160], 0x55);
+    std::remove(path.c_str());
+    std::remove(tmpl);
+}
+
+// A small deck written the way the compiler writes one (records first, the
+// fixed areas at the end, while block writes are still gathered) and read back
+// the way a viewer reads it.
+TEST(DeckFormat, SmallDeckReadsBack) {
+    char tmpl[] = "/tmp/deck_format_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string path = std::string(tmpl) + "/deck.dck";
+    const std::vector<std::string> lines = {"First card\n", "  second line\n", "\n", "Last\n"};
+
+    huff_reset();
+    for (const auto &line : lines)
+        for (char c : line) huff_count(static_cast<uint8_t>(c));
+    huff_build();
+    RecordStore store;
+    store_init(store, static_cast<int16_t>(DECK_DATA_START), 0);
+    ASSERT_EQ(store_open(store, path, OPEN_CREATE), RC_OK);
+    CardIndex index;
+    index_init(index, store);
+    for (size_t card = 0; card < 70; ++card) {
+        std::vector<uint8_t> record;
+        for (const auto &line : lines) {
+            std::vector<uint8_t> coded(64);
+            uint32_t n = huff_encode(coded.data(), 64, reinterpret_cast<const uint8_t *>(line.data()),
+                                     static_cast<uint32_t>(line.size()), 0, 1);
+            ASSERT_LE(n, 64u);
+            record.insert(record.end(), coded.begin(), coded.begin() + n);
+        }
+        record.push_back(static_cast<uint8_t>(card));
+        int32_t pos = store_add(store, record.data(), static_cast<uint32_t>(record.size()));
+        ASSERT_GT(pos, 0);
+        ASSERT_EQ(index_add(index, static_cast<uint32_t>(pos)), 0);
+    }
+    int32_t root = index_finish(index);
+    ASSERT_GT(root, 0);
+    store.header.index_root = static_cast<uint32_t>(root);
+    DeckHeader header;
+    header.card_count = index.card_count;
+    deck_set_title(header, "Small deck");
+    ASSERT_EQ(deck_write_header(store.file, header), RC_OK);
+    ASSERT_EQ(huff_write_tree(store.file, CODE_TREE_POS), RC_OK);
+    store.header.format_version = FORMAT_VERSION;
+    store.header.format_mark = FORMAT_MARK;
+    ASSERT_EQ(store_write_header(store), RC_OK);
+    ASSERT_EQ(store_close(store), RC_OK);
+
+    RecordStore reader;
+    store_init(reader, static_cast<int16_t>(DECK_DATA_START), 0);
+    ASSERT_EQ(store_open(reader, path, OPEN_READONLY), RC_OK);
+    ASSERT_EQ(deck_check_format(reader.header), RC_OK);
+    DeckHeader back;
+    ASSERT_EQ(deck_read_header(reader.file, back), RC_OK);
+    EXPECT_EQ(back.card_count, 70);
+    EXPECT_STREQ(back.deck_title, "Small deck");
+    HuffTree tree;
+    ASSERT_EQ(huff_read_tree(reader.file, tree), RC_OK);
+    CardIndex lookup;
+    index_init(lookup, reader);
+    ASSERT_EQ(page_load(lookup.top, reader.header.index_root), RC_OK);
+    for (uint16_t card : {0, 63, 64, 69}) {
+        int32_t pos = index_lookup(lookup, card);
+        ASSERT_GT(pos, 0);
+        std::vector<uint8_t> record;
+        ASSERT_EQ(store_read_record(reader, static_cast<uint32_t>(pos), record), RC_OK);
+        size_t at = 0;
+        for (const auto &line : lines) {
+            std::vector<uint8_t> decoded;
+            size_t used = 0;
+            ASSERT_GT(huff_decode_line(tree, record.data() + at, record.size() - at, decoded, used), 0);
+            EXPECT_EQ(std::string(decoded.begin(), decoded.end()), line);
+            at += used;
+        }
+        ASSERT_EQ(at + 1, record.size());
+        EXPECT_EQ(record.back(), card);
+    }
+    EXPECT_EQ(store_close(reader), RC_OK);
     std::remove(path.c_str());
     std::remove(tmpl);
 }
