@@ -41,6 +41,18 @@ void demo_print(int x, int y, const char *text, uint8_t attr) {
     region_print(x, y, text, attr, static_cast<int>(std::strlen(text)), 0);
 }
 
+// The colour chart: '#' in every attribute without blink, foreground across
+// (two columns each) and background down, then one row of blinking ones.
+constexpr int CHART_LEFT = 12, CHART_TOP = 6;
+
+void demo_chart() {
+    for (int row = 0; row < 9; row++)
+        for (int fg = 0; fg < 16; fg++) {
+            int attr = row < 8 ? row << 4 | fg : 0x80 | 0x10 | fg;
+            vid_fill(video_cell(CHART_LEFT + 2 * fg, CHART_TOP + row), '#', static_cast<uint8_t>(attr), 1);
+        }
+}
+
 const ColorSet demo_green = {0x2F, 0x20, 0x2E, 0x2F, 0x20, 0x20, 0x70};
 
 bool demo_run() {
@@ -66,7 +78,14 @@ bool demo_run() {
     win_remove(alpha, 0);
     if (!demo_step(6, "Alpha closed")) return false;
     win_remove(gamma, 0);
-    return demo_step(7, "all windows closed");
+    if (!demo_step(7, "all windows closed")) return false;
+
+    Window *chart = win_open(CHART_LEFT - 2, CHART_TOP - 2, 36, 12, "Colours", WIN_SAVE | BORDER_SINGLE,
+                             &colors_normal);
+    demo_chart();
+    bool more = demo_step(8, "every colour");
+    win_remove(chart, 0);
+    return more;
 }
 
 }  // namespace

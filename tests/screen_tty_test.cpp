@@ -265,7 +265,7 @@ std::vector<Screen> demo_steps(const std::string &env) {
     tmux.line("echo before the demo");
     tmux.line(env + " " + DEMO + " > demo.out");
     std::vector<Screen> pages;
-    for (int step = 1; step <= 7; step++) {
+    for (int step = 1; step <= 8; step++) {
         if (!tmux.wait_for("Step " + std::to_string(step) + ":")) return pages;
         pages.push_back(tmux.screen());
         EXPECT_EQ(tmux.flags().substr(0, 1), "1") << "alternate screen at step " << step;
@@ -284,8 +284,21 @@ std::vector<Screen> demo_steps(const std::string &env) {
     return pages;
 }
 
+// Step 8 shows '#' in every attribute: background 0-7 down, foreground 0-15
+// across at every second column, and a last row blinking on blue.
+void expect_chart(const Screen &s, bool bold_is_bright, const char *term) {
+    for (int row = 0; row < 9; row++)
+        for (int fg = 0; fg < 16; fg++) {
+            const Cell &cell = s[6 + row][12 + 2 * fg];
+            int want = row < 8 ? row << 4 | fg : 0x90 | fg;
+            EXPECT_EQ(cell.glyph, "#") << term;
+            EXPECT_EQ(pc_attr(cell, bold_is_bright), want) << term << std::hex << " attribute " << want;
+        }
+}
+
 void check_pages(const std::vector<Screen> &pages, bool bold_is_bright, const char *term) {
-    ASSERT_EQ(pages.size(), 7u) << term;
+    ASSERT_EQ(pages.size(), 8u) << term;
+    expect_chart(pages[7], bold_is_bright, term);
     expect_spots(pages[1], alpha_spots, bold_is_bright, term);
     expect_spots(pages[3], all_open_spots, bold_is_bright, term);
     expect_spots(pages[4], beta_closed_spots, bold_is_bright, term);
