@@ -1,0 +1,81 @@
+// The emulated machine under the screen library: the colour video segment with
+// its display pages, the monochrome segment, the video BIOS cursor of each page
+// and the hand-over of the active page to the installed backend.
+#include "screen/platform.h"
+
+#include "screen/headless.h"
+
+namespace {
+
+uint8_t color_segment[VIDEO_PAGE_COUNT * VIDEO_PAGE_BYTES];
+uint8_t mono_segment[VIDEO_PAGE_BYTES];
+
+struct Cursor {
+    int col = 0;
+    int row = 0;
+};
+Cursor cursors[VIDEO_PAGE_COUNT];
+
+PlatformBackend *installed = nullptr;
+
+void platform_blank(uint8_t *bytes, int size) {
+    for (int i = 0; i + 1 < size; i += 2) {
+        bytes[i] = 0x20;
+        bytes[i + 1] = 0x07;
+    }
+}
+
+// Video memory of a freshly started machine shows blanks in light grey.
+struct PlatformStart {
+    PlatformStart() { platform_reset(); }
+} platform_start;
+
+}  // namespace
+
+void platform_set_backend(PlatformBackend *backend) { installed = backend; }
+
+PlatformBackend &platform_backend() { return installed ? *installed : headless(); }
+
+uint8_t *platform_segment(uint16_t segment) {
+    if (segment == SEGMENT_COLOR) return color_segment;
+    if (segment == SEGMENT_MONO) return mono_segment;
+    return nullptr;
+}
+
+void platform_get_cursor(uint8_t page, int *col, int *row) {
+    if (page >= VIDEO_PAGE_COUNT) {
+        *col = 0;
+        *row = 0;
+        return;
+    }
+    *col = cursors[page].col;
+    *row = cursors[page].row;
+}
+
+void platform_set_cursor(uint8_t page, int col, int row) {
+    if (page >= VIDEO_PAGE_COUNT) return;
+    cursors[page].col = col;
+    cursors[page].row = row;
+}
+
+uint8_t *platform_page() {
+    PlatformBackend &backend = platform_backend();
+    if (backend.video_mode() == 7) return mono_segment;
+    uint8_t page = backend.active_page();
+    if (page >= VIDEO_PAGE_COUNT) page = 0;
+    return color_segment + page * VIDEO_PAGE_BYTES;
+}
+
+void platform_present() {
+    PlatformBackend &backend = platform_backend();
+    uint8_t page = backend.video_mode() == 7 ? 0 : backend.active_page();
+    int col = 0, row = 0;
+    platform_get_cursor(page, &col, &row);
+    backend.present(platform_page(), col, row);
+}
+
+void platform_reset() {
+    platform_blank(color_segment, sizeof color_segment);
+    platform_blank(mono_segment, sizeof mono_segment);
+    for (Cursor &c : cursors) c = Cursor{};
+}
