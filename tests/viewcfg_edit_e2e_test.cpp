@@ -1,0 +1,165 @@
+// End to end: viewcfg on a batch file in tmux at 80x25, edited through the menu bar
+// and the setting dialogs, saved, and opened again to see the saved settings.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string run(const std::string &command) {
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
+    pclose(pipe);
+    return out;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// One cell of a pane captured with SGR sequences: its text and the SGR state it was drawn in.
+struct PaneCell {
+    std::string ch;
+    std::string sgr;
+};
+
+// Splits `capture-pane -p -e -N` output into rows of cells. The SGR state is the
+// concatenation of the parameters since the last reset, which is enough to tell
+// whether two cells look alike.
+std::vector<std::vector<PaneCell>> parse_pane(const std::string &text) {
+    std::vector<std::vector<PaneCell>> rows(1);
+    std::string sgr;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            rows.emplace_back();
+            ++i;
+        } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+            size_t end = text.find('m', i);
+            if (end == std::string::npos) break;
+            std::string params = text.substr(i + 2, end - i - 2);
+            if (params.empty() || params == "0") sgr.clear();
+            else sgr += params + ";";
+            i = end + 1;
+        } else {
+            size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            rows.back().push_back({text.substr(i, len), sgr});
+            i += len;
+        }
+    }
+    return rows;
+}
+
+class ViewcfgEditE2E : public ::testing::Test {
+protected:
+    std::string socket = "viewcfg_edit_" + std::to_string(getpid());
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("viewcfg_edit_e2e_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        run(tmux() + " kill-server 2>/dev/null");
+        std::filesystem::remove_all(dir);
+    }
+
+    std::string tmux() const { return "tmux -L " + socket + " -f /dev/null"; }
+
+    void start(const std::string &args) {
+        std::string cmd = "cd " + dir.string() + " && " + BIN_DIR "/viewcfg " + args +
+                          "; echo VIEWCFG-ENDED; sleep 30";
+        run(tmux() + " new-session -d -x 80 -y 25 \"" + cmd + "\"");
+        run(tmux() + " set -g status off");
+    }
+
+    void keys(const std::string &k) { run(tmux() + " send-keys -t 0 " + k); }
+
+    std::string pane(const char *flags = "-p") { return run(tmux() + " capture-pane -t 0 " + flags); }
+
+    // Waits until the pane shows `text`; returns whether it did.
+    bool wait_for(const std::string &text) {
+        for (int i = 0; i < 200; ++i) {
+            if (pane().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void write_batch(const std::string &line) {
+        std::ofstream(dir / "view.bat", std::ios::binary) << line << "\r\n";
+    }
+};
+
+// Cell (74, 15) lies under the right-hand shadow of the sample card; (77, 15) never does.
+bool card_has_shadow(const std::vector<std::vector<PaneCell>> &rows) {
+    return rows.at(15).at(74).sgr != rows.at(15).at(77).sgr;
+}
+
+TEST_F(ViewcfgEditE2E, EditsSaveToTheBatchLineAndShowOnTheNextRun) {
+    // The default options with a south-east shadow on the card (style 0x2901).
+    write_batch("cardview -a 10497 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -r -d 0 %1");
+    start("view.bat");
+    ASSERT_TRUE(wait_for("Press any key to continue"));
+    keys("Space");
+    ASSERT_TRUE(wait_for("Sample Card"));
+    ASSERT_TRUE(wait_for("to select command"));
+    auto before = parse_pane(pane("-p -e -N"));
+    ASSERT_GE(before.size(), 25u);
+    EXPECT_EQ(before[13][41].ch, "\u250c");  // single-line frame
+    EXPECT_TRUE(card_has_shadow(before));
+
+    keys("Right Enter");  // Border
+    ASSERT_TRUE(wait_for("Border Type"));
+    keys("Down Enter");  // Double Line
+    ASSERT_TRUE(wait_for("to select command"));
+    keys("Right Right Enter");  // Shadow
+    ASSERT_TRUE(wait_for("Shadow Type"));
+    keys("Up Enter");  // None
+    ASSERT_TRUE(wait_for("to select command"));
+    keys("Right Enter");  // Mouse
+    ASSERT_TRUE(wait_for("Mouse Control"));
+    keys("Down Down Enter");  // Don't use mouse at all
+    ASSERT_TRUE(wait_for("to select command"));
+    keys("Right Right Right Enter");  // History
+    ASSERT_TRUE(wait_for("Set History"));
+    keys("5 0 Enter");
+    ASSERT_TRUE(wait_for("to select command"));
+    keys("Right Right Enter");  // Exit
+    ASSERT_TRUE(wait_for("Save changes (y/n) ?"));
+    keys("y");
+    ASSERT_TRUE(wait_for("VIEWCFG-ENDED"));
+    EXPECT_EQ(read_file((dir / "view.bat").string()),
+              "cardview -a 8194 31 23 27 112 31 31 112 -nm -ns -k 52 8 -h 50 -r -d 0 %1\r\n");
+
+    run(tmux() + " kill-server 2>/dev/null");
+    start("view.bat");
+    ASSERT_TRUE(wait_for("Press any key to continue"));
+    keys("Space");
+    ASSERT_TRUE(wait_for("to select command"));
+    auto after = parse_pane(pane("-p -e -N"));
+    ASSERT_GE(after.size(), 25u);
+    EXPECT_EQ(after[13][41].ch, "\u2554");  // double-line frame
+    EXPECT_EQ(after[21][73].ch, "\u255d");
+    EXPECT_FALSE(card_has_shadow(after));
+    keys("Enter");  // Colors submenu, then leave with ALT-X: nothing changed, no question
+    keys("M-x");
+    EXPECT_TRUE(wait_for("VIEWCFG-ENDED"));
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The editing screen: backdrop, help line, opening notice, palette and sample card.
+#include "viewcfg/edit_screen.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "screen/keyboard.h"
+#include "screen/region.h"
+#include "screen/video.h"
+#include "screen/window.h"
+#include "viewcfg/config_record.h"
+
+Window *backdrop = nullptr;
+Window *palette_win = nullptr;
+Window *sample_card = nullptr;
+
+const char *const card_text[CARD_TEXT_LINES] = {
+    "  This is sample card which has",
+    "some normal text representing a",
+    "card. This card also has a     ",
+    "sample \"hot\" hypertext link    ",
+    "which is ready for activation, ",
+    "along with an cold link just   ",
+    "waiting to be put to work.     ",
+};
+
+namespace {
+
+const char *const element_names[ELEM_COUNT] = {
+    "border type",      "border color",     "title color", "normal text color",
+    "hot link color",   "cold link color",  "scroll bar color", "arrow color",
+    "shadow type",      "scroll bar type",
+};
+
+// Colour byte of the card's colour set for elements 1 to 7.
+constexpr int element_color_byte[ELEM_COUNT] = {
+    -1, COLOR_BORDER, COLOR_TITLE, COLOR_TEXT, COLOR_HOT, COLOR_COLD, COLOR_SCROLL, COLOR_ARROW,
+    -1, -1};
+
+constexpr int STYLE_SHADOW_SHIFT = 11;  // STYLE_SHADOW as the element's 0 or 1
+constexpr uint8_t BACKDROP_CHAR = 0xB2, BACKDROP_ATTR = 0x07;
+constexpr uint8_t HELP_ATTR = 0x70;
+
+// Scroll bar glyphs: track, thumb, up, down, left, right.
+struct BarGlyphs {
+    uint8_t track, thumb, up, down, left, right;
+};
+constexpr BarGlyphs bars_solid{0x20, 0x04, 0x1E, 0x1F, 0x11, 0x10};
+constexpr BarGlyphs bars_line{0xB0, 0xB2, 0x18, 0x19, 0x1B, 0x1A};
+constexpr uint8_t CARD_CLOSE_GLYPH = 0xFE, CARD_SIZE_GLYPH = 0x12, CARD_CORNER_GLYPH = 0xF9;
+
+int card_border_type() { return sample_card->flags & STYLE_BORDER_MASK; }
+int card_bar_type() { return (sample_card->flags & STYLE_BARS_MASK) >> STYLE_BARS_SHIFT; }
+
+auto screen_cell(int col, int row) { return video_base + SCREEN_ROW_BYTES * row + 2 * col; }
+
+void bars_draw() {
+    const TextRect &r = sample_card->rect;
+    const uint8_t *colors = sample_card->colors;
+    const BarGlyphs &g = card_border_type() == BORDER_SOLID ? bars_solid : bars_line;
+    const uint8_t bar = colors[COLOR_SCROLL], arrow = colors[COLOR_ARROW];
+    mouse_hide();
+    if (card_bar_type() != 0) {
+        vid_fill(screen_cell(r.left + 2, r.bottom), g.track, bar, r.width - 4);
+        vid_fill(screen_cell(r.left + 1, r.bottom), g.left, arrow, 1);
+        vid_fill(screen_cell(r.right - 1, r.bottom), g.right, arrow, 1);
+        vid_fill(screen_cell(r.left + 8, r.bottom), g.thumb, bar, 1);
+        vid_fill_down(screen_cell(r.right, r.top + 2), g.track, bar, r.height - 4);
+        vid_fill(screen_cell(r.right, r.top + 1), g.up, arrow, 1);
+        vid_fill(screen_cell(r.right, r.bottom - 1), g.down, arrow, 1);
+        vid_fill(screen_cell(r.right, r.top + 4), g.thumb, bar, 1);
+    }
+    vid_fill_bytes(screen_cell(r.left + 1, r.top), CARD_CLOSE_GLYPH, 0, 1);
+    vid_fill_bytes(screen_cell(r.right - 1, r.top), CARD_SIZE_GLYPH, 0, 1);
+    if (card_border_type() == BORDER_SOLID)
+        vid_fill_bytes(screen_cell(r.right, r.bottom), CARD_CORNER_GLYPH, 0, 1);
+    mouse_show();
+}
+
+void frame_draw() {
+    win_draw_frame(sample_card, 0, 0, 0xFF, 0);
+    bars_draw();
+}
+
+void span_paint(int row, int col, int len, uint8_t attr) { region_print(col, row, "", attr, -len, 0); }
+
+// Takes the card off the screen and puts it back with or without its shadow,
+// saving the screen under its new outline first.
+void card_rebuild(int shadow) {
+    Window *w = sample_card;
+    win_remove(w, 1);
+    win_swap(w);
+    win_release_save(w);
+    if (shadow) w->flags |= WIN_SHADOW;
+    else w->flags &= static_cast<uint16_t>(~WIN_SHADOW);
+    win_set_rect(w, w->rect.left, w->rect.top, w->rect.width, w->rect.height);
+    win_alloc_save(w);
+    for (int row = 0; row < w->rect.height; ++row)
+        vid_move(w->save + row * w->rect.width, screen_cell(w->rect.left, w->rect.top + row),
+                 w->rect.width);
+    w->shown = 1;
+    win_shadow(w, 1);
+    win_draw_frame(w, 0, 0, 0, 0);
+    draw_card_text();
+}
+
+}  // namespace
+
+const char *element_name(int e) { return (e >= 0 && e < ELEM_COUNT) ? element_names[e] : ""; }
+
+void make_current(Window *win) { win_remove(win, 1); }
+
+uint16_t show_notice() {
+    Window *w = win_open(CENTERED, CENTERED, 50, 9, "", default_record.style, default_record.colors);
+    region_print(6, 1, "Lanternleaf 2.0 Configuration Program", 0, 80, 0);
+    region_print(6, 5, "       Press any key to continue ...", 0, 80, 0);
+    uint16_t key = get_key(1);
+    win_remove(w, 0);
+    return key;
+}
+
+void draw_palette(int first) {
+    make_current(palette_win);
+    for (int b = first; b < first + 8; ++b) {
+        for (int f = 0; f < 16; ++f) {
+            const char *cell = (f == 0 && b == 0) ? "   " : " \x04 ";
+            region_print(2 * f, 2 * (b - first) + 1, cell, static_cast<uint8_t>(b * 16 + f), 3, 0);
+        }
+    }
+}
+
+void build_screen(const ConfigRecord &record) {
+    backdrop = win_open(0, 0, 80, 25, "ball", 0, colors_mono);
+    region_clear(BACKDROP_CHAR, BACKDROP_ATTR);
+    show_notice();
+    palette_win = win_open(2, CENTERED, 35, 19, " Palette: ", 0x0901, colors_mono);
+    draw_palette(0);
+    sample_card = win_open(41, 13, 33, 9, "Sample Card", record.style, record.colors);
+    draw_card_text();
+}
+
+void close_screen() {
+    for (Window **w : {&sample_card, &palette_win, &backdrop}) {
+        if (*w) win_remove(*w, 0);
+        *w = nullptr;
+    }
+}
+
+void draw_card_text() {
+    make_current(sample_card);
+    region_set_cursor(0, 0);
+    for (int row = 0; row < CARD_TEXT_LINES; ++row)
+        region_print(0, row, card_text[row], sample_card->colors[COLOR_TEXT], 80, 0);
+    for (int e : {ELEM_BORDER_COLOR, ELEM_HOT_COLOR, ELEM_COLD_COLOR, ELEM_BAR_COLOR})
+        element_refresh(e);
+}
+
+int element_get(int e) {
+    if (e < 0 || e >= ELEM_COUNT) return 0;
+    uint16_t flags = sample_card->flags;
+    switch (e) {
+    case ELEM_BORDER_TYPE: return flags & STYLE_BORDER_MASK;
+    case ELEM_SHADOW_TYPE: return (flags >> STYLE_SHADOW_SHIFT) & 1;
+    case ELEM_BAR_TYPE: return (flags >> STYLE_BARS_SHIFT) & 3;
+    default: return sample_card->colors[element_color_byte[e]];
+    }
+}
+
+void element_set(int e, int value) {
+    if (e < 0 || e >= ELEM_COUNT) return;
+    uint16_t &flags = sample_card->flags;
+    switch (e) {
+    case ELEM_BORDER_TYPE:
+        flags = static_cast<uint16_t>((flags & ~STYLE_BORDER_MASK) | (value & STYLE_BORDER_MASK));
+        break;
+    case ELEM_BAR_TYPE:
+        flags = static_cast<uint16_t>((flags & ~STYLE_BARS_MASK) |
+                                      ((value << STYLE_BARS_SHIFT) & STYLE_BARS_MASK));
+        break;
+    case ELEM_SHADOW_TYPE:
+        make_current(sample_card);
+        card_rebuild(value & 1);
+        return;
+    default: sample_card->colors[element_color_byte[e]] = static_cast<uint8_t>(value); break;
+    }
+    element_refresh(e);
+}
+
+void element_refresh(int e) {
+    make_current(sample_card);
+    switch (e) {
+    case ELEM_BORDER_TYPE:
+    case ELEM_BORDER_COLOR:
+    case ELEM_TITLE_COLOR:
+    case ELEM_BAR_TYPE: frame_draw(); break;
+    case ELEM_TEXT_COLOR: draw_card_text(); break;
+    case ELEM_HOT_COLOR:
+        span_paint(HOT_SPAN_ROW, HOT_SPAN_COL, HOT_SPAN_LEN, sample_card->colors[COLOR_HOT]);
+        break;
+    case ELEM_COLD_COLOR:
+        span_paint(COLD_SPAN_ROW, COLD_SPAN_COL, COLD_SPAN_LEN, sample_card->colors[COLOR_COLD]);
+        break;
+    case ELEM_BAR_COLOR:
+    case ELEM_ARROW_COLOR: bars_draw(); break;
+    case ELEM_SHADOW_TYPE: card_rebuild(element_get(ELEM_SHADOW_TYPE)); break;
+    default: break;
+    }
+}
+
+void status_line(const char *format, ...) {
+    Window *previous = win_current;
+    make_current(backdrop);
+    char text[100];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    char line[81];
+    std::snprintf(line, sizeof line, "%-*.*s", 80, 80, text);
+    region_print(0, 24, line, HELP_ATTR, 80, 0);
+    make_current(previous);
+}
+
+void print_at(int x, int y, const char *format, uint8_t attr, int width, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, width);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    region_print(x, y, text, attr, width, 0);
+}
