@@ -3,8 +3,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "screen/keyboard.h"
+#include "screen/mouse.h"
 #include "screen/region.h"
 #include "screen/video.h"
 #include "screen/window.h"
@@ -34,7 +36,7 @@ const char *const element_names[ELEM_COUNT] = {
 
 // Colour byte of the card's colour set for elements 1 to 7.
 constexpr int element_color_byte[ELEM_COUNT] = {
-    -1, COLOR_BORDER, COLOR_TITLE, COLOR_TEXT, COLOR_HOT, COLOR_COLD, COLOR_SCROLL, COLOR_ARROW,
+    -1, COLOR_BORDER, COLOR_TITLE, COLOR_TEXT, COLOR_HOT, COLOR_COLD, COLOR_BAR, COLOR_ARROW,
     -1, -1};
 
 constexpr int STYLE_SHADOW_SHIFT = 11;  // STYLE_SHADOW as the element's 0 or 1
@@ -52,13 +54,13 @@ constexpr uint8_t CARD_CLOSE_GLYPH = 0xFE, CARD_SIZE_GLYPH = 0x12, CARD_CORNER_G
 int card_border_type() { return sample_card->flags & STYLE_BORDER_MASK; }
 int card_bar_type() { return (sample_card->flags & STYLE_BARS_MASK) >> STYLE_BARS_SHIFT; }
 
-auto screen_cell(int col, int row) { return video_base + SCREEN_ROW_BYTES * row + 2 * col; }
+uint8_t *screen_cell(int col, int row) { return video_cell(col, row); }
 
 void bars_draw() {
     const TextRect &r = sample_card->rect;
-    const uint8_t *colors = sample_card->colors;
+    const ColorSet &colors = sample_card->colors;
     const BarGlyphs &g = card_border_type() == BORDER_SOLID ? bars_solid : bars_line;
-    const uint8_t bar = colors[COLOR_SCROLL], arrow = colors[COLOR_ARROW];
+    const uint8_t bar = colors[COLOR_BAR], arrow = colors[COLOR_ARROW];
     mouse_hide();
     if (card_bar_type() != 0) {
         vid_fill(screen_cell(r.left + 2, r.bottom), g.track, bar, r.width - 4);
@@ -85,19 +87,24 @@ void frame_draw() {
 void span_paint(int row, int col, int len, uint8_t attr) { region_print(col, row, "", attr, -len, 0); }
 
 // Takes the card off the screen and puts it back with or without its shadow,
-// saving the screen under its new outline first.
+// saving the screen under its new outline first. Without memory for the new
+// save area the card stays as it is.
 void card_rebuild(int shadow) {
     Window *w = sample_card;
+    const int outer_cells = (w->rect.width + 2) * (w->rect.height + 1);
+    auto *save = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(outer_cells) * 2));
+    if (!save) return;
     win_remove(w, 1);
     win_swap(w);
-    win_release_save(w);
+    std::free(w->save);
+    w->save = save;
     if (shadow) w->flags |= WIN_SHADOW;
     else w->flags &= static_cast<uint16_t>(~WIN_SHADOW);
     win_set_rect(w, w->rect.left, w->rect.top, w->rect.width, w->rect.height);
-    win_alloc_save(w);
+    const int width = w->rect.width;
     for (int row = 0; row < w->rect.height; ++row)
-        vid_move(w->save + row * w->rect.width, screen_cell(w->rect.left, w->rect.top + row),
-                 w->rect.width);
+        vid_move(save + 2 * row * width, screen_cell(w->rect.left, w->rect.top + row),
+                 static_cast<uint16_t>(width));
     w->shown = 1;
     win_shadow(w, 1);
     win_draw_frame(w, 0, 0, 0, 0);
@@ -110,8 +117,12 @@ const char *element_name(int e) { return (e >= 0 && e < ELEM_COUNT) ? element_na
 
 void make_current(Window *win) { win_remove(win, 1); }
 
+Window *open_dialog(int x, int y, int width, int height, const char *title) {
+    return win_open(x, y, width, height, title, default_record.style, &default_record.colors);
+}
+
 uint16_t show_notice() {
-    Window *w = win_open(CENTERED, CENTERED, 50, 9, "", default_record.style, default_record.colors);
+    Window *w = open_dialog(CENTERED, CENTERED, 50, 9, "");
     region_print(6, 1, "Lanternleaf 2.0 Configuration Program", 0, 80, 0);
     region_print(6, 5, "       Press any key to continue ...", 0, 80, 0);
     uint16_t key = get_key(1);
@@ -130,12 +141,12 @@ void draw_palette(int first) {
 }
 
 void build_screen(const ConfigRecord &record) {
-    backdrop = win_open(0, 0, 80, 25, "ball", 0, colors_mono);
+    backdrop = win_open(0, 0, 80, 25, "ball", 0, &colors_mono);
     region_clear(BACKDROP_CHAR, BACKDROP_ATTR);
     show_notice();
-    palette_win = win_open(2, CENTERED, 35, 19, " Palette: ", 0x0901, colors_mono);
+    palette_win = win_open(2, CENTERED, 35, 19, " Palette: ", 0x0901, &colors_mono);
     draw_palette(0);
-    sample_card = win_open(41, 13, 33, 9, "Sample Card", record.style, record.colors);
+    sample_card = win_open(41, 13, 33, 9, "Sample Card", record.style, &record.colors);
     draw_card_text();
 }
 
@@ -208,6 +219,7 @@ void element_refresh(int e) {
 }
 
 void status_line(const char *format, ...) {
+    if (!backdrop) return;  // no editing screen yet
     Window *previous = win_current;
     make_current(backdrop);
     char text[100];

@@ -5,25 +5,10 @@
 
 #include <cstdint>
 
-struct ConfigRecord;
-struct Window;
+#include "screen/keyboard.h"  // the key words the menus and dialogs compare
+#include "screen/window.h"
 
-// Key words as get_key(1) returns them; the menus and dialogs compare whole words.
-constexpr uint16_t KEY_ESC = 0x011B;
-constexpr uint16_t KEY_ENTER = 0x1C0D;
-constexpr uint16_t KEY_TAB = 0x0F09;
-constexpr uint16_t KEY_SHIFT_TAB = 0x0F00;
-constexpr uint16_t KEY_ALT_X = 0x2D00;
-constexpr uint16_t KEY_SPACE = 0x3920;
-constexpr uint16_t KEY_BACKSPACE = 0x0E08;
-constexpr uint16_t KEY_UP = 0x4800;
-constexpr uint16_t KEY_DOWN = 0x5000;
-constexpr uint16_t KEY_LEFT = 0x4B00;
-constexpr uint16_t KEY_RIGHT = 0x4D00;
-constexpr uint16_t KEY_HOME = 0x4700;
-constexpr uint16_t KEY_END = 0x4F00;
-constexpr uint16_t KEY_INS = 0x5200;
-constexpr uint16_t KEY_DEL = 0x5300;
+struct ConfigRecord;
 
 // Sample card elements, as element_get/element_set number them.
 enum CardElement : int {
@@ -66,6 +51,9 @@ uint16_t show_notice();
 
 // Draws eight palette rows, backgrounds first to first + 7 (first 0 to 8).
 void draw_palette(int first);
+
+// Opens a notice, submenu or dialog window: the default block's style and colours.
+Window *open_dialog(int x, int y, int width, int height, const char *title);
 
 // Makes a window current, raising it over windows that may cover it.
 void make_current(Window *win);

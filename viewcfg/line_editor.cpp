@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "screen/keyboard.h"
+#include "screen/mouse.h"
 #include "screen/region.h"
 #include "screen/window.h"
 #include "viewcfg/config_record.h"
@@ -104,7 +105,7 @@ bool accept_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
 int edit_line(int x, int y, int width, const char *prompt, char *text, int size,
               LineKeyFn key_fn, LineAcceptFn accept_fn) {
-    const uint8_t *colors = win_current->colors;
+    const ColorSet &colors = win_current->colors;
     region_print(x, y, prompt, colors[COLOR_COLD], 80, 0);
     int field_x = x + static_cast<int>(std::strlen(prompt));
     LineState st{text, size, width};

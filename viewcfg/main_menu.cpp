@@ -93,7 +93,7 @@ uint16_t command_not_available(const char *what) {
 
 uint16_t submenu_run(int x, int y, int width, int height, const SubmenuRow *rows, int count,
                      ConfigRecord &record, void (*write_rows)(ConfigRecord &record)) {
-    Window *win = win_open(x, y, width, height, "", default_record.style, default_record.colors);
+    Window *win = open_dialog(x, y, width, height, "");
     if (!write_rows)
         for (int i = 0; i < count; ++i) region_print(0, i, rows[i].label, 0, 80, 0);
     int current = 0;

@@ -45,7 +45,7 @@ void radio_help(const char *setting) {
 }
 
 void radio_paint_buttons(int row, bool cancel_focused) {
-    const uint8_t *colors = win_current->colors;
+    const ColorSet &colors = win_current->colors;
     uint8_t focus = colors[COLOR_COLD], normal = colors[COLOR_TEXT];
     region_print(OK_COL, row, "", cancel_focused ? normal : focus, -OK_CELLS, 0);
     region_print(CANCEL_COL, row, "", cancel_focused ? focus : normal, -CANCEL_CELLS, 0);
@@ -53,8 +53,7 @@ void radio_paint_buttons(int row, bool cancel_focused) {
 
 uint16_t radio_dialog(int x, int y, int count, const char *const *labels, const char *title,
                       int selected) {
-    Window *win = win_open(x, y, radio_width(count, labels), count + 5, title,
-                           default_record.style, default_record.colors);
+    Window *win = open_dialog(x, y, radio_width(count, labels), count + 5, title);
     uint8_t marker_attr = win->colors[COLOR_COLD];
     for (int i = 0; i < count; ++i) {
         region_print(1, i + 1, "( )", marker_attr, 3, 0);

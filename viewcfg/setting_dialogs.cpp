@@ -94,8 +94,7 @@ uint16_t style_run(const StyleDialog &d, int x, int y, ConfigRecord &record) {
     const int start = element_get(d.element);
     int v = start;
     radio_help(d.setting);
-    Window *win = win_open(x, y, STYLE_DIALOG_WIDTH, d.height, d.title, default_record.style,
-                           default_record.colors);
+    Window *win = open_dialog(x, y, STYLE_DIALOG_WIDTH, d.height, d.title);
     const int count = d.hi - d.lo + 1;
     for (int i = 0; i < count; ++i) region_print(0, d.lo + i + d.row_offset, d.rows[i], 0, 80, 0);
     region_print(0, d.button_row, " < OK >  < Cancel >", 0, 80, 0);
@@ -163,8 +162,7 @@ uint16_t shadow_dialog(int x, int y, ConfigRecord &record) {
 }
 
 uint16_t history_dialog(int x, int y, ConfigRecord &record) {
-    Window *win = win_open(x, y, 37, 4, "Set History", default_record.style,
-                           default_record.colors);
+    Window *win = open_dialog(x, y, 37, 4, "Set History");
     region_print(0, 1, "Use \x11\xc4\xd9 to accept, <ESC> to abort", 0, 80, 0);
     long value = record.history;
     for (;;) {
