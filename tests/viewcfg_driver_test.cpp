@@ -91,12 +91,15 @@ struct DriverTest : ::testing::Test {
         viewer_name = "cardview";
     }
 
-    // Runs viewcfg with the arguments and the keys; returns what it printed.
+    // Runs viewcfg with the arguments and the keys; returns what it printed. A run
+    // that loads its input passes the editor first: a key for the opening notice,
+    // then ALT-X at the menu bar.
     std::string run(std::initializer_list<const char *> args, std::initializer_list<uint16_t> keys,
-                    int *status = nullptr) {
+                    int *status = nullptr, bool editor = true) {
         std::vector<char *> argv{const_cast<char *>("viewcfg")};
         for (const char *a : args) argv.push_back(const_cast<char *>(a));
         argv.push_back(nullptr);
+        if (editor) headless_keys({KEY_SPACE, KEY_ALT_X});
         headless_keys(keys);
         ::testing::internal::CaptureStdout();
         int result = viewcfg_main(static_cast<int>(argv.size()) - 1, argv.data(), DriverTerminal{});
@@ -140,7 +143,7 @@ TEST_F(DriverTest, InputThatCannotBeOpened) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         int status = 0;
-        std::string printed = run({c.name}, {}, &status);
+        std::string printed = run({c.name}, {}, &status, false);
         EXPECT_EQ(printed, c.printed + (c.printed.back() == '\n' ? USAGE : ""));
         EXPECT_EQ(status, 1);
     }
@@ -150,9 +153,9 @@ TEST_F(DriverTest, LoadFailureAsksNothing) {
     write_file("broken.exe", Bytes(400, 'x'));
     write_text("bad.bat", "cardview -s -Z\n");
     int status = 0;
-    EXPECT_EQ(run({"broken.exe", "out.bat"}, {}, &status), "Can't find configuration data in EXE input file");
+    EXPECT_EQ(run({"broken.exe", "out.bat"}, {}, &status, false), "Can't find configuration data in EXE input file");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(run({"bad.bat", "out.bat"}, {}, &status), "Invalid batch file format at argument 2\n");
+    EXPECT_EQ(run({"bad.bat", "out.bat"}, {}, &status, false), "Invalid batch file format at argument 2\n");
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(fs::exists("out.bat"));
 }

@@ -57,6 +57,14 @@ struct Tmux {
     }
     std::string pane() const { return tmux("capture-pane -p -t e2e"); }
     void keys(const std::string &keys) const { tmux("send-keys -t e2e " + keys); }
+    // Passes the editing screen unchanged: a key for the opening notice, then ALT-X.
+    bool leave_editor() const {
+        if (!wait_for("Press any key to continue")) return false;
+        keys("Space");
+        if (!wait_for("to select command")) return false;
+        keys("M-x");
+        return true;
+    }
     // Waits until the pane shows the text; false after a generous limit.
     bool wait_for(const std::string &text) const {
         for (int i = 0; i < 400; ++i) {
@@ -87,6 +95,7 @@ TEST_F(ViewcfgE2eTest, BatchFileToNewOutputAnsweredYes) {
     write_text(dir / "in.bat", "myview -m -nm -s -k 30 4 -h 40 -n 7 guide.dck\r\n");
     Tmux t("yes");
     t.start(dir, command("in.bat out"));
+    ASSERT_TRUE(t.leave_editor()) << t.pane();
     ASSERT_TRUE(t.wait_for("Save changes (y/n) ?")) << t.pane();
     t.keys("y");
     ASSERT_TRUE(t.wait_for("viewcfg-status=")) << t.pane();
@@ -101,6 +110,7 @@ TEST_F(ViewcfgE2eTest, AnsweredNoWritesNothing) {
     write_text(dir / "in.bat", "cardview -s\r\n");
     Tmux t("no");
     t.start(dir, command("in.bat other.bat"));
+    ASSERT_TRUE(t.leave_editor()) << t.pane();
     ASSERT_TRUE(t.wait_for("Save changes (y/n) ?")) << t.pane();
     t.keys("n");
     ASSERT_TRUE(t.wait_for("viewcfg-status=")) << t.pane();

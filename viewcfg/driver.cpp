@@ -15,6 +15,8 @@
 #include "screen/tty_backend.h"
 #include "screen/window.h"
 #include "viewcfg/batch.h"
+#include "viewcfg/edit_screen.h"
+#include "viewcfg/main_menu.h"
 
 int driver_errno = 0;
 
@@ -27,7 +29,8 @@ void print_usage() {
 }
 
 void run_editor(ConfigRecord &edited) {
-    (void)edited;
+    build_screen(edited);
+    main_menu(edited);
 }
 
 // ---- file kinds ---------------------------------------------------------------
