@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-// Key words the decoder produces that programs compare against.
+// Key words the decoder produces (the same values as screen/keyboard.h). They
+// have names of their own because the terminal backend includes curses.h,
+// whose KEY_UP, KEY_HOME ... macros would clash with keyboard.h.
 constexpr uint16_t KEYW_ESC = 0x011B;
 constexpr uint16_t KEYW_ENTER = 0x1C0D;
 constexpr uint16_t KEYW_TAB = 0x0F09;
