@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -26,7 +27,7 @@
 
 namespace {
 
-struct Run {
+struct RunResult {
     std::string out;
     std::string err;
     int status = -1;
@@ -61,7 +62,7 @@ struct WorkDir {
 };
 
 // Runs mkdeck in `dir` with the arguments; `limit_bytes` > 0 sets a file-size limit.
-Run run_mkdeck(const std::string &dir, const std::vector<std::string> &args, long limit_bytes = 0) {
+RunResult run_mkdeck(const std::string &dir, const std::vector<std::string> &args, long limit_bytes = 0) {
     std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
     pid_t pid = fork();
     if (pid == 0) {
@@ -86,7 +87,7 @@ Run run_mkdeck(const std::string &dir, const std::vector<std::string> &args, lon
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    Run r;
+    RunResult r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     r.out = read_file(out_path);
     r.err = read_file(err_path);
@@ -233,7 +234,7 @@ void run_cases(const std::vector<Case> &cases) {
         write_file(dir / "src.txt", c.source);
         std::vector<std::string> args = c.options;
         args.push_back("src");
-        Run r = run_mkdeck(dir.path, args);
+        RunResult r = run_mkdeck(dir.path, args);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.status == 2 ? NOT_COMPLETED : "");
@@ -390,6 +391,9 @@ TEST(Mkdeck, CompilesDecks) {
         {"tab size option",
          "#card a\na\tb\n#end\n", {"-TS", "4"}, "\n" + totals(0, 0, 1) + COMPLETE, 0,
          [](const Deck &d) { EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"a   b\n"})); }},
+        {"negative tab size reads as 0: one space", "#card a\na\tb\n#end\n", {"-ts", "-3"},
+         "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) { EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"a b\n"})); }},
         {"tab size clamped", "#card a\na\tb\n#end\n", {"-ts", "100"}, "\n" + totals(0, 0, 1) + COMPLETE, 0,
          [](const Deck &d) {
              EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"a" + std::string(79, ' ') + "b\n"}));
@@ -421,6 +425,164 @@ TEST(Mkdeck, FailedCompilationsLeaveNoDeck) {
         {"unclosed link", "#card a\nbroken !link\n#end\n", {},
          "ERROR: Missing '!' on line 2, col 13\n\n" + totals(0, 1, 1), 2, nullptr},
     });
+}
+
+const std::string USAGE =
+    "Usage: mkdeck <options> cardfile\nOptions:\n  -ts n  Sets tab size to n columns\n"
+    "  -os Allow old-style of input format\n  -st Prints extra statistics\n"
+    "Extension of '.txt' assumed on cardfile\n";
+
+const std::string ONE_CARD = "#card a\nx\n#end\n";
+
+TEST(Mkdeck, EarlyFailuresEndWithStatus1) {
+    WorkDir dir;
+    write_file(dir / "a.txt", ONE_CARD);
+    struct Early {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Early cases[] = {
+        {{}, USAGE},
+        {{"a", "-ts"}, USAGE},  // a value-taking option with nothing to take
+        {{"a", "-cc"}, USAGE},
+        {{"-lm", "", "a"}, USAGE},
+        {{"-st"}, "ERROR: Invalid path or no path specified\n"},
+        {{"nope"}, "ERROR: Unable to open file " + dir.path + "/nope.txt\n"},
+        {{"-x"}, "ERROR: Unable to open file " + dir.path + "/-x.txt\n"},
+        {{"../../../../../../../../.."}, "ERROR: Invalid path or no path specified\n"},
+    };
+    for (const Early &c : cases) {
+        RunResult r = run_mkdeck(dir.path, c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(exists(dir / "a.dck"));
+}
+
+TEST(Mkdeck, DeckGoesToTheCurrentDirectory) {
+    WorkDir dir;
+    ASSERT_EQ(mkdir((dir / "src").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+    write_file(dir / "src/help.txt", ONE_CARD);
+    write_file(dir / "src/v1.0.notes", ONE_CARD);
+    write_file(dir / "out/b.txt", ONE_CARD);
+    EXPECT_EQ(run_mkdeck(dir / "out", {"../src/help"}).status, 0);
+    EXPECT_TRUE(exists(dir / "out/help.dck"));
+    EXPECT_FALSE(exists(dir / "src/help.dck"));
+    // The name runs to the last dot.
+    EXPECT_EQ(run_mkdeck(dir / "out", {"../src/v1.0.notes"}).status, 0);
+    EXPECT_TRUE(exists(dir / "out/v1.0.dck"));
+    // A later card file replaces an earlier one: "a b" compiles b.txt.
+    RunResult r = run_mkdeck(dir / "out", {"missing", "b"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(exists(dir / "out/b.dck"));
+    // An existing deck is replaced.
+    write_file(dir / "out/b.dck", std::string(5000, 'z'));
+    EXPECT_EQ(run_mkdeck(dir / "out", {"b"}).status, 0);
+    Deck deck;
+    ASSERT_TRUE(load_deck(dir / "out/b.dck", deck));
+    EXPECT_EQ(deck.header.card_count, 1);
+}
+
+TEST(Mkdeck, DeckThatCannotBeCreated) {
+    WorkDir dir;
+    // Compiling help.dck from its own directory would name the source as the deck.
+    write_file(dir / "help.dck", ONE_CARD);
+    RunResult same = run_mkdeck(dir.path, {"help.dck"});
+    EXPECT_EQ(same.out, "ERROR: Unable to create file help.dck\n");
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(read_file(dir / "help.dck"), ONE_CARD);
+    // A directory in the way of the deck.
+    write_file(dir / "d.txt", ONE_CARD);
+    ASSERT_EQ(mkdir((dir / "d.dck").c_str(), 0755), 0);
+    RunResult blocked = run_mkdeck(dir.path, {"d"});
+    EXPECT_EQ(blocked.out, "ERROR: Unable to create file d.dck\n");
+    EXPECT_EQ(blocked.status, 1);
+}
+
+TEST(Mkdeck, WriteFailingPartWayLeavesNoDeck) {
+    WorkDir dir;
+    std::string src;
+    for (int i = 0; i < 40; i++) {
+        src += "#card c" + std::to_string(i) + "\n";
+        for (int j = 0; j < 30; j++) src += "line " + std::to_string(j) + " of a card with some text in it\n";
+        src += "#end\n";
+    }
+    write_file(dir / "big.txt", src);
+    RunResult r = run_mkdeck(dir.path, {"big"}, 8192);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("ERROR: Read/write error; when "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, NOT_COMPLETED);
+    EXPECT_FALSE(exists(dir / "big.dck"));
+}
+
+TEST(Mkdeck, StatisticsMatchTheDeck) {
+    WorkDir dir;
+    write_file(dir / "s.txt",
+               "#card @one two three\nto !two!the second! and !$next!on!\n#end\n#card two four\n"
+               "a longer line of text for the second card\nand more\n#end\n");
+    RunResult r = run_mkdeck(dir.path, {"-st", "s"});
+    ASSERT_EQ(r.status, 0);
+    Deck deck;
+    ASSERT_TRUE(load_deck(dir / "s.dck", deck));
+    RecordStore store;
+    store_init(store, DECK_DATA_START, 0);
+    ASSERT_EQ(store_open(store, dir / "s.dck", OPEN_READONLY), 0);
+    CardIndex index;
+    index_init(index, store);
+    ASSERT_EQ(page_load(index.top, store.header.index_root), 0);
+    int32_t first = store_record_length(store, static_cast<uint32_t>(index_lookup(index, 0)));
+    int32_t second = store_record_length(store, static_cast<uint32_t>(index_lookup(index, 1)));
+    store_close(store);
+    int32_t longest = std::max(first, second);
+    EXPECT_EQ(deck.header.max_card_size, longest);
+    // Keywords one, three, four (eight bytes each plus their texts); links: two
+    // in the cards and six in the built-in menu.
+    EXPECT_EQ(r.out, "\n" + totals(0, 0, 2) + "Avg card len   : " + std::to_string((first + second) / 2) +
+                         " bytes\nMax card len   : " + std::to_string(longest) +
+                         " bytes\nKeywords       : 4 (" + std::to_string(4 * 8 + 4 + 6 + 4 + 5) +
+                         " bytes)\nLinks          : 8 (40 bytes)\n" + COMPLETE);
+}
+
+// Untrusted bytes compile or fail with the specified messages, never crash.
+TEST(Mkdeck, HostileSourcesCompileOrFailCleanly) {
+    std::string many;
+    for (int i = 0; i < 4100; i++) many += "#card c" + std::to_string(i) + "\nx\n#end\n";
+    std::string big_line = "#card a\n" + std::string(1 << 20, 'x') + "\n#end\n";
+    struct Hostile {
+        const char *name;
+        std::string source;
+        int status;
+        std::string expect_in_out;
+    };
+    const Hostile cases[] = {
+        {"NUL bytes", std::string("#card a\nab\0cd\n\0\n#end\n", 20), 0, ""},
+        {"high bytes", "#card \xE9t\xE9\n\x80\xFF\xB0 !\xE9t\xE9!\xDB!\n#end\n", 0, ""},
+        {"CR without LF", "#card a\rx\ry\n#end\r", 0, ""},
+        {"no final line feed", "#card a\nx\n#end", 0, ""},
+        {"Ctrl-Z ends the source", "#card a\nx\n#end\n\x1a#card b\n", 0, "Cards Processed: 1\n"},
+        {"Ctrl-Z inside a line", "#card a\nx\x1ay\n#end\n", 0, ""},
+        {"1 MB line", big_line, 0, "WARNING: line 2 was truncated: 1023 -> 256 characters\n"},
+        {"cards beyond 4096", many, 0, "WARNING: Sorry, limited to 4096 cards per deck\n"},
+        {"name of 1000 characters", "#card " + std::string(1000, 'n') + "\nx\n#end\n", 0, ""},
+        {"only Ctrl-Z", "\x1a", 2, "ERROR: No cards in deck\n"},
+        {"empty file", "", 2, "ERROR: No cards in deck\n"},
+        {"link codes in the source", "#card a\n\x01\x02\x03 text\n#end\n", 0, "WARNING: Unknown link ''"},
+    };
+    for (const Hostile &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        write_file(dir / "h.txt", c.source);
+        RunResult r = run_mkdeck(dir.path, {"h"});
+        EXPECT_EQ(r.status, c.status) << r.out.substr(0, 2000);
+        EXPECT_NE(r.out.find(c.expect_in_out), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_EQ(exists(dir / "h.dck"), c.status == 0);
+        if (c.status == 0) {
+            Deck deck;
+            EXPECT_TRUE(load_deck(dir / "h.dck", deck));
+        }
+    }
 }
 
 }  // namespace
