@@ -1,0 +1,163 @@
+// The colour editor: element walk with framed boxes, palette picker, end rules.
+#include "viewcfg/colour_editor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "screen/region.h"
+#include "screen/window.h"
+#include "viewcfg/config_record.h"
+#include "viewcfg/edit_screen.h"
+#include "viewcfg/line_editor.h"
+
+const ColourMoves colour_moves[COLOUR_LAST + 1] = {
+    {0, 0, 0, 0, 0},
+    //  up right down left next
+    {6, 2, 3, 2, 2},  // 1 border color
+    {7, 1, 3, 1, 3},  // 2 title color
+    {2, 3, 4, 3, 4},  // 3 normal text color
+    {3, 4, 5, 4, 5},  // 4 hot link color
+    {4, 5, 6, 5, 6},  // 5 cold link color
+    {5, 7, 1, 7, 7},  // 6 scroll bar color
+    {5, 6, 2, 6, 1},  // 7 arrow color
+};
+
+namespace {
+
+constexpr uint16_t BOX_STYLE = 0x0101;  // single line border, save area
+constexpr int PALETTE_ROWS = 8;
+constexpr int PALETTE_LAST_FIRST = 8;   // backgrounds 8 to 15 at the bottom
+
+// Where an element's box goes, how wide it is and what it shows inside.
+struct ElementBox {
+    int x, y, width;
+    std::string text;
+    int colour;       // index into the card's colours
+    int print_width;  // as region_print takes it
+};
+
+ElementBox element_box(int e) {
+    const TextRect &r = sample_card->rect;
+    const TextRect &c = sample_card->client;
+    switch (e) {
+    case 1: return {r.left + 3, r.top - 1, 7, "-----", 0, -5};
+    case 2: return {r.left + 10, r.top - 1, 13, "Sample Card", 2, 80};
+    case 3: return {c.left + 4, c.top, 13, "normal text", 1, 80};
+    case 4:
+        return {c.left + 6, c.top + 2, 22, std::string(card_text[HOT_SPAN_ROW] + HOT_SPAN_COL, HOT_SPAN_LEN), 3,
+                80};
+    case 5: return {c.left + 13, c.top + 4, 11, "cold link", 4, 80};
+    case 6: return {c.left + 7, c.bottom, 7, "-----", 5, -5};
+    default: return {c.right - 1, c.bottom, 3, "\x1A", 6, -1};
+    }
+}
+
+Window *open_element_box(int e) {
+    ElementBox box = element_box(e);
+    ColorSet set{};
+    std::copy(default_record.mono_colors, default_record.mono_colors + CONFIG_COLOR_COUNT, set.begin());
+    set[0] = 0x70;
+    uint8_t attr = sample_card->colors[box.colour];
+    Window *win = win_open(box.x, box.y, box.width, 3, "", BOX_STYLE, &set);
+    if (win) region_print(0, 0, box.text.c_str(), attr, box.print_width, 0);
+    return win;
+}
+
+bool ends_editor(uint16_t key) { return key == KEY_ESC || key == KEY_ENTER || key == KEY_ALT_X; }
+
+// Palette cursor: foreground f, visible row r, first background shown.
+struct PaletteCursor {
+    int f, r, first;
+    uint8_t attr() const { return static_cast<uint8_t>(((r + first) << 4) + f); }
+};
+
+Window *open_palette_cursor(const PaletteCursor &cur) {
+    make_current(palette_win);
+    ColorSet set = colors_mono;
+    set[1] = cur.attr();
+    Window *box = win_open(palette_win->rect.left + 1 + 2 * cur.f, palette_win->rect.top + 1 + 2 * cur.r, 3, 3,
+                           "", BOX_STYLE, &set);
+    if (box) region_print(0, 0, "\x04", 0, 1, 0);
+    return box;
+}
+
+void palette_move(PaletteCursor &cur, uint16_t key) {
+    if (key == KEY_LEFT) cur.f = (cur.f + 15) % 16;
+    else if (key == KEY_RIGHT) cur.f = (cur.f + 1) % 16;
+    else if (key == KEY_UP) {
+        if (cur.r > 0) --cur.r;
+        else if (cur.first > 0) draw_palette(--cur.first);
+    } else if (key == KEY_DOWN) {
+        if (cur.r < PALETTE_ROWS - 1) ++cur.r;
+        else if (cur.first < PALETTE_LAST_FIRST) draw_palette(++cur.first);
+    }
+}
+
+}  // namespace
+
+uint16_t select_element(int e) {
+    for (;;) {
+        Window *box = open_element_box(e);
+        status_line("\x1B\x18\x19\x1A selects, TAB changes %s, \x11\xC4\xD9 keeps, ESC aborts, ALT-X quits program",
+                    element_name(e));
+        uint16_t key = line_get_key();
+        if (box) win_remove(box, 0);
+        if (ends_editor(key)) return key;
+        const ColourMoves &m = colour_moves[e];
+        if (key == KEY_TAB) return static_cast<uint16_t>(e);
+        if (key == KEY_UP) e = m.up;
+        else if (key == KEY_RIGHT) e = m.right;
+        else if (key == KEY_DOWN) e = m.down;
+        else if (key == KEY_LEFT) e = m.left;
+    }
+}
+
+uint16_t pick_color(int e, uint8_t attr) {
+    status_line("\x1B\x18\x19\x1A selects %s, TAB keeps, <ESC> undoes, ALT-X quits program", element_name(e));
+    PaletteCursor cur{attr & 0x0F, 0, 0};
+    int b = (attr >> 4) & 0x0F;
+    if (b <= 7) cur.r = b;
+    else cur.first = b - 7, cur.r = 7;
+    draw_palette(cur.first);
+    uint16_t key;
+    for (;;) {
+        Window *box = open_palette_cursor(cur);
+        key = line_get_key();
+        if (box) win_remove(box, 0);
+        bool done = key == KEY_ESC || key == KEY_TAB || key == KEY_ALT_X;
+        if (key == KEY_ESC) {
+            element_set(e, attr);
+        } else {
+            palette_move(cur, key);
+            element_set(e, cur.attr());
+        }
+        if (done) break;
+    }
+    return key;
+}
+
+uint16_t color_editor(ConfigRecord &record) {
+    int e = COLOUR_FIRST;
+    uint16_t key;
+    for (;;) {
+        uint16_t v = select_element(e);
+        if (ends_editor(v)) {
+            key = v;
+            break;
+        }
+        e = v;
+        if (pick_color(e, static_cast<uint8_t>(element_get(e))) == KEY_ALT_X) {
+            key = KEY_ALT_X;
+            break;
+        }
+        e = colour_moves[e].next;
+    }
+    make_current(sample_card);
+    if (key == KEY_ESC) {
+        std::copy(record.colors, record.colors + CONFIG_COLOR_COUNT, sample_card->colors.begin());
+        draw_card_text();
+    } else {
+        std::copy(sample_card->colors.begin(), sample_card->colors.end(), record.colors);
+    }
+    return key;
+}

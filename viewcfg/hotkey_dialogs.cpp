@@ -1,0 +1,227 @@
+// The hot key dialogs: key name table, HotKey submenu, scan code list, key mask.
+#include "viewcfg/hotkey_dialogs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/region.h"
+#include "screen/window.h"
+#include "viewcfg/config_record.h"
+#include "viewcfg/edit_screen.h"
+#include "viewcfg/line_editor.h"
+#include "viewcfg/main_menu.h"
+#include "viewcfg/radio.h"
+
+namespace {
+
+// The names in scan code order; entry k has code k.
+const char *const key_names_by_code[KEY_NAME_COUNT] = {
+    "BREAK", "ESC", "1", "2", "3", "4", "5", "6", "7", "8",
+    "9", "0", "-", "=", "BACK SPACE", "TAB", "Q", "W", "E", "R",
+    "T", "Y", "U", "I", "O", "P", "[", "]", "ENTER", "CTRL",
+    "A", "S", "D", "F", "G", "H", "J", "K", "L", ";",
+    "'", "`", "LEFT SHIFT", "\\", "Z", "X", "C", "V", "B", "N",
+    "M", ",", ".", "/", "RIGHT SHIFT", "GREY *", "ALT", "SPACE", "CAPS LOCK", "F1",
+    "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "NUM LOCK",
+    "SCROLL LOCK", "HOME", "UP ARROW", "PGUP", "GREY -", "LEFT ARROW", "NUM PAD 5",
+    "RIGHT ARROW", "GREY +", "END",
+    "DOWN ARROW", "PGDN", "INS", "DEL",
+};
+
+bool key_names_in_name_order = false;
+
+// Shift mask bits from the first check box (bit 0x80) to the last (0x01).
+constexpr int MASK_ROWS = 8;
+const char *const mask_names[MASK_ROWS] = {
+    "INS", "CAPS LOCK", "NUM LOCK", "SCROLL LOCK", "ALT", "CTRL", "LEFT SHIFT", "RIGHT SHIFT",
+};
+const char *const mask_labels[MASK_ROWS] = {
+    " [ ] Ins", " [ ] Caps Lock", " [ ] Num Lock", " [ ] Scroll Lock",
+    " [ ] Alt", " [ ] Ctrl", " [ ] Left Shift", " [ ] Right Shift",
+};
+
+// Pick list layout: 4 columns of 21 entries, 19 cells apart, 17 cells highlighted.
+constexpr int LIST_ROWS = 21;
+constexpr int LIST_COLS = 4;
+constexpr int LIST_COL_STEP = 19;
+constexpr int LIST_CURSOR_CELLS = 17;
+static_assert(LIST_ROWS * LIST_COLS == KEY_NAME_COUNT);
+
+constexpr int MASK_BUTTON_ROW = 9;
+
+uint8_t upper_byte(char c) {
+    auto b = static_cast<uint8_t>(c);
+    return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 'a' + 'A') : b;
+}
+
+// Byte order with a-z taken as capitals.
+bool key_name_less(const KeyName &a, const KeyName &b) {
+    const char *p = a.name, *q = b.name;
+    while (*p && upper_byte(*p) == upper_byte(*q)) ++p, ++q;
+    return upper_byte(*p) < upper_byte(*q);
+}
+
+ColorSet dialog_colors() {
+    ColorSet set{};
+    std::copy(default_record.colors, default_record.colors + CONFIG_COLOR_COUNT, set.begin());
+    return set;
+}
+
+Window *open_dialog(int x, int y, int width, int height, const char *title) {
+    ColorSet set = dialog_colors();
+    return win_open(x, y, width, height, title, default_record.style, &set);
+}
+
+uint8_t current_attr(int index) { return win_current->colors[index]; }
+
+void paint_cells(int x, int y, int count, int colour_index) {
+    region_print(x, y, "", current_attr(colour_index), -count, 0);
+}
+
+}  // namespace
+
+KeyName key_names[KEY_NAME_COUNT] = {};
+
+namespace {
+// The table starts in code order before any code reads it.
+struct KeyNamesInit {
+    KeyNamesInit() { key_names_reset(); }
+} key_names_init;
+}  // namespace
+
+void key_names_reset() {
+    for (int k = 0; k < KEY_NAME_COUNT; ++k)
+        key_names[k] = KeyName{static_cast<int16_t>(k), key_names_by_code[k]};
+    key_names_in_name_order = false;
+}
+
+void key_names_sort() {
+    if (key_names_in_name_order) return;
+    std::stable_sort(key_names, key_names + KEY_NAME_COUNT, key_name_less);
+    key_names_in_name_order = true;
+}
+
+int key_name_position(int code) {
+    for (int k = 0; k < KEY_NAME_COUNT; ++k)
+        if (key_names[k].code == code) return k;
+    return -1;
+}
+
+const char *key_name(int code) {
+    int k = key_name_position(code);
+    return key_names[k < 0 ? 0 : k].name;
+}
+
+void mask_text(char *out, unsigned mask) {
+    out[0] = '\0';
+    for (int row = 0; row < MASK_ROWS; ++row) {
+        if (!(mask & (0x80u >> row))) continue;
+        if (out[0]) std::strcat(out, " + ");
+        std::strcat(out, mask_names[row]);
+    }
+}
+
+// ---- HotKey submenu ----
+
+namespace {
+
+void hotkey_write_rows(ConfigRecord &record) {
+    char mask[MASK_TEXT_SIZE];
+    mask_text(mask, record.hotkey_mask & 0xFF);
+    print_at(0, 0, "Set scan code: %-*.*s", 0, 80, 11, 11, key_name(record.hotkey_scan));
+    print_at(0, 1, "Set key mask : %s", 0, 80, mask);
+}
+
+uint16_t hotkey_run_list(ConfigRecord &record) { return scan_code_list(CENTERED, CENTERED, record); }
+uint16_t hotkey_run_mask(ConfigRecord &record) { return key_mask_dialog(CENTERED, CENTERED, record); }
+
+}  // namespace
+
+uint16_t hotkey_menu(int x, int y, ConfigRecord &record) {
+    char mask[MASK_TEXT_SIZE];
+    mask_text(mask, record.hotkey_mask & 0xFF);
+    int longest = static_cast<int>(std::max(std::strlen(key_name(record.hotkey_scan)), std::strlen(mask)));
+    static const SubmenuRow rows[] = {{"", hotkey_run_list}, {"", hotkey_run_mask}};
+    return submenu_run(x, y, 17 + longest, 4, rows, 2, record, hotkey_write_rows);
+}
+
+// ---- Scan code list ----
+
+namespace {
+
+void list_write_entries() {
+    for (int k = 0; k < KEY_NAME_COUNT; ++k)
+        print_at((k / LIST_ROWS) * LIST_COL_STEP, k % LIST_ROWS, "%-*.*s %2d", 0, 80, 11, 11,
+                 key_names[k].name, key_names[k].code);
+}
+
+}  // namespace
+
+uint16_t scan_code_list(int x, int y, ConfigRecord &record) {
+    status_line("Use \x1B\x18\x19\x1A to select, ESC to abort, ALT-X to quit program");
+    key_names_sort();
+    int k = std::max(key_name_position(record.hotkey_scan), 0);
+    Window *win = open_dialog(x, y, 73, 23, "Scan Codes");
+    if (!win) return KEY_ESC;
+    list_write_entries();
+    int col = k / LIST_ROWS, row = k % LIST_ROWS;
+    uint16_t key;
+    for (;;) {
+        paint_cells(col * LIST_COL_STEP, row, LIST_CURSOR_CELLS, COLOR_HOT);
+        key = line_get_key();
+        paint_cells(col * LIST_COL_STEP, row, LIST_CURSOR_CELLS, COLOR_TEXT);
+        if (key == KEY_ENTER) {
+            record.hotkey_scan = key_names[col * LIST_ROWS + row].code;
+            break;
+        }
+        if (key == KEY_ESC || key == KEY_ALT_X) break;
+        if (key == KEY_UP) row = (row + LIST_ROWS - 1) % LIST_ROWS;
+        else if (key == KEY_DOWN) row = (row + 1) % LIST_ROWS;
+        else if (key == KEY_LEFT) col = (col + LIST_COLS - 1) % LIST_COLS;
+        else if (key == KEY_RIGHT) col = (col + 1) % LIST_COLS;
+    }
+    win_remove(win, 0);
+    return key;
+}
+
+// ---- Key mask dialog ----
+
+namespace {
+
+void mask_write_boxes(unsigned mask) {
+    for (int row = 0; row < MASK_ROWS; ++row)
+        region_print(0, row, (mask & (0x80u >> row)) ? " [X]" : " [ ]", 0, 80, 0);
+}
+
+}  // namespace
+
+uint16_t key_mask_dialog(int x, int y, ConfigRecord &record) {
+    Window *win = open_dialog(x, y, 22, 12, "Key Mask");
+    if (!win) return KEY_ESC;
+    for (int row = 0; row < MASK_ROWS; ++row) region_print(0, row, mask_labels[row], 0, 80, 0);
+    region_print(0, MASK_BUTTON_ROW, " < OK >  < Cancel >", 0, 80, 0);
+    unsigned mask = record.hotkey_mask & 0xFF;
+    int row = 0;
+    bool cancel = false;
+    uint16_t key;
+    for (;;) {
+        status_line("\x18\x19 selects, SPACE BAR toggles state, \x1B\x1A selects \x11\xC4\xD9 action, "
+                    "ESC or ALT-X aborts");
+        mask_write_boxes(mask);
+        paint_cells(1, row, 3, COLOR_HOT);
+        radio_paint_buttons(MASK_BUTTON_ROW, cancel);
+        key = line_get_key();
+        paint_cells(1, row, 3, COLOR_TEXT);
+        if (key == KEY_ESC || key == KEY_ALT_X) break;
+        if (key == KEY_ENTER) {
+            if (!cancel) record.hotkey_mask = static_cast<uint16_t>(mask);
+            break;
+        }
+        if (key == KEY_TAB || key == KEY_SHIFT_TAB || key == KEY_LEFT || key == KEY_RIGHT) cancel = !cancel;
+        else if (key == KEY_SPACE) mask ^= 0x80u >> row;
+        else if (key == KEY_UP) row = (row + MASK_ROWS - 1) % MASK_ROWS;
+        else if (key == KEY_DOWN) row = (row + 1) % MASK_ROWS;
+    }
+    win_remove(win, 0);
+    return key;
+}
