@@ -54,8 +54,7 @@ ElementBox element_box(int e) {
 
 Window *open_element_box(int e) {
     ElementBox box = element_box(e);
-    ColorSet set{};
-    std::copy(default_record.mono_colors, default_record.mono_colors + CONFIG_COLOR_COUNT, set.begin());
+    ColorSet set = default_record.mono_colors;
     set[0] = 0x70;
     uint8_t attr = sample_card->colors[box.colour];
     Window *win = win_open(box.x, box.y, box.width, 3, "", BOX_STYLE, &set);
@@ -154,10 +153,10 @@ uint16_t color_editor(ConfigRecord &record) {
     }
     make_current(sample_card);
     if (key == KEY_ESC) {
-        std::copy(record.colors, record.colors + CONFIG_COLOR_COUNT, sample_card->colors.begin());
+        sample_card->colors = record.colors;
         draw_card_text();
     } else {
-        std::copy(sample_card->colors.begin(), sample_card->colors.end(), record.colors);
+        record.colors = sample_card->colors;
     }
     return key;
 }

@@ -20,15 +20,8 @@ namespace {
 
 const char HINT_ACCEPT[] = "Use \x11\xC4\xD9 to accept, <ESC> to abort";
 
-ColorSet dialog_colors() {
-    ColorSet set{};
-    std::copy(default_record.colors, default_record.colors + CONFIG_COLOR_COUNT, set.begin());
-    return set;
-}
-
 Window *open_dialog(int x, int y, int width, int height, const char *title) {
-    ColorSet set = dialog_colors();
-    return win_open(x, y, width, height, title, default_record.style, &set);
+    return win_open(x, y, width, height, title, default_record.style, &default_record.colors);
 }
 
 // Blanks row 1 of the current window, keeping its attributes.

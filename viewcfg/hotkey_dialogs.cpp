@@ -61,15 +61,8 @@ bool key_name_less(const KeyName &a, const KeyName &b) {
     return upper_byte(*p) < upper_byte(*q);
 }
 
-ColorSet dialog_colors() {
-    ColorSet set{};
-    std::copy(default_record.colors, default_record.colors + CONFIG_COLOR_COUNT, set.begin());
-    return set;
-}
-
 Window *open_dialog(int x, int y, int width, int height, const char *title) {
-    ColorSet set = dialog_colors();
-    return win_open(x, y, width, height, title, default_record.style, &set);
+    return win_open(x, y, width, height, title, default_record.style, &default_record.colors);
 }
 
 uint8_t current_attr(int index) { return win_current->colors[index]; }
