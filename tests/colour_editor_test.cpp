@@ -30,7 +30,7 @@ TEST_F(ColourScreen, WalkFollowsTheCardWithABoxOnEachElement) {
         int colour;
     } steps[] = {
         {1, "border color", 44, 12, "-----", COLOR_BORDER},
-        {6, "scroll bar color", 49, 20, "-----", COLOR_SCROLL},
+        {6, "scroll bar color", 49, 20, "-----", COLOR_BAR},
         {7, "arrow color", 71, 20, "\x1A", COLOR_ARROW},
         {2, "title color", 51, 12, "Sample Card", COLOR_TITLE},
         {1, "border color", 44, 12, "-----", COLOR_BORDER},

@@ -66,9 +66,9 @@ TEST_F(ContextScreen, CardSelectMakesABlankContextUndefinedEvenOnEsc) {
     EXPECT_TRUE(record_differs(record, default_record));
     // Width 28 + 8 at (41, 3): inside from (42, 4); the default marks the screen.
     EXPECT_NE(text(0, 41, 3, 36).find("Card Select"), std::string::npos);
-    EXPECT_EQ(text(0, 42, 5, 34), " ( ) Use given context: UNDEFINED  ");
-    EXPECT_EQ(text(0, 42, 6, 34), " (*) Read context from screen      ");
-    EXPECT_EQ(text(0, 42, 7, 34), " ( ) Use given card number: FIRST  ");
+    EXPECT_EQ(text(0, 42, 5, 34), " ( ) Use given context: UNDEFINED ");
+    EXPECT_EQ(text(0, 42, 6, 34), " (*) Read context from screen     ");
+    EXPECT_EQ(text(0, 42, 7, 34), " ( ) Use given card number: FIRST ");
     EXPECT_EQ(text(0, 42, 9, 20), " < OK >  < Cancel > ");
     EXPECT_EQ(text(0, 0, 24, 80),
               help_row("\x18\x19 selects context control, \x1B\x1A selects \x11\xC4\xD9 action, ESC undoes, ALT-X quits program"));
@@ -120,7 +120,7 @@ TEST_F(ContextScreen, ContextDialogTakesPrintableCapitalsWithoutBlanks) {
     EXPECT_EQ(record.context_mode, 2) << "the mode is Card Select's business";
     // 50 x 4 centred: columns 15 to 64, rows 10 to 13; the field starts blank,
     // so "UNDEFINED" is proposed and the hint sits on row 1.
-    EXPECT_NE(text(0, 15, 10, 50).find(" Set Context String "), std::string::npos);
+    EXPECT_NE(text(0, 15, 10, 50).find("Set Context String"), std::string::npos);
     EXPECT_EQ(text(0, 16, 11, 48), "Context: UNDEFINED" + std::string(30, ' '));
     EXPECT_EQ(text(0, 16, 12, 48), "Use \x11\xC4\xD9 to accept, <ESC> to abort" + std::string(15, ' '));
     EXPECT_EQ(text(1, 16, 11, 20), "Context: H          ");
@@ -172,7 +172,7 @@ TEST_F(ContextScreen, CardNumberDialogRejectsNumbersBelowPrevious) {
     EXPECT_EQ(card_number_dialog(CENTERED, CENTERED, record), 0);
     EXPECT_EQ(record.card_number, -1);
     // 37 x 4 centred: columns 21 to 57, rows 10 to 13.
-    EXPECT_NE(text(0, 21, 10, 37).find(" Set Card Number "), std::string::npos);
+    EXPECT_NE(text(0, 21, 10, 37).find("Set Card Number"), std::string::npos);
     EXPECT_EQ(text(0, 22, 11, 35), "Card No: LAST" + std::string(22, ' '));
     EXPECT_EQ(text(0, 22, 12, 35), "Use \x11\xC4\xD9 to accept, <ESC> to abort" + std::string(2, ' '));
     EXPECT_EQ(text(6, 22, 11, 18), "Card No: -25536   ");

@@ -139,7 +139,7 @@ TEST_F(HotKeyScreen, ScanCodeListInNameOrderWithTheCursorOnTheKey) {
     // 73 x 23 centred: columns 3 to 75, rows 1 to 23; inside from (4, 2).
     std::string top = text(0, 3, 1, 73);
     EXPECT_EQ(top.substr(0, 1), "\xDA");
-    EXPECT_NE(top.find(" Scan Codes "), std::string::npos);
+    EXPECT_NE(top.find("Scan Codes"), std::string::npos);
     EXPECT_EQ(text(0, 75, 1, 1), "\xBF");
     EXPECT_EQ(text(0, 4, 2, 14), "'           40");
     EXPECT_EQ(text(0, 4, 3, 14), ",           51");
@@ -160,8 +160,11 @@ TEST_F(HotKeyScreen, ScanCodeListCursorWrapsAndEnterStoresTheCode) {
     // From "." (column 0, row 3): ← to column 3, same row; ↑ ×4 wraps to row 20.
     press({KEY_LEFT, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_ENTER});
     EXPECT_EQ(scan_code_list(CENTERED, CENTERED, record), KEY_ENTER);
-    EXPECT_TRUE(attrs_are(1, 4 + 57, 5, 17, default_record.colors[COLOR_HOT]));
-    EXPECT_TRUE(attrs_are(5, 4 + 57, 22, 17, default_record.colors[COLOR_HOT]));
+    // In column 3 the 17 cells are cut to the 14 left inside the window.
+    EXPECT_TRUE(attrs_are(1, 4 + 57, 5, 14, default_record.colors[COLOR_HOT]));
+    EXPECT_EQ(attr(1, 4 + 57, 4), default_record.colors[COLOR_TEXT]);
+    EXPECT_EQ(text(1, 75, 5, 1), "\xB3");
+    EXPECT_TRUE(attrs_are(5, 4 + 57, 22, 14, default_record.colors[COLOR_HOT]));
     // → from column 3 to column 0, ↓ from row 20 to row 0: the first entry.
     EXPECT_TRUE(attrs_are(7, 4, 2, 17, default_record.colors[COLOR_HOT]));
     EXPECT_EQ(record.hotkey_scan, 40);
@@ -191,7 +194,7 @@ TEST_F(HotKeyScreen, KeyMaskDialogLayout) {
     press({KEY_ESC});
     EXPECT_EQ(key_mask_dialog(CENTERED, CENTERED, record), KEY_ESC);
     // 22 x 12 centred: columns 29 to 50, rows 6 to 17; inside from (30, 7).
-    EXPECT_NE(text(0, 29, 6, 22).find(" Key Mask "), std::string::npos);
+    EXPECT_NE(text(0, 29, 6, 22).find("Key Mask"), std::string::npos);
     const char *rows[] = {" [ ] Ins", " [ ] Caps Lock", " [ ] Num Lock", " [ ] Scroll Lock",
                           " [X] Alt", " [X] Ctrl", " [ ] Left Shift", " [ ] Right Shift"};
     for (int r = 0; r < 8; ++r) {

@@ -179,11 +179,17 @@ TEST_F(MainMenu, DialogFromASubmenu) {
     EXPECT_EQ(record.color_mode, 1);
 }
 
-TEST_F(MainMenu, RowsNotBuiltYetSaySoAndWaitForAKey) {
-    EXPECT_FALSE(run({KEY_ENTER, KEY_DOWN, KEY_ENTER}));  // "Set colors"
-    EXPECT_NE(headless_chars(0, 24, 80).find("Set colors is not available"), std::string::npos);
+TEST_F(MainMenu, SetColorsHotKeyAndContextOpenTheirDialogs) {
+    EXPECT_FALSE(run({KEY_ENTER, KEY_DOWN, KEY_ENTER}));  // "Set colors": the colour editor's walk
+    EXPECT_NE(headless_chars(0, 24, 80).find("TAB changes border color"), std::string::npos);
     SetUp();
-    EXPECT_TRUE(run({KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ESC, KEY_ESC}));
+    EXPECT_TRUE(run({KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ESC, KEY_ESC, KEY_ESC}));
+    SetUp();
+    EXPECT_FALSE(run({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_ENTER}));
+    EXPECT_EQ(headless_chars(50, 2, 18), "Set scan code: .  ");
+    SetUp();
+    EXPECT_FALSE(run({KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_ENTER}));
+    EXPECT_EQ(headless_chars(64, 2, 15), "Card Select    ");
 }
 
 TEST_F(MainMenu, DialogsFromTheBarChangeTheRecord) {

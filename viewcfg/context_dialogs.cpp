@@ -20,10 +20,6 @@ namespace {
 
 const char HINT_ACCEPT[] = "Use \x11\xC4\xD9 to accept, <ESC> to abort";
 
-Window *open_dialog(int x, int y, int width, int height, const char *title) {
-    return win_open(x, y, width, height, title, default_record.style, &default_record.colors);
-}
-
 // Blanks row 1 of the current window, keeping its attributes.
 void blank_message_row() { region_print(0, 1, " ", 0, -80, 0); }
 

@@ -61,10 +61,6 @@ bool key_name_less(const KeyName &a, const KeyName &b) {
     return upper_byte(*p) < upper_byte(*q);
 }
 
-Window *open_dialog(int x, int y, int width, int height, const char *title) {
-    return win_open(x, y, width, height, title, default_record.style, &default_record.colors);
-}
-
 uint8_t current_attr(int index) { return win_current->colors[index]; }
 
 void paint_cells(int x, int y, int count, int colour_index) {

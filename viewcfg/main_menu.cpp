@@ -6,8 +6,11 @@
 #include "screen/keyboard.h"
 #include "screen/region.h"
 #include "screen/window.h"
+#include "viewcfg/colour_editor.h"
 #include "viewcfg/config_record.h"
+#include "viewcfg/context_dialogs.h"
 #include "viewcfg/edit_screen.h"
+#include "viewcfg/hotkey_dialogs.h"
 #include "viewcfg/setting_dialogs.h"
 
 namespace {
@@ -32,9 +35,9 @@ const BarItem bar_items[] = {
     {"Shadow", shadow_dialog, false},
     {"Mouse", mouse_dialog, false},
     {"Snow", snow_dialog, false},
-    {"HotKey", nullptr, true},
+    {"HotKey", hotkey_menu, true},
     {"History", history_dialog, false},
-    {"Context", nullptr, true},
+    {"Context", context_menu, true},
     {"Exit", bar_exit, false},
 };
 constexpr int BAR_COUNT = sizeof bar_items / sizeof bar_items[0];
@@ -81,7 +84,7 @@ uint16_t colors_color_control(ConfigRecord &record) {
 
 const SubmenuRow colors_rows[] = {
     {"Color control", colors_color_control},
-    {"Set colors", nullptr},
+    {"Set colors", color_editor},
 };
 
 }  // namespace
