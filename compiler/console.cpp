@@ -99,14 +99,24 @@ struct TtyConsole : DiagConsole {
             platform_set_cursor(video_page, col, row);
     }
 
-    void write(const char *text) override { teletype(text, true); }
+    void write(const char *text) override {
+        teletype(text, true);
+        int col = 0, row = 0;
+        video_get_cursor(&col, &row);
+        line_open = col > 0;
+    }
     void get_cursor(int *col, int *row) override { video_get_cursor(col, row); }
     void set_cursor(int col, int row) override { video_set_cursor(col, row); }
     void stdout_written(const char *text) override {
-        if (stdout_on_screen) teletype(text, false);
+        if (!stdout_on_screen) return;
+        teletype(text, false);
+        int col = 0, row = 0;
+        video_get_cursor(&col, &row);
+        line_open = col > 0;
     }
 
     TtyRowBackend backend;
+    bool line_open = false;  // the console's last line (the progress line) is not ended
 };
 
 TtyConsole tty_console;
@@ -160,10 +170,17 @@ void console_fail_line(const char *text) {
     int col = 0, row = 0;
     video_get_cursor(&col, &row);
     region_print(0, row, text, 0x87, 80, 1);
+    tty_console.line_open = false;  // the cursor stays just after the failure line
 }
 
 void console_close() {
     if (!on_terminal) return;
+    std::fflush(stdout);
+    // A progress line still open (standard output went elsewhere) is ended, so
+    // that what follows on the terminal starts on a line of its own.
+    int col = 0, row = 0;
+    video_get_cursor(&col, &row);
+    if (tty_console.line_open && col > 0) tty_console.write("\r\n");
     diag_set_console(nullptr);
     platform_set_backend(nullptr);
     ::close(tty_console.backend.fd);

@@ -585,4 +585,71 @@ TEST(Mkdeck, HostileSourcesCompileOrFailCleanly) {
     }
 }
 
+// ---- On a terminal: the real program in a tmux pane.
+
+std::string shell(const std::string &command) {
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+struct Tmux {
+    std::string socket = "mkdeck_test_" + std::to_string(getpid());
+    std::string tmux(const std::string &args) { return shell("tmux -L " + socket + " -f /dev/null " + args + " 2>&1"); }
+    explicit Tmux(const std::string &dir) {
+        tmux("new-session -d -x 80 -y 25 -c '" + dir + "' sh");
+        tmux("set -g status off");
+    }
+    ~Tmux() { tmux("kill-server"); }
+    // Runs a command line in the pane and waits until `done_file` appears.
+    bool run(const std::string &line, const std::string &done_file) {
+        tmux("send-keys -t 0 -l '" + line + "'");
+        tmux("send-keys -t 0 Enter");
+        for (int i = 0; i < 1000 && !exists(done_file); i++) usleep(10000);
+        return exists(done_file);
+    }
+};
+
+TEST(MkdeckTerminal, ProgressAndFailureLineGoToTheTerminalOnly) {
+    if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    WorkDir dir;
+    write_file(dir / "good.txt", "#card a\nx\n#end\n#card b\ny\n#end\n#card c\nz\n#end\n");
+    write_file(dir / "bad.txt", "#card a\nx\n#end\n#card b\ny\n#end\n#size 40\n#card c\nz\n#end\n");
+    Tmux t(dir.path);
+    std::string mkdeck = BIN_DIR "/mkdeck";
+    ASSERT_TRUE(t.run("clear; " + mkdeck + " good > good.out; " + mkdeck + " bad > bad.out; echo rc=$? > done",
+                      dir / "done"));
+    std::string pane = t.tmux("capture-pane -p -e -t 0");
+    // Each pass is one line whose count was rewritten in place; the error
+    // closed the pass 2 line of the bad run, and the failure line blinks at
+    // the start of the row the cursor was on.
+    EXPECT_NE(pane.find("Pass 1(3)\nPass 2(3)\nPass 1(3)\nPass 2(3)\n\x1b[5mCompilation not completed"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("Pass 1(1)"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("\x1b[5mCompilation not completed"), std::string::npos) << pane;
+    EXPECT_EQ(read_file(dir / "done"), "rc=2\n");
+    // Standard output holds the messages and totals, and nothing of the console.
+    EXPECT_EQ(read_file(dir / "good.out"), "\n" + totals(0, 0, 3) + COMPLETE);
+    EXPECT_EQ(read_file(dir / "bad.out"), "ERROR: Command syntax - #size 40\n\n" + totals(0, 1, 3));
+    EXPECT_FALSE(exists(dir / "bad.dck"));
+}
+
+TEST(MkdeckTerminal, MessagesAndTotalsInterleaveWithTheConsoleInOrder) {
+    if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    WorkDir dir;
+    write_file(dir / "w.txt", "#card a\nx\n#end\n#what\n#card b\ny\n#end\n#size 40\n#card c\nz\n#end\n");
+    Tmux t(dir.path);
+    ASSERT_TRUE(t.run(std::string("clear; ") + BIN_DIR "/mkdeck w; echo rc=$? > done", dir / "done"));
+    std::string pane = t.tmux("capture-pane -p -t 0");
+    EXPECT_NE(pane.find("Pass 1(3)\nPass 2(2)\nWARNING: Unrecognized command on line 4\nPass 2(3)\n"
+                        "ERROR: Command syntax - #size 40\n\n" + totals(1, 1, 3) +
+                        "Compilation not completed"),
+              std::string::npos)
+        << pane;
+}
+
 }  // namespace
