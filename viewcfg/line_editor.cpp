@@ -105,6 +105,7 @@ bool accept_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
 int edit_line(int x, int y, int width, const char *prompt, char *text, int size,
               LineKeyFn key_fn, LineAcceptFn accept_fn) {
+    if (size < 1) return 0;  // no room even for the terminating NUL
     const ColorSet &colors = win_current->colors;
     region_print(x, y, prompt, colors[COLOR_COLD], 80, 0);
     int field_x = x + static_cast<int>(std::strlen(prompt));
