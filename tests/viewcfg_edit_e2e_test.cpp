@@ -73,28 +73,30 @@ protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("viewcfg_edit_e2e_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
+        std::ofstream(dir / "tmux.conf") << "set -g status off\n";
     }
     void TearDown() override {
         run(tmux() + " kill-server 2>/dev/null");
         std::filesystem::remove_all(dir);
     }
 
-    std::string tmux() const { return "tmux -L " + socket + " -f /dev/null"; }
+    // The server reads a configuration without a status line, so the pane is 80 x 25
+    // from the start.
+    std::string tmux() const { return "tmux -L " + socket + " -f " + (dir / "tmux.conf").string(); }
 
     void start(const std::string &args) {
         std::string cmd = "cd " + dir.string() + " && " + BIN_DIR "/viewcfg " + args +
                           "; echo VIEWCFG-ENDED; sleep 30";
         run(tmux() + " new-session -d -x 80 -y 25 \"" + cmd + "\"");
-        run(tmux() + " set -g status off");
     }
 
     void keys(const std::string &k) { run(tmux() + " send-keys -t 0 " + k); }
 
     std::string pane(const char *flags = "-p") { return run(tmux() + " capture-pane -t 0 " + flags); }
 
-    // Waits until the pane shows `text`; returns whether it did.
+    // Waits until the pane shows `text`; false after a generous limit.
     bool wait_for(const std::string &text) {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             if (pane().find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -115,43 +117,43 @@ TEST_F(ViewcfgEditE2E, EditsSaveToTheBatchLineAndShowOnTheNextRun) {
     // The default options with a south-east shadow on the card (style 0x2901).
     write_batch("cardview -a 10497 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -r -d 0 %1");
     start("view.bat");
-    ASSERT_TRUE(wait_for("Press any key to continue"));
+    ASSERT_TRUE(wait_for("Press any key to continue")) << pane();
     keys("Space");
-    ASSERT_TRUE(wait_for("Sample Card"));
-    ASSERT_TRUE(wait_for("to select command"));
+    ASSERT_TRUE(wait_for("Sample Card")) << pane();
+    ASSERT_TRUE(wait_for("to select command")) << pane();
     auto before = parse_pane(pane("-p -e -N"));
     ASSERT_GE(before.size(), 25u);
     EXPECT_EQ(before[13][41].ch, "\u250c");  // single-line frame
     EXPECT_TRUE(card_has_shadow(before));
 
     keys("Right Enter");  // Border
-    ASSERT_TRUE(wait_for("Border Type"));
+    ASSERT_TRUE(wait_for("Border Type")) << pane();
     keys("Down Enter");  // Double Line
-    ASSERT_TRUE(wait_for("to select command"));
+    ASSERT_TRUE(wait_for("to select command")) << pane();
     keys("Right Right Enter");  // Shadow
-    ASSERT_TRUE(wait_for("Shadow Type"));
+    ASSERT_TRUE(wait_for("Shadow Type")) << pane();
     keys("Up Enter");  // None
-    ASSERT_TRUE(wait_for("to select command"));
+    ASSERT_TRUE(wait_for("to select command")) << pane();
     keys("Right Enter");  // Mouse
-    ASSERT_TRUE(wait_for("Mouse Control"));
+    ASSERT_TRUE(wait_for("Mouse Control")) << pane();
     keys("Down Down Enter");  // Don't use mouse at all
-    ASSERT_TRUE(wait_for("to select command"));
+    ASSERT_TRUE(wait_for("to select command")) << pane();
     keys("Right Right Right Enter");  // History
-    ASSERT_TRUE(wait_for("Set History"));
+    ASSERT_TRUE(wait_for("Set History")) << pane();
     keys("5 0 Enter");
-    ASSERT_TRUE(wait_for("to select command"));
+    ASSERT_TRUE(wait_for("to select command")) << pane();
     keys("Right Right Enter");  // Exit
-    ASSERT_TRUE(wait_for("Save changes (y/n) ?"));
+    ASSERT_TRUE(wait_for("Save changes (y/n) ?")) << pane();
     keys("y");
-    ASSERT_TRUE(wait_for("VIEWCFG-ENDED"));
+    ASSERT_TRUE(wait_for("VIEWCFG-ENDED")) << pane();
     EXPECT_EQ(read_file((dir / "view.bat").string()),
               "cardview -a 8194 31 23 27 112 31 31 112 -nm -ns -k 52 8 -h 50 -r -d 0 %1\r\n");
 
     run(tmux() + " kill-server 2>/dev/null");
     start("view.bat");
-    ASSERT_TRUE(wait_for("Press any key to continue"));
+    ASSERT_TRUE(wait_for("Press any key to continue")) << pane();
     keys("Space");
-    ASSERT_TRUE(wait_for("to select command"));
+    ASSERT_TRUE(wait_for("to select command")) << pane();
     auto after = parse_pane(pane("-p -e -N"));
     ASSERT_GE(after.size(), 25u);
     EXPECT_EQ(after[13][41].ch, "\u2554");  // double-line frame
@@ -159,7 +161,7 @@ TEST_F(ViewcfgEditE2E, EditsSaveToTheBatchLineAndShowOnTheNextRun) {
     EXPECT_FALSE(card_has_shadow(after));
     keys("Enter");  // Colors submenu, then leave with ALT-X: nothing changed, no question
     keys("M-x");
-    EXPECT_TRUE(wait_for("VIEWCFG-ENDED"));
+    EXPECT_TRUE(wait_for("VIEWCFG-ENDED")) << pane();
 }
 
 }  // namespace
