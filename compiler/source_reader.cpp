@@ -102,6 +102,7 @@ struct Conversion {
     long column = 0;       // characters written outside link targets, for tab stops
     size_t visible = 0;    // visible bytes written
     bool counting = false;
+    bool all_visible = false;  // no link in the line: visible_flag is not kept
 };
 
 void put_byte(Conversion &cv, char *buffer, char c, bool visible) {
@@ -173,16 +174,47 @@ Conversion convert_piece(char *buffer, size_t length, bool counting) {
     return cv;
 }
 
+// A piece without tabs and link markers is copied as it is: every byte is
+// visible and counted.
+Conversion convert_plain_piece(char *buffer, size_t length, bool counting) {
+    std::memcpy(buffer, raw_line, length);
+    if (counting)
+        for (size_t i = 0; i < length; i++) huff_count(static_cast<uint8_t>(raw_line[i]));
+    Conversion cv;
+    cv.out = cv.visible = length;
+    cv.all_visible = true;
+    return cv;
+}
+
+// Ends the piece at a zero byte (as its text ends there); tells whether it
+// holds a tab or a link marker.
+bool scan_piece(size_t &length) {
+    bool special = false;
+    for (size_t i = 0; i < length; i++) {
+        char c = raw_line[i];
+        if (c == '\0') {
+            length = i;
+            break;
+        }
+        special |= c == '\t' || c == link_marker;
+    }
+    return special;
+}
+
 // Removes trailing white space (the line feed and a carriage return with it).
 void trim_output(Conversion &cv, const char *buffer) {
     while (cv.out > 0 && is_blank(buffer[cv.out - 1])) {
         cv.out--;
-        if (visible_flag[cv.out]) cv.visible--;
+        if (cv.all_visible || visible_flag[cv.out]) cv.visible--;
     }
 }
 
 // Cuts the output just after its LINE_VISIBLE_MAX-th visible byte.
 void cut_output(Conversion &cv) {
+    if (cv.all_visible) {
+        cv.out = cv.visible = LINE_VISIBLE_MAX;
+        return;
+    }
     size_t seen = 0;
     for (size_t i = 0; i < cv.out; i++) {
         seen += visible_flag[i];
@@ -270,9 +302,11 @@ int read_card_line(char *buffer, int limit) {
         return end_line(buffer);
     }
     raw_line[length] = '\0';
-    length = std::strlen(raw_line);  // a zero byte ends the line's text
+    bool special = scan_piece(length);
+    raw_line[length] = '\0';
     bool counting = count_characters && !is_command(classify_line(raw_line));
-    Conversion cv = convert_piece(buffer, length, counting);
+    Conversion cv = special ? convert_piece(buffer, length, counting)
+                            : convert_plain_piece(buffer, length, counting);
     trim_output(cv, buffer);
     if (cv.visible > LINE_VISIBLE_MAX) {
         size_t before = cv.visible;
