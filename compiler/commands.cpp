@@ -397,6 +397,7 @@ void run_pass1() {
     in_card = false;
     center_pending = 0;
     source_from_file(card_file);
+    source_rewind();  // from the start, whatever was read of a file before
     source_count_characters(true);
     for (;;) {
         int visible = read_card_line(converted_line);
