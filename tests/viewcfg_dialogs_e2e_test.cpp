@@ -304,7 +304,25 @@ void ViewcfgDialogsE2E::hot_link_colour(bool check) {
                   help_cut("←↑↓→ selects, TAB changes border color, ◄─┘ keeps, ESC aborts, ALT-X quits program",
                            std::string("←↑↓→ selects, TAB changes border color, ◄─┘").size(), 43));
     }
-    keys("Down Down");  // normal text, hot link
+    if (check) {
+        // Every element's box over the card, walked as the arrows lead.
+        struct Box {
+            const char *key;
+            int col, row;
+            const char *inside;
+        } walk[] = {
+            {"Right", 51, 13, "│Sample Card│"}, {"Left", 44, 13, "│-----│"},   {"Up", 49, 21, "│-----│"},
+            {"Right", 71, 21, "│→│"},           {"Down", 51, 13, "│Sample Card│"}, {"Down", 46, 15, "│normal text│"},
+        };
+        for (const Box &b : walk) {
+            keys(b.key);
+            p = wait_cells(b.row, b.col, b.inside);
+        }
+        expect_rows(p, 46, 14, {"┌" + line_of("─", 11) + "┐", "│normal text│", "└" + line_of("─", 11) + "┘"});
+        keys("Down");
+    } else {
+        keys("Down Down");  // normal text, hot link
+    }
     p = wait_cells(17, 48, "│\"hot\" hypertext link│");
     if (check) expect_rows(p, 48, 16, {"┌" + line_of("─", 20) + "┐", "│\"hot\" hypertext link│", "└" + line_of("─", 20) + "┘"});
     keys("Tab");  // the palette at 0x70: foreground 0 on the bottom row
