@@ -16,6 +16,11 @@
 
 namespace {
 
+// Pass 1's tables own heap copies of the names: each test frees them.
+struct CommandsPass1 : testing::Test {
+    void TearDown() override { commands_reset(); }
+};
+
 struct Measured {
     std::string name;
     int width, lines, center;
@@ -54,7 +59,7 @@ std::vector<Measured> measured() {
     return m;
 }
 
-TEST(CommandsPass1, MeasuresCards) {
+TEST_F(CommandsPass1, MeasuresCards) {
     struct Case {
         const char *name;
         std::string source;
@@ -94,7 +99,7 @@ TEST(CommandsPass1, MeasuresCards) {
     EXPECT_FALSE(title_given);
 }
 
-TEST(CommandsPass1, CardsBeyondTheLimitAreDroppedWithTheirLines) {
+TEST_F(CommandsPass1, CardsBeyondTheLimitAreDroppedWithTheirLines) {
     std::string source;
     for (int i = 0; i < CARD_LIMIT + 2; i++)
         source += "#card c" + std::to_string(i) + "\n" + std::string(i >= CARD_LIMIT ? 50 : 1, 'x') + "\n#end\n";
@@ -107,7 +112,7 @@ TEST(CommandsPass1, CardsBeyondTheLimitAreDroppedWithTheirLines) {
     EXPECT_EQ(warning_count, 1);
 }
 
-TEST(CommandsPass1, TitleMenuAndCharacterCommands) {
+TEST_F(CommandsPass1, TitleMenuAndCharacterCommands) {
     std::string out = pass1("#deck title  " + std::string(90, 't') + "  \n#menu   !a!b! x  \n#menu again\n"
                             "#command character \"%\"\n%link marker x\n%link marker \"*\"\n%card a\n*t*x*\n%end\n");
     EXPECT_EQ(out, "WARNING: Extra menu command found on line 3.\nOnly the first one given will be used.\n"

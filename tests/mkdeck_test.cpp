@@ -550,6 +550,9 @@ TEST(Mkdeck, HostileSourcesCompileOrFailCleanly) {
     std::string many;
     for (int i = 0; i < 4100; i++) many += "#card c" + std::to_string(i) + "\nx\n#end\n";
     std::string big_line = "#card a\n" + std::string(1 << 20, 'x') + "\n#end\n";
+    std::string errors = "#card a\nx\n#end\n";
+    for (int i = 0; i < 65536; i++) errors += "#size\n";
+    errors += "#card b\ny\n#end\n";
     struct Hostile {
         const char *name;
         std::string source;
@@ -567,6 +570,7 @@ TEST(Mkdeck, HostileSourcesCompileOrFailCleanly) {
         {"cards beyond 4096", many, 0, "WARNING: Sorry, limited to 4096 cards per deck\n"},
         {"name of 1000 characters", "#card " + std::string(1000, 'n') + "\nx\n#end\n", 0, ""},
         {"only Ctrl-Z", "\x1a", 2, "ERROR: No cards in deck\n"},
+        {"65536 errors still fail", errors, 2, "Errors         : 65536\n"},
         {"empty file", "", 2, "ERROR: No cards in deck\n"},
         {"link codes in the source", "#card a\n\x01\x02\x03 text\n#end\n", 0, "WARNING: Unknown link ''"},
     };
