@@ -101,13 +101,17 @@ TEST_F(ContextScreen, CardSelectStoresTheModeOfTheChoice) {
 }
 
 TEST_F(ContextScreen, CardSelectWithALongContextIsMovedLeft) {
-    std::memset(record.context, 0, sizeof record.context);
-    std::memset(record.context, 'C', 45);
+    std::memset(record.context, 'C', sizeof record.context);  // a block from a file may hold no NUL
     press({KEY_ESC});
     card_select_dialog(41, 3, record);
     // "Use given context: " and 39 characters: 66 wide, so from column 14.
     EXPECT_EQ(text(0, 14, 5, 66), "\xB3 ( ) Use given context: " + std::string(39, 'C') + " \xB3");
-    EXPECT_EQ(std::strlen(record.context), 45u) << "Esc changes nothing";
+    EXPECT_EQ(std::string(record.context, sizeof record.context), std::string(80, 'C')) << "Esc changes nothing";
+
+    // The context dialog proposes the first 39 characters and stores no more.
+    press({KEY_ENTER});
+    context_dialog(CENTERED, CENTERED, record);
+    EXPECT_STREQ(record.context, std::string(39, 'C').c_str());
 }
 
 TEST_F(ContextScreen, ContextDialogTakesPrintableCapitalsWithoutBlanks) {

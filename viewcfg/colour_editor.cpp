@@ -40,15 +40,15 @@ ElementBox element_box(int e) {
     const TextRect &r = sample_card->rect;
     const TextRect &c = sample_card->client;
     switch (e) {
-    case 1: return {r.left + 3, r.top - 1, 7, "-----", 0, -5};
-    case 2: return {r.left + 10, r.top - 1, 13, "Sample Card", 2, 80};
-    case 3: return {c.left + 4, c.top, 13, "normal text", 1, 80};
+    case 1: return {r.left + 3, r.top - 1, 7, "-----", COLOR_BORDER, -5};
+    case 2: return {r.left + 10, r.top - 1, 13, "Sample Card", COLOR_TITLE, 80};
+    case 3: return {c.left + 4, c.top, 13, "normal text", COLOR_TEXT, 80};
     case 4:
-        return {c.left + 6, c.top + 2, 22, std::string(card_text[HOT_SPAN_ROW] + HOT_SPAN_COL, HOT_SPAN_LEN), 3,
-                80};
-    case 5: return {c.left + 13, c.top + 4, 11, "cold link", 4, 80};
-    case 6: return {c.left + 7, c.bottom, 7, "-----", 5, -5};
-    default: return {c.right - 1, c.bottom, 3, "\x1A", 6, -1};
+        return {c.left + 6, c.top + 2, 22, std::string(card_text[HOT_SPAN_ROW] + HOT_SPAN_COL, HOT_SPAN_LEN),
+                COLOR_HOT, 80};
+    case 5: return {c.left + 13, c.top + 4, 11, "cold link", COLOR_COLD, 80};
+    case 6: return {c.left + 7, c.bottom, 7, "-----", COLOR_BAR, -5};
+    default: return {c.right - 1, c.bottom, 3, "\x1A", COLOR_ARROW, -1};
     }
 }
 
@@ -95,6 +95,7 @@ void palette_move(PaletteCursor &cur, uint16_t key) {
 }  // namespace
 
 uint16_t select_element(int e) {
+    if (e < COLOUR_FIRST || e > COLOUR_LAST) e = COLOUR_FIRST;
     for (;;) {
         Window *box = open_element_box(e);
         status_line("\x1B\x18\x19\x1A selects, TAB changes %s, \x11\xC4\xD9 keeps, ESC aborts, ALT-X quits program",

@@ -1,7 +1,6 @@
 // The Context submenu and its three dialogs: Card Select, context string, card number.
 #include "viewcfg/context_dialogs.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -38,13 +37,13 @@ void copy_context(char *out, const char *src) {
     out[n] = '\0';
 }
 
-// A context field of the record as a terminated string, even when a block from a
-// file holds 80 bytes without a NUL.
-void record_context(const ConfigRecord &record, char *out) {
+// The whole context field is tested, and read no further than its 80 bytes: a
+// block from a file may hold no NUL there.
+bool record_context_blank(const ConfigRecord &record) {
     char field[CONFIG_TEXT_SIZE + 1];
     std::memcpy(field, record.context, CONFIG_TEXT_SIZE);
     field[CONFIG_TEXT_SIZE] = '\0';
-    copy_context(out, field);
+    return context_blank(field);
 }
 
 bool starts_with_word(const char *text, const char *word) {
@@ -94,12 +93,9 @@ uint16_t context_menu(int x, int y, ConfigRecord &record) {
 
 uint16_t card_select_dialog(int x, int y, ConfigRecord &record) {
     static const int16_t modes[3] = {CONTEXT_STRING, CONTEXT_SCREEN, CONTEXT_CARD};
+    if (record_context_blank(record)) std::strcpy(record.context, CONTEXT_UNDEFINED);
     char context[CONTEXT_MAX + 1];
-    record_context(record, context);
-    if (context_blank(context)) {
-        std::strcpy(record.context, CONTEXT_UNDEFINED);
-        std::strcpy(context, CONTEXT_UNDEFINED);
-    }
+    copy_context(context, record.context);
     char number[CARD_TEXT_SIZE];
     card_number_text(number, record.card_number);
     char given_context[64], given_number[64];
@@ -121,7 +117,7 @@ uint16_t context_dialog(int x, int y, ConfigRecord &record) {
     if (!win) return 0;
     show_message(HINT_ACCEPT);
     char text[CONTEXT_MAX + 1];
-    record_context(record, text);
+    copy_context(text, record.context);
     for (;;) {
         if (context_blank(text)) std::strcpy(text, CONTEXT_UNDEFINED);
         int accepted = edit_line(0, 0, CONTEXT_MAX, "Context: ", text, CONTEXT_MAX + 1, line_get_key,

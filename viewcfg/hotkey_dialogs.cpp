@@ -14,19 +14,26 @@
 
 namespace {
 
-// The names in scan code order; entry k has code k.
-const char *const key_names_by_code[KEY_NAME_COUNT] = {
-    "BREAK", "ESC", "1", "2", "3", "4", "5", "6", "7", "8",
-    "9", "0", "-", "=", "BACK SPACE", "TAB", "Q", "W", "E", "R",
-    "T", "Y", "U", "I", "O", "P", "[", "]", "ENTER", "CTRL",
-    "A", "S", "D", "F", "G", "H", "J", "K", "L", ";",
-    "'", "`", "LEFT SHIFT", "\\", "Z", "X", "C", "V", "B", "N",
-    "M", ",", ".", "/", "RIGHT SHIFT", "GREY *", "ALT", "SPACE", "CAPS LOCK", "F1",
-    "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "NUM LOCK",
-    "SCROLL LOCK", "HOME", "UP ARROW", "PGUP", "GREY -", "LEFT ARROW", "NUM PAD 5",
-    "RIGHT ARROW", "GREY +", "END",
-    "DOWN ARROW", "PGDN", "INS", "DEL",
-};
+// The table as the program starts: entry k has scan code k.
+constexpr std::array<KeyName, KEY_NAME_COUNT> key_names_in_code_order = {{
+    {0, "BREAK"}, {1, "ESC"}, {2, "1"}, {3, "2"}, {4, "3"},
+    {5, "4"}, {6, "5"}, {7, "6"}, {8, "7"}, {9, "8"},
+    {10, "9"}, {11, "0"}, {12, "-"}, {13, "="}, {14, "BACK SPACE"},
+    {15, "TAB"}, {16, "Q"}, {17, "W"}, {18, "E"}, {19, "R"},
+    {20, "T"}, {21, "Y"}, {22, "U"}, {23, "I"}, {24, "O"},
+    {25, "P"}, {26, "["}, {27, "]"}, {28, "ENTER"}, {29, "CTRL"},
+    {30, "A"}, {31, "S"}, {32, "D"}, {33, "F"}, {34, "G"},
+    {35, "H"}, {36, "J"}, {37, "K"}, {38, "L"}, {39, ";"},
+    {40, "'"}, {41, "`"}, {42, "LEFT SHIFT"}, {43, "\\"}, {44, "Z"},
+    {45, "X"}, {46, "C"}, {47, "V"}, {48, "B"}, {49, "N"},
+    {50, "M"}, {51, ","}, {52, "."}, {53, "/"}, {54, "RIGHT SHIFT"},
+    {55, "GREY *"}, {56, "ALT"}, {57, "SPACE"}, {58, "CAPS LOCK"}, {59, "F1"},
+    {60, "F2"}, {61, "F3"}, {62, "F4"}, {63, "F5"}, {64, "F6"},
+    {65, "F7"}, {66, "F8"}, {67, "F9"}, {68, "F10"}, {69, "NUM LOCK"},
+    {70, "SCROLL LOCK"}, {71, "HOME"}, {72, "UP ARROW"}, {73, "PGUP"}, {74, "GREY -"},
+    {75, "LEFT ARROW"}, {76, "NUM PAD 5"}, {77, "RIGHT ARROW"}, {78, "GREY +"}, {79, "END"},
+    {80, "DOWN ARROW"}, {81, "PGDN"}, {82, "INS"}, {83, "DEL"},
+}};
 
 bool key_names_in_name_order = false;
 
@@ -69,24 +76,16 @@ void paint_cells(int x, int y, int count, int colour_index) {
 
 }  // namespace
 
-KeyName key_names[KEY_NAME_COUNT] = {};
-
-namespace {
-// The table starts in code order before any code reads it.
-struct KeyNamesInit {
-    KeyNamesInit() { key_names_reset(); }
-} key_names_init;
-}  // namespace
+std::array<KeyName, KEY_NAME_COUNT> key_names = key_names_in_code_order;
 
 void key_names_reset() {
-    for (int k = 0; k < KEY_NAME_COUNT; ++k)
-        key_names[k] = KeyName{static_cast<int16_t>(k), key_names_by_code[k]};
+    key_names = key_names_in_code_order;
     key_names_in_name_order = false;
 }
 
 void key_names_sort() {
     if (key_names_in_name_order) return;
-    std::stable_sort(key_names, key_names + KEY_NAME_COUNT, key_name_less);
+    std::stable_sort(key_names.begin(), key_names.end(), key_name_less);
     key_names_in_name_order = true;
 }
 

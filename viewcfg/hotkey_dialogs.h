@@ -5,6 +5,7 @@
 // engine's button painting and the window and text output layers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct ConfigRecord;
@@ -18,7 +19,7 @@ struct KeyName {
 constexpr int KEY_NAME_COUNT = 84;
 
 // The table in its current order: by code at the start, by name after the sort.
-extern KeyName key_names[KEY_NAME_COUNT];
+extern std::array<KeyName, KEY_NAME_COUNT> key_names;
 
 // Sorts the table by name, comparing bytes with a-z taken as capitals. Only the
 // first call sorts; the order then lasts for the run.
