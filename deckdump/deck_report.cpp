@@ -1,0 +1,245 @@
+// Deck report: dump, card, link and fault listings.
+#include "deckdump/deck_report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "deckdump/link_graph.h"
+#include "screen/cp437.h"
+
+namespace {
+
+std::string report_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string report_format(const char *format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+void report_utf8(std::string &out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string report_card_label(const Deck &deck, size_t number) {
+    if (number < deck.cards.size() && deck.cards[number].read)
+        return report_format("%zu \"", number) + report_text(deck.cards[number].name) + "\"";
+    return report_format("%zu", number);
+}
+
+std::string report_target(const Deck &deck, const LineItem &link) {
+    if (const char *name = reader_target_name(link.target)) {
+        std::string t = name;
+        if (!link.file_data.empty()) t += " " + report_text(link.file_data);
+        return t;
+    }
+    if (link.target >= 0 && static_cast<size_t>(link.target) < deck.cards.size()) {
+        const DeckCard &card = deck.cards[static_cast<size_t>(link.target)];
+        if (card.read) return report_text(card.name);
+    }
+    return report_format("#%d", link.target);
+}
+
+const char *report_key_name(uint8_t key) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static char name[8];
+    for (int i = 0; i < 26; ++i)
+        if (key != 0 && check_hot_key(static_cast<uint8_t>(letters[i])) == key) {
+            std::snprintf(name, sizeof name, "Alt-%c", letters[i]);
+            return name;
+        }
+    for (char d = '0'; d <= '9'; ++d)
+        if (key != 0 && check_hot_key(static_cast<uint8_t>(d)) == key) {
+            std::snprintf(name, sizeof name, "Alt-%c", d);
+            return name;
+        }
+    return "none";
+}
+
+void report_store_header(const Deck &deck, std::ostream &out) {
+    const StoreHeader &h = deck.file.store_header;
+    out << "Store header\n"
+        << report_format("  free_head          %u\n", h.free_head)
+        << report_format("  data_end           %u\n", h.data_end)
+        << report_format("  index_root         %u\n", h.index_root)
+        << report_format("  record_count       %u\n", h.record_count)
+        << report_format("  keyword_root       %u\n", h.keyword_root)
+        << report_format("  format_version     %u\n", h.format_version)
+        << report_format("  format_mark        0x%04X\n", h.format_mark);
+}
+
+void report_deck_header(const Deck &deck, std::ostream &out) {
+    const DeckHeader &h = deck.file.deck_header;
+    std::string title(h.deck_title, strnlen(h.deck_title, DECK_TITLE_SIZE));
+    out << "Deck header\n"
+        << report_format("  card_count         %u\n", h.card_count)
+        << report_format("  menu_default_link  %d\n", h.menu_default_link)
+        << report_format("  min_width          %d\n", h.min_width)
+        << report_format("  min_height         %d\n", h.min_height)
+        << report_format("  win_width          %d\n", h.win_width)
+        << report_format("  win_height         %d\n", h.win_height)
+        << report_format("  win_x              %d\n", h.win_x)
+        << report_format("  win_y              %d\n", h.win_y)
+        << report_format("  max_card_size      %u\n", h.max_card_size)
+        << report_format("  menu_pos           %u\n", h.menu_pos)
+        << "  deck_title         \"" << report_text(title) << "\"\n";
+}
+
+void report_menu(const Deck &deck, std::ostream &out) {
+    const DeckMenu &m = deck.menu;
+    if (!m.read) {
+        out << "Global menu: not readable\n";
+        return;
+    }
+    out << report_format("Global menu (record at %u, %u bytes, %u links)\n", m.position,
+                         m.record_length, m.link_count);
+    if (!m.has_line) {
+        out << (m.record_length == 1 ? "  (no menu line)\n" : "  (line not decoded)\n");
+        return;
+    }
+    size_t i = 0;
+    for (const LineItem &item : m.line.items) {
+        if (!item.link) continue;
+        uint8_t key = i < m.hot_keys.size() ? m.hot_keys[i] : 0;
+        out << report_format("  link %zu  hot key 0x%02X %-6s ", i, key, report_key_name(key))
+            << "[" << report_target(deck, item) << "|" << report_text(item.text) << "]\n";
+        ++i;
+    }
+    out << "  line: " << report_line(deck, m.line) << "\n";
+}
+
+void report_keywords(const Deck &deck, std::ostream &out) {
+    uint32_t root = deck.file.store_header.keyword_root;
+    if (root == 0) {
+        out << "Keywords: none\n";
+        return;
+    }
+    out << report_format("Keywords (%zu, root page at %u)\n", deck.keywords.size(), root);
+    size_t page = SIZE_MAX;
+    for (const DeckKeyword &k : deck.keywords) {
+        if (k.page != page) {
+            page = k.page;
+            const DeckKeywordPage &p = deck.keyword_pages[page];
+            out << report_format("  %s page at %u, %u bytes\n", p.root ? "root" : "child",
+                                 p.position, p.record_length);
+        }
+        out << "    " << report_text(k.text) << " -> card " << report_card_label(deck, k.card);
+        if (k.child != 0) out << report_format("  (page at %u below)", k.child);
+        out << "\n";
+    }
+}
+
+void report_list(const Deck &deck, const std::vector<uint16_t> &cards, std::ostream &out) {
+    if (cards.empty()) out << "  none\n";
+    for (uint16_t c : cards) out << "  " << report_card_label(deck, c) << "\n";
+}
+
+}  // namespace
+
+std::string report_text(const std::string &bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7F)
+            out.push_back(static_cast<char>(c));
+        else if (c >= 0x80)
+            report_utf8(out, cp437_to_unicode(c));
+        else
+            out += report_format("\\x%02X", c);
+    }
+    return out;
+}
+
+std::string report_line(const Deck &deck, const DeckLine &line) {
+    std::string out;
+    for (const LineItem &item : line.items) {
+        if (item.link)
+            out += "[" + report_target(deck, item) + "|" + report_text(item.text) + "]";
+        else
+            out += report_text(item.text);
+    }
+    if (!line.complete) out += " <no line feed>";
+    return out;
+}
+
+void report_card(const Deck &deck, const DeckCard &card, std::ostream &out) {
+    out << "Card " << card.number;
+    if (!card.read) {
+        out << report_format(" (record at %u): not readable\n", card.position);
+        return;
+    }
+    out << " \"" << report_text(card.name) << "\""
+        << report_format(" (record at %u, %u bytes)\n", card.position, card.record_length)
+        << report_format("  default link %u, width %u, %u lines\n", card.default_link, card.width,
+                         card.line_count);
+    for (size_t i = 0; i < card.lines.size(); ++i)
+        out << report_format("  %3zu |", i + 1) << report_line(deck, card.lines[i]) << "\n";
+}
+
+void report_dump(const Deck &deck, std::ostream &out) {
+    out << "Deck " << deck.path << report_format(" (%llu bytes)\n\n",
+                                                  static_cast<unsigned long long>(deck.file.file_size));
+    report_store_header(deck, out);
+    out << "\n";
+    report_deck_header(deck, out);
+    out << "\n";
+    report_menu(deck, out);
+    for (const DeckCard &card : deck.cards) {
+        out << "\n";
+        report_card(deck, card, out);
+    }
+    out << "\n";
+    report_keywords(deck, out);
+}
+
+void report_links(const Deck &deck, std::ostream &out) {
+    LinkGraph g = graph_build(deck);
+    out << "Cards no link or keyword reaches:\n";
+    report_list(deck, g.unreached, out);
+    out << "Cards without any link:\n";
+    report_list(deck, g.no_links, out);
+    out << "Links of each card:\n";
+    for (const DeckCard &card : deck.cards) {
+        out << "  " << report_card_label(deck, card.number) << " ->";
+        const auto &t = g.targets[card.number];
+        const auto &s = g.specials[card.number];
+        if (t.empty() && s.empty()) out << " nothing";
+        for (size_t i = 0; i < t.size(); ++i)
+            out << (i ? ", " : " ") << report_card_label(deck, t[i]);
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char *name = reader_target_name(s[i]);
+            out << (i || !t.empty() ? ", " : " ") << (name ? name : report_format("#%d", s[i]));
+        }
+        out << "\n";
+    }
+}
+
+void report_faults(const Deck &deck, std::ostream &out) {
+    for (const Fault &f : deck.faults) out << "at " << f.position << ": " << f.text << "\n";
+}
+
+int report_find_card(const Deck &deck, const std::string &which) {
+    bool digits = !which.empty() && which.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && which.size() <= 5) {
+        unsigned long n = std::stoul(which);
+        if (n < deck.cards.size()) return static_cast<int>(n);
+    }
+    for (const DeckCard &card : deck.cards)
+        if (card.read && card.name.size() == which.size() &&
+            check_keyword_compare(card.name, which) == 0)
+            return card.number;
+    return -1;
+}

@@ -1,0 +1,33 @@
+// Deck report: the readable forms deckdump prints from the checker's model:
+// the full dump, one card, the link graph report and the fault list. Text of
+// the deck is shown in UTF-8 (code page 437 glyphs for bytes of 80h and up,
+// \xNN for control bytes), links as [target|shown text].
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "deckdump/deck_check.h"
+
+// Text of a deck as it is printed.
+std::string report_text(const std::string &bytes);
+
+// One decoded line: text, and each link as [target|shown text] with the card
+// name, or the special target's name and file data, as the target.
+std::string report_line(const Deck &deck, const DeckLine &line);
+
+// Headers, global menu, every card and the keyword table.
+void report_dump(const Deck &deck, std::ostream &out);
+
+// One card: number, name, default link, width, line count and its lines.
+void report_card(const Deck &deck, const DeckCard &card, std::ostream &out);
+
+// Cards no link or keyword reaches, cards without links, each card's targets.
+void report_links(const Deck &deck, std::ostream &out);
+
+// One line per fault, "at <position>: <text>".
+void report_faults(const Deck &deck, std::ostream &out);
+
+// The card a --card argument names: a number of a card in the deck, else the
+// first card of that name (case of a-z ignored). -1 when there is none.
+int report_find_card(const Deck &deck, const std::string &which);
