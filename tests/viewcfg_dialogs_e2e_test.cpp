@@ -232,6 +232,16 @@ void ViewcfgDialogsE2E::hot_key(bool check) {
     if (check) expect_rows(p, 49, 3, {"│Set key mask : ALT│"});  // "ALT + CTRL" cut at the border
     keys("Escape");
     wait_cells(24, 0, "Use ←→ to select command");
+    if (check) {
+        // Opened again, the submenu is fitted to the longer mask text.
+        keys("Enter");
+        p = wait_cells(3, 49, "│Set key mask : ALT + CTRL│");
+        expect_rows(p, 49, 1,
+                    {"┌" + line_of("─", 25) + "┐", "│Set scan code: F1" + spaces(8) + "│", "│Set key mask : ALT + CTRL│",
+                     "└" + line_of("─", 25) + "┘"});
+        keys("Escape");
+        wait_cells(24, 0, "Use ←→ to select command");
+    }
 }
 
 void ViewcfgDialogsE2E::start_context(bool check) {
