@@ -159,6 +159,10 @@ int open_files(int argc, char **argv) {
     }
     deck_name = deck_name_of(card_path);
     if (deck_is_card_file(deck_name) || store_open(deck_store, deck_name, OPEN_CREATE) != RC_OK) {
+        if (deck_store.file.open) {  // created, but its first header would not go in
+            uf_close(deck_store.file);
+            ::unlink(deck_name.c_str());
+        }
         early_failure("Unable to create file %s\n", deck_name.c_str());
         return 1;
     }

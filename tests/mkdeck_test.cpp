@@ -61,8 +61,8 @@ struct WorkDir {
     std::string operator/(const std::string &name) const { return path + "/" + name; }
 };
 
-// Runs mkdeck in `dir` with the arguments; `limit_bytes` > 0 sets a file-size limit.
-RunResult run_mkdeck(const std::string &dir, const std::vector<std::string> &args, long limit_bytes = 0) {
+// Runs mkdeck in `dir` with the arguments; `limit_bytes` >= 0 sets a file-size limit.
+RunResult run_mkdeck(const std::string &dir, const std::vector<std::string> &args, long limit_bytes = -1) {
     std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
     pid_t pid = fork();
     if (pid == 0) {
@@ -72,7 +72,7 @@ RunResult run_mkdeck(const std::string &dir, const std::vector<std::string> &arg
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(in, 0), dup2(out, 1), dup2(err, 2);
-        if (limit_bytes > 0) {
+        if (limit_bytes >= 0) {
             struct rlimit rl = {static_cast<rlim_t>(limit_bytes), static_cast<rlim_t>(limit_bytes)};
             setrlimit(RLIMIT_FSIZE, &rl);
         }
@@ -499,6 +499,12 @@ TEST(Mkdeck, DeckThatCannotBeCreated) {
     RunResult blocked = run_mkdeck(dir.path, {"d"});
     EXPECT_EQ(blocked.out, "ERROR: Unable to create file d.dck\n");
     EXPECT_EQ(blocked.status, 1);
+    // Created, but not even its header can be written: no empty deck is left.
+    // (The limit holds for the captured output too, so only the status shows.)
+    rmdir((dir / "d.dck").c_str());
+    RunResult full = run_mkdeck(dir.path, {"d"}, 0);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_FALSE(exists(dir / "d.dck"));
 }
 
 TEST(Mkdeck, WriteFailingPartWayLeavesNoDeck) {
