@@ -99,6 +99,17 @@ uint16_t key_cursor(Cursor k, int mods) {
     return key_word(table[k], 0);
 }
 
+// A keypad key in application mode, ESC O j .. ESC O y: its character with
+// the scan code of the keypad key (digits as with Num Lock on). The keypad
+// comma has no PC key and comes as the main keyboard's comma.
+uint16_t key_keypad(char32_t final) {
+    // j * , k + , l , , m - , n . , o / , p..y 0..9
+    static constexpr uint8_t scans[16] = {0x37, 0x4E, 0x33, 0x4A, 0x53, 0x35, 0x52, 0x4F,
+                                          0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    int ch = static_cast<int>(final - 'j') + '*';
+    return key_word(scans[final - 'j'], ch);
+}
+
 // Parameters of a CSI or SS3 sequence: "1;5" gives first 1, modifier bits 4.
 struct SeqParams {
     int first = 0;     // 0 when absent
@@ -131,6 +142,8 @@ uint16_t key_sequence(char32_t intro, std::u32string_view params, char32_t final
     SeqParams sp = key_params(params);
     if (!sp.plain) return 0;
     int mods = sp.mods;
+    // SS3 carries at most the modifier, as its only parameter: ESC O 2 P is Shift-F1.
+    if (intro == 'O' && mods == 0 && sp.first >= 2) mods = sp.first - 1;
     switch (final) {
     case 'A': return key_cursor(C_UP, mods);
     case 'B': return key_cursor(C_DOWN, mods);
@@ -144,7 +157,7 @@ uint16_t key_sequence(char32_t intro, std::u32string_view params, char32_t final
     }
     if (intro == 'O') {  // keypad in application mode
         if (final == 'M') return KEYW_ENTER;
-        if (final >= 'j' && final <= 'y') return key_plain(final - 'j' + '*');
+        if (final >= 'j' && final <= 'y') return key_keypad(final);
         return 0;
     }
     if (final != '~') return 0;
