@@ -174,12 +174,35 @@ Conversion convert_piece(char *buffer, size_t length, bool counting) {
     return cv;
 }
 
+// Counts a run of bytes. Four tables taken in turn keep repeated bytes from
+// waiting on each other's increments; source_count_characters(false) adds
+// them into the coder's counts.
+uint32_t run_counts[4][256];
+
+void count_run(const uint8_t *bytes, size_t length) {
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        run_counts[0][bytes[i]]++;
+        run_counts[1][bytes[i + 1]]++;
+        run_counts[2][bytes[i + 2]]++;
+        run_counts[3][bytes[i + 3]]++;
+    }
+    for (; i < length; i++) run_counts[0][bytes[i]]++;
+}
+
+void flush_run_counts() {
+    for (int b = 0; b < 256; b++) {
+        huff_weights[b].count += run_counts[0][b] + run_counts[1][b] + run_counts[2][b] + run_counts[3][b];
+        run_counts[0][b] = run_counts[1][b] = run_counts[2][b] = run_counts[3][b] = 0;
+    }
+}
+
 // A piece without tabs and link markers is copied as it is: every byte is
 // visible and counted.
 Conversion convert_plain_piece(char *buffer, size_t length, bool counting) {
     std::memcpy(buffer, raw_line, length);
     if (counting)
-        for (size_t i = 0; i < length; i++) huff_count(static_cast<uint8_t>(raw_line[i]));
+        count_run(reinterpret_cast<const uint8_t *>(raw_line), length);
     Conversion cv;
     cv.out = cv.visible = length;
     cv.all_visible = true;
@@ -289,7 +312,10 @@ void source_from_text(const char *text) {
 bool source_at_end() { return source.at_end; }
 
 void source_report_truncation(bool on) { report_truncation = on; }
-void source_count_characters(bool on) { count_characters = on; }
+void source_count_characters(bool on) {
+    if (count_characters && !on) flush_run_counts();
+    count_characters = on;
+}
 
 int read_card_line(char *buffer, int limit) {
     if (source.at_end) return -1;

@@ -65,7 +65,8 @@ bool source_at_end();
 // Truncation reports ("line %d was truncated: ...") are given only while on
 // (pass 2), so that each long line is reported once.
 void source_report_truncation(bool on);
-// Character counting for the Huffman model (pass 1 only).
+// Character counting for the Huffman model (pass 1 only); the counts are in
+// the coder's table once counting is turned off.
 void source_count_characters(bool on);
 
 // Reads and converts the next line into `buffer` (at least CONVERTED_LINE_ROOM
