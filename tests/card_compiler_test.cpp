@@ -28,6 +28,36 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Decodes one coded line with the deck's code tree. The two target bytes after
+// a link start are data and may be 0Ah, so they never end the line.
+int32_t decode_line(const HuffTree &tree, const uint8_t *input, size_t size, std::vector<uint8_t> &line,
+                    size_t &used) {
+    line.clear();
+    unsigned entry = 0;
+    int target_bytes = 0;
+    for (size_t i = 0; i < size; ++i) {
+        for (int bit = 7; bit >= 0; --bit) {
+            uint16_t word = tree.child[entry][(input[i] >> bit) & 1];
+            if (word < 255) {
+                entry = word;
+                continue;
+            }
+            uint8_t b = static_cast<uint8_t>(word - 256);
+            line.push_back(b);
+            entry = 0;
+            if (target_bytes > 0) {
+                --target_bytes;
+            } else if (b == 0x01) {
+                target_bytes = 2;
+            } else if (b == 0x0A) {
+                used = i + 1;
+                return static_cast<int32_t>(line.size());
+            }
+        }
+    }
+    return -1;
+}
+
 // A decoded card record.
 struct Card {
     int default_link = -1;
@@ -111,7 +141,7 @@ protected:
         while (at < data.size()) {
             std::vector<uint8_t> line;
             size_t used = 0;
-            int32_t n = huff_decode_line(tree, data.data() + at, data.size() - at, line, used);
+            int32_t n = decode_line(tree, data.data() + at, data.size() - at, line, used);
             EXPECT_GT(n, 0);
             if (n <= 0) break;
             card.lines.emplace_back(line.begin(), line.end());
@@ -248,6 +278,17 @@ TEST_F(CardCompilerTest, CentredLineUsesTheWiderMeasure) {
     compile("#center line\nabcd\n#end\n", 0, 1, 0, card);
     ASSERT_EQ(card.lines.size(), 1u);
     EXPECT_EQ(card.lines[0], "abcd\n");
+}
+
+TEST_F(CardCompilerTest, TargetBytesMayLookLikeALineEnd) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) names.push_back("c" + std::to_string(i));
+    bind(names);
+    Card card;
+    EXPECT_EQ(compile("see !c10!ten! and !c1!one!\nnext\n#end\n", 20, 2, 0, card), "");
+    ASSERT_EQ(card.lines.size(), 2u);
+    EXPECT_EQ(card.lines[0], "see " + link(10, "ten") + " and " + link(1, "one") + "\n");
+    EXPECT_EQ(card.lines[1], "next\n");
 }
 
 TEST_F(CardCompilerTest, DefaultLinkResolution) {
@@ -434,7 +475,7 @@ TEST(GuideExample, CompilesWithoutWarnings) {
         while (at < data.size()) {
             std::vector<uint8_t> line;
             size_t used = 0;
-            ASSERT_GT(huff_decode_line(tree, data.data() + at, data.size() - at, line, used), 0);
+            ASSERT_GT(decode_line(tree, data.data() + at, data.size() - at, line, used), 0);
             at += used;
             ++lines;
             for (size_t k = 0; k < line.size(); ++k) {
