@@ -1,0 +1,157 @@
+// Shared helpers of the deckdump tests: a scratch directory, the built mkdeck
+// and deckdump run as programs, file bytes, and a coder that codes lines with
+// a deck's own tree (to build damaged records that mkdeck would never write).
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decklib/huff.h"
+#include "decklib/le.h"
+#include "decklib/result_code.h"
+
+namespace fixture {
+
+inline std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void write_file(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char name[] = "/tmp/deckdump_testXXXXXX";
+        path = mkdtemp(name);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string operator/(const std::string &name) const { return path + "/" + name; }
+};
+
+struct Run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a built program in `dir` without a terminal; standard output and error
+// are captured.
+inline Run run_program(const std::string &dir, const std::string &program,
+                       const std::vector<std::string> &args) {
+    std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0), dup2(out, 1), dup2(err, 2);
+        std::vector<std::string> copy = args;
+        std::string path = program;
+        std::vector<char *> argv{path.data()};
+        for (std::string &a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    Run r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
+    unlink(out_path.c_str());
+    unlink(err_path.c_str());
+    return r;
+}
+
+inline Run run_deckdump(const std::string &dir, const std::vector<std::string> &args) {
+    return run_program(dir, BIN_DIR "/deckdump", args);
+}
+
+// Compiles `source` as <name>.txt in the directory; the deck's path, or "" when
+// mkdeck did not complete (its output is in `log`).
+inline std::string compile(const TempDir &dir, const std::string &name, const std::string &source,
+                           std::string *log = nullptr) {
+    write_file(dir / (name + ".txt"), source);
+    Run r = run_program(dir.path, BIN_DIR "/mkdeck", {name + ".txt"});
+    if (log) *log = r.out + r.err;
+    return r.status == 0 ? dir / (name + ".dck") : "";
+}
+
+// Codes lines with a deck's tree: the code of each byte is its path from
+// entry 0.
+struct Coder {
+    std::vector<std::vector<int>> codes = std::vector<std::vector<int>>(256);
+
+    explicit Coder(const HuffTree &tree) { walk(tree, 0, {}); }
+
+    void walk(const HuffTree &tree, unsigned entry, std::vector<int> path) {
+        for (int side = 0; side < 2; ++side) {
+            std::vector<int> p = path;
+            p.push_back(side);
+            uint16_t w = tree.child[entry][side];
+            if (w >= 256)
+                codes[w - 256] = p;
+            else
+                walk(tree, w, p);
+        }
+    }
+
+    // The bytes coded as one bit string, padded with zero bits.
+    std::string code(const std::string &bytes) const {
+        std::string out;
+        int bits = 0;
+        unsigned acc = 0;
+        for (unsigned char c : bytes)
+            for (int b : codes[c]) {
+                acc = (acc << 1) | static_cast<unsigned>(b);
+                if (++bits == 8) {
+                    out.push_back(static_cast<char>(acc));
+                    acc = 0;
+                    bits = 0;
+                }
+            }
+        if (bits) out.push_back(static_cast<char>(acc << (8 - bits)));
+        return out;
+    }
+};
+
+// A compiled link record: 01h, the target, file data, 80h, text, 03h.
+inline std::string link_bytes(int16_t target, const std::string &text,
+                              const std::string &file_data = "") {
+    std::string s(1, '\x01');
+    s.push_back(static_cast<char>(target & 0xFF));
+    s.push_back(static_cast<char>((target >> 8) & 0xFF));
+    return s + file_data + "\x80" + text + "\x03";
+}
+
+// A card record: the 6-byte header, the name and the coded lines.
+inline std::string card_record(uint8_t default_link, uint16_t width, uint16_t line_count,
+                               const std::string &name, const std::string &coded_lines) {
+    std::string r(6, '\0');
+    r[0] = static_cast<char>(default_link);
+    put_u16(reinterpret_cast<uint8_t *>(&r[2]), width);
+    put_u16(reinterpret_cast<uint8_t *>(&r[4]), line_count);
+    return r + name + std::string(1, '\0') + coded_lines;
+}
+
+}  // namespace fixture
