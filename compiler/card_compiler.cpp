@@ -4,8 +4,8 @@
 #include "compiler/card_compiler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "compiler/commands.h"
@@ -26,15 +26,36 @@ namespace {
 
 unsigned char cc_fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
 
-std::string cc_folded(const char *text, size_t length) {
-    std::string key(text, length);
-    for (char &c : key) c = static_cast<char>(cc_fold(static_cast<unsigned char>(c)));
-    return key;
+// Card names by a hash of their case-folded text (open addressing, a power of
+// two slots, at most half full). A name is entered only when no equal one is
+// there, so the first card of equal names keeps its number, as a walk in card
+// order would find it. The names themselves stay in the card name table.
+std::vector<const char *> link_name_of;  // card number -> name
+std::vector<size_t> link_name_len;
+std::vector<int> link_slots;             // card number, or -1 for an empty slot
+
+uint32_t cc_hash(const char *text, size_t length) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < length; ++i) h = (h ^ cc_fold(static_cast<unsigned char>(text[i]))) * 16777619u;
+    return h;
 }
 
-// Card names by their case-folded text; the first card of equal names keeps
-// its number, as a walk in card order would find it.
-std::unordered_map<std::string, int> link_names;
+bool cc_same(const char *a, const char *b, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (cc_fold(static_cast<unsigned char>(a[i])) != cc_fold(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// The slot that holds a name equal to the text, or the empty slot where it
+// would go.
+size_t cc_slot(const char *text, size_t length) {
+    const size_t mask = link_slots.size() - 1;
+    for (size_t s = cc_hash(text, length) & mask;; s = (s + 1) & mask) {
+        int card = link_slots[s];
+        if (card < 0) return s;
+        if (link_name_len[card] == length && cc_same(link_name_of[card], text, length)) return s;
+    }
+}
 
 // The record being built and the coded form of one line, reused for every card.
 std::vector<uint8_t> card_record;
@@ -61,26 +82,30 @@ uint32_t cc_code_line(int shift, const std::string &line, uint32_t room) {
 }  // namespace
 
 void bind_link_targets(const char *const *names, int count) {
-    link_names.clear();
-    link_names.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    count = std::max(count, 0);
+    link_name_of.assign(static_cast<size_t>(count), "");
+    link_name_len.assign(static_cast<size_t>(count), 0);
+    size_t slots = 16;
+    while (slots < 2 * static_cast<size_t>(count)) slots *= 2;
+    link_slots.assign(slots, -1);
     for (int i = 0; i < count; ++i) {
         const char *name = names[i] ? names[i] : "";
-        link_names.emplace(cc_folded(name, std::char_traits<char>::length(name)), i);
+        link_name_of[i] = name;
+        link_name_len[i] = std::char_traits<char>::length(name);
+        size_t s = cc_slot(name, link_name_len[i]);
+        if (link_slots[s] < 0) link_slots[s] = i;
     }
     reserved_links[0].code = static_cast<int16_t>(count - 1);
 }
 
 int resolve_link_target(const char *target, size_t length) {
-    auto it = link_names.find(cc_folded(target, length));
-    if (it != link_names.end()) return it->second;
+    if (!link_slots.empty()) {
+        int card = link_slots[cc_slot(target, length)];
+        if (card >= 0) return card;
+    }
     if (length >= 5) {
-        for (const ReservedLink &r : reserved_links) {
-            bool same = true;
-            for (int k = 0; k < 5 && same; ++k)
-                same = cc_fold(static_cast<unsigned char>(target[k])) ==
-                       cc_fold(static_cast<unsigned char>(r.name[k]));
-            if (same) return r.code;
-        }
+        for (const ReservedLink &r : reserved_links)
+            if (cc_same(target, r.name, 5)) return r.code;
     }
     return LINK_UNKNOWN;
 }
@@ -89,46 +114,48 @@ int compile_links(const char *line, std::string &out) {
     out.clear();
     const size_t length = std::char_traits<char>::length(line);
     for (size_t i = 0; i < length;) {
-        if (line[i] != LINK_START) {
-            out.push_back(line[i++]);
-            continue;
-        }
-        size_t target_at = i + 1, target_end = target_at;
-        while (target_end < length && line[target_end] != LINK_TEXT) ++target_end;
-        if (target_end >= length) return -static_cast<int>(length);
-        size_t text_at = target_end + 1, text_end = text_at;
-        while (text_end < length && line[text_end] != LINK_END) ++text_end;
-        if (text_end >= length) return -static_cast<int>(length);
+        const char *start = static_cast<const char *>(std::memchr(line + i, LINK_START, length - i));
+        const size_t at = start ? static_cast<size_t>(start - line) : length;
+        out.append(line + i, at - i);  // plain text up to the next link
+        if (at >= length) break;
 
-        size_t t_at = target_at, t_len = target_end - target_at;
-        if (t_len == 0) {  // an empty target links to the card the text names
-            t_at = text_at;
-            t_len = text_end - text_at;
+        const char *target = line + at + 1;
+        const char *target_end = static_cast<const char *>(std::memchr(target, LINK_TEXT, length - at - 1));
+        if (!target_end) return -static_cast<int>(length);
+        const char *text = target_end + 1;
+        const char *text_end = static_cast<const char *>(std::memchr(text, LINK_END, line + length - text));
+        if (!text_end) return -static_cast<int>(length);
+
+        size_t target_len = static_cast<size_t>(target_end - target);
+        const size_t text_len = static_cast<size_t>(text_end - text);
+        if (target_len == 0) {  // an empty target links to the card the text names
+            target = text;
+            target_len = text_len;
         }
-        std::string target(line + t_at, t_len);
-        int code = resolve_link_target(target.data(), target.size());
+        int code = resolve_link_target(target, target_len);
         if (code == LINK_UNKNOWN) {
-            report_warning("Unknown link '%s', '$HOME' substituted ...\n", target.c_str());
+            report_warning("Unknown link '%s', '$HOME' substituted ...\n", std::string(target, target_len).c_str());
             code = 0;
         }
         out.push_back(LINK_START);
         uint8_t word[2];
         put_u16(word, static_cast<uint16_t>(code));
         out.append(reinterpret_cast<const char *>(word), 2);
-        if (is_file_target(code) && target.size() > 6) {
+        if (is_file_target(code) && target_len > 6) {
             // The first five characters name the link, the sixth separates.
-            std::string data = target.substr(6);
-            if (data.size() > LINK_FILE_DATA_MAX) {
-                report_warning("File data '%s' too large, truncated to 80 bytes\n", data.c_str());
-                data.resize(LINK_FILE_DATA_MAX);
+            size_t data_len = target_len - 6;
+            if (data_len > LINK_FILE_DATA_MAX) {
+                report_warning("File data '%s' too large, truncated to 80 bytes\n",
+                               std::string(target + 6, data_len).c_str());
+                data_len = LINK_FILE_DATA_MAX;
             }
-            out += data;
+            out.append(target + 6, data_len);
         }
         out.push_back(static_cast<char>(LINK_TEXT_COMPILED));
-        out.append(line + text_at, text_end - text_at);
+        out.append(text, text_len);
         out.push_back(LINK_END);
         ++link_count;
-        i = text_end + 1;
+        i = static_cast<size_t>(text_end - line) + 1;
     }
     return static_cast<int>(out.size());
 }
