@@ -290,6 +290,19 @@ TEST_F(BatchTest, UnsafeWordsAreRefusedAndNothingIsWritten) {
          "Batch output file not written: the context holds white space, a control character or one of & | < > ^ \" %\n"},
         {"empty context", [](ConfigRecord &r) { r.context_mode = 1; },
          "Batch output file not written: the context is empty\n"},
+        // Text fields as an executable's block may hold them: all 80 bytes used, no NUL.
+        {"deck name without its NUL", [](ConfigRecord &r) {
+             r.color_mode = 2;
+             r.context_mode = 0;
+             std::memset(r.deck_name, 'D', sizeof r.deck_name);
+         },
+         "Batch output file not written: the deck name is longer than 79 characters\n"},
+        {"context without its NUL", [](ConfigRecord &r) {
+             r.color_mode = 2;
+             r.context_mode = 1;
+             std::memset(r.context, 'C', sizeof r.context);
+         },
+         "Batch output file not written: the context is longer than 79 characters\n"},
         {"too long", [](ConfigRecord &r) {
              r.context_mode = 1;
              std::memset(r.context, 'C', 39);

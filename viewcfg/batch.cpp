@@ -24,22 +24,38 @@ static bool batch_word_unsafe(const char *word) {
     return false;
 }
 
+// A text field of the record up to its NUL, never past the field: a block read
+// from an executable need not hold the NUL.
+static std::string batch_field(const char *field) {
+    return std::string(field, strnlen(field, CONFIG_TEXT_SIZE));
+}
+
 // Why one word of the line cannot be written, or an empty string.
-static std::string batch_word_refusal(const char *what, const char *word) {
+static std::string batch_word_refusal(const char *what, const std::string &word) {
     std::string reason = std::string("Batch output file not written: the ") + what;
-    if (*word == '\0') return reason + " is empty";
-    if (batch_word_unsafe(word))
+    if (word.empty()) return reason + " is empty";
+    if (batch_word_unsafe(word.c_str()))
         return reason + " holds white space, a control character or one of & | < > ^ \" %";
-    if (*word == '-') return reason + " begins with \"-\" and would read as an option";
+    if (word[0] == '-') return reason + " begins with \"-\" and would read as an option";
     return "";
 }
 
+// As batch_word_refusal for a text field of the record; a field without its NUL
+// would not read back (the reader takes at most CONFIG_TEXT_SIZE - 1 characters).
+static std::string batch_field_refusal(const char *what, const char *field) {
+    std::string word = batch_field(field);
+    if (word.size() >= CONFIG_TEXT_SIZE)
+        return std::string("Batch output file not written: the ") + what +
+               " is longer than 79 characters";
+    return batch_word_refusal(what, word);
+}
+
 std::string batch_refusal(const ConfigRecord &record) {
-    std::string reason = batch_word_refusal("viewer name", viewer_name.c_str());
+    std::string reason = batch_word_refusal("viewer name", viewer_name);
     if (reason.empty() && record.deck_name[0] != '\0')
-        reason = batch_word_refusal("deck name", record.deck_name);
+        reason = batch_field_refusal("deck name", record.deck_name);
     if (reason.empty() && record.context_mode == CONTEXT_STRING)
-        reason = batch_word_refusal("context", record.context);
+        reason = batch_field_refusal("context", record.context);
     if (reason.empty() && batch_line(record).size() > BATCH_LINE_MAX)
         reason = "Batch output file not written: the line would be longer than 126 characters";
     return reason;
@@ -68,7 +84,7 @@ static std::string batch_start(const ConfigRecord &r) {
     case CONTEXT_SCREEN:
         return batch_format(" -r -d %d", r.card_number);
     case CONTEXT_STRING:
-        return std::string(" -c ") + r.context + batch_format(" -d %d", r.card_number);
+        return " -c " + batch_field(r.context) + batch_format(" -d %d", r.card_number);
     default:
         return "";
     }
@@ -88,7 +104,7 @@ std::string batch_line(const ConfigRecord &r) {
     line += batch_format(" -k %d %d", r.hotkey_scan, static_cast<int16_t>(r.hotkey_mask));
     line += batch_format(" -h %d", r.history);
     line += batch_start(r);
-    line += r.deck_name[0] != '\0' ? std::string(" ") + r.deck_name : std::string(" %1");
+    line += r.deck_name[0] != '\0' ? " " + batch_field(r.deck_name) : std::string(" %1");
     return line;
 }
 
