@@ -128,6 +128,7 @@ TEST_F(DriverTest, UsageText) {
 
 TEST_F(DriverTest, InputThatCannotBeOpened) {
     write_text("VIEW.BAT", "cardview -s\r\n");
+    for (const char *folder : {"folder.bat", "folder.exe"}) fs::create_directory(folder);
     struct Case {
         const char *name;
         std::string printed;
@@ -139,6 +140,10 @@ TEST_F(DriverTest, InputThatCannotBeOpened) {
         // A capital extension is no kind by name: opened as an executable under
         // its own name, it holds no block.
         {"VIEW.BAT", "Can't find configuration data in EXE input file"},
+        // A directory cannot be opened as an input of either kind.
+        {"folder.bat", "Error opening .bat input file\nIs a directory\nfolder.bat\n\n"},
+        {"folder.exe", "Error opening .exe input file\nIs a directory\nfolder.exe\n\n"},
+        {"folder", "Couldn't determine input file type\nIs a directory\nfolder\n\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

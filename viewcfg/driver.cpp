@@ -49,9 +49,21 @@ static NameKind driver_name_kind(const std::string &name) {
     return NAME_OTHER;
 }
 
+// Opens a file by path. A directory is no file to read a configuration from:
+// it fails the open as it would for any other reason, rather than reading as an
+// empty file (a batch file's defaults) once it is open.
 static FILE *driver_open(const std::string &path, const char *mode) {
     FILE *file = std::fopen(path.c_str(), mode);
-    if (!file) driver_errno = errno;
+    if (!file) {
+        driver_errno = errno;
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        driver_errno = EISDIR;
+        return nullptr;
+    }
     return file;
 }
 
