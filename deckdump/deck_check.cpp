@@ -86,8 +86,17 @@ void check_card_lines(Deck &deck, DeckCard &card, const DeckRecord &record, size
         DeckLine line;
         std::string line_what = check_format("%s line %u", what.c_str(), i + 1);
         bool ok = reader_decode_line(deck.file, record, offset, count, line_what, line, deck.faults);
+        deck.decoded_items += line.items.size();
         card.lines.push_back(std::move(line));
         if (!ok) return;
+        if (deck.decoded_items > DECK_DECODE_BUDGET) {
+            check_fault(deck, card.position,
+                        check_format("%s: the deck holds more than %zu text runs and links; lines "
+                                     "from here on are not decoded", what.c_str(),
+                                     DECK_DECODE_BUDGET));
+            deck.budget_spent = true;
+            return;
+        }
     }
     if (offset < record.data.size())
         check_fault(deck, reader_data_position(record, offset),
@@ -139,7 +148,7 @@ void check_card(Deck &deck, DeckCard &card) {
     if (card.name.empty())
         check_fault(deck, reader_data_position(record, CARD_HEADER_SIZE), what + ": empty name");
     card.read = true;
-    if (!deck.file.tree_ok) return;
+    if (!deck.file.tree_ok || deck.budget_spent) return;
     what += " \"" + card.name + "\"";
     check_card_lines(deck, card, record, static_cast<size_t>(nul - data.begin()) + 1, what);
     check_card_default(deck, card, what);
@@ -242,7 +251,8 @@ void check_window(Deck &deck) {
         check_fault(deck, 34, check_format("deck header: menu_default_link %d is not one of the "
                                            "menu's %u links", h.menu_default_link,
                                            deck.menu.link_count));
-    bool menu_known = deck.menu.read && (deck.menu.has_line || deck.menu.record_length == 1);
+    bool menu_known = deck.menu.read && ((deck.menu.has_line && deck.menu.line.complete) ||
+                                         deck.menu.record_length == 1);
     int want_width = static_cast<int>(std::max<size_t>(visible, 7)) + 2;
     int want_height = visible > 0 ? 7 : 5;
     if (menu_known && h.min_width != want_width)

@@ -51,6 +51,11 @@ struct DeckKeywordPage {
     size_t entries = 0;
 };
 
+// Decoded text runs and links the model keeps at most. A real deck stays far
+// below it (4096 cards of at most 4096 bytes); a file made to hold nothing but
+// links would otherwise take a hundred times its size in memory.
+constexpr size_t DECK_DECODE_BUDGET = size_t{4} << 20;
+
 struct Deck {
     std::string path;
     DeckFile file;
@@ -61,6 +66,8 @@ struct Deck {
     std::vector<DeckCard> cards;                    // in card number order
     std::vector<DeckKeywordPage> keyword_pages;     // the root first
     std::vector<DeckKeyword> keywords;              // in table order
+    size_t decoded_items = 0;
+    bool budget_spent = false;
 };
 
 // Loads and checks the deck at the path: RC_OK (the faults, if any, are in

@@ -131,10 +131,13 @@ void report_keywords(const Deck &deck, std::ostream &out) {
     size_t page = SIZE_MAX;
     for (const DeckKeyword &k : deck.keywords) {
         if (k.page != page) {
+            const DeckKeywordPage &p = deck.keyword_pages[k.page];
+            if (p.root && page != SIZE_MAX)
+                out << "  root page, continued\n";
+            else
+                out << report_format("  %s page at %u, %u bytes\n", p.root ? "root" : "child",
+                                     p.position, p.record_length);
             page = k.page;
-            const DeckKeywordPage &p = deck.keyword_pages[page];
-            out << report_format("  %s page at %u, %u bytes\n", p.root ? "root" : "child",
-                                 p.position, p.record_length);
         }
         out << "    " << report_text(k.text) << " -> card " << report_card_label(deck, k.card);
         if (k.child != 0) out << report_format("  (page at %u below)", k.child);
@@ -185,6 +188,7 @@ void report_card(const Deck &deck, const DeckCard &card, std::ostream &out) {
         << report_format(" (record at %u, %u bytes)\n", card.position, card.record_length)
         << report_format("  default link %u, width %u, %u lines\n", card.default_link, card.width,
                          card.line_count);
+    if (!deck.file.tree_ok) out << "  (lines not decoded: the code tree is damaged)\n";
     for (size_t i = 0; i < card.lines.size(); ++i)
         out << report_format("  %3zu |", i + 1) << report_line(deck, card.lines[i]) << "\n";
 }

@@ -105,6 +105,10 @@ TEST(DeckdumpRead, LinkTargetBytesMayHoldTheLineFeed) {
     EXPECT_EQ(lines_of(deck, deck.cards[0]),
               (std::vector<std::string>{"To [c10|ten] and back.", "More text.", "Card 0."}));
 
+    // The built-in menu: its first entry shows the glyph of byte F0h.
+    EXPECT_EQ(report_line(deck, deck.menu.line),
+              "[c11|\u2261]  [$HOME|Home]  [$PREV|Prev]  [$NEXT|Next]  [$SRCH|Srch]  [$QUIT|Quit]");
+
     // Links report: the built-in menu's $LAST reaches c11, the keyword c5.
     LinkGraph g = graph_build(deck);
     EXPECT_EQ(g.unreached, (std::vector<uint16_t>{1, 2, 3, 4, 6, 7, 8, 9}));
