@@ -217,8 +217,12 @@ TEST(ConfigRecordTest, SaveIntoExecutableChangesOnlyTheBlock) {
 }
 
 TEST(ConfigRecordTest, SaveFailures) {
-    {
-        const Bytes before = filler(3000);
+    // No marker, or a marker with less than a whole block behind it: nothing is
+    // written and the file keeps its length.
+    const Bytes block = encoded(default_record);
+    const Bytes cut_block(block.begin(), block.begin() + CONFIG_RECORD_SIZE - 1);
+    for (const Bytes &before : {filler(3000), filler(40) + cut_block}) {
+        SCOPED_TRACE(before.size());
         FILE *f = file_with(before);
         ConfigRecord r = default_record;
         bool ok = true;

@@ -134,7 +134,10 @@ bool load_record(FILE *file, FileKind kind, ConfigRecord &record) {
 static bool save_exe(FILE *file, const ConfigRecord &record) {
     std::rewind(file);
     uint32_t offset = find_block(file);
-    if (offset == 0) {
+    // A marker with less than a whole block behind it is no block: writing one
+    // there would make the executable longer.
+    long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    if (offset == 0 || size < static_cast<long>(offset) + CONFIG_RECORD_SIZE) {
         std::fputs("Error: couldn't find configuration data in EXE output file\n", stdout);
         return false;
     }
