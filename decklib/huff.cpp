@@ -206,6 +206,7 @@ int32_t huff_decode_line(const HuffTree &tree, const uint8_t *input, size_t inpu
     line.clear();
     used = 0;
     unsigned entry = 0;
+    int target_bytes = 0;  // bytes of a link target still to come: any value, never the line's end
     for (size_t i = 0; i < input_size; ++i) {
         for (int bit = 7; bit >= 0; --bit) {
             uint16_t word = tree.child[entry][(input[i] >> bit) & 1];
@@ -216,7 +217,11 @@ int32_t huff_decode_line(const HuffTree &tree, const uint8_t *input, size_t inpu
             if (word == 255 || word > 511) return RC_MISMATCH;  // a tree nobody checked
             line.push_back(static_cast<uint8_t>(word - 256));
             entry = 0;
-            if (word - 256 == 0x0A) {
+            if (target_bytes > 0) {
+                --target_bytes;
+            } else if (word - 256 == LINE_LINK_START) {
+                target_bytes = 2;
+            } else if (word - 256 == 0x0A) {
                 used = i + 1;
                 return static_cast<int32_t>(line.size());
             }

@@ -76,8 +76,13 @@ int16_t huff_parse_tree(const uint8_t *bytes, size_t size, HuffTree &tree);
 // the file ends inside the tree, or the result of huff_parse_tree.
 int16_t huff_read_tree(UnitFile &file, HuffTree &tree);
 
+// The byte that starts a link in a compiled line; the two bytes after it are
+// the link's target and may take any value, 0x0A included.
+constexpr uint8_t LINE_LINK_START = 0x01;
+
 // Decodes one coded line from input up to and including its 0x0A into line
-// (replacing its contents). used receives the bytes of input the line took
+// (replacing its contents); a 0x0A among the two target bytes after a
+// LINE_LINK_START does not end the line. used receives the bytes of input the line took
 // (its bits padded to a whole byte). Returns the number of decoded bytes, or
 // RC_MISMATCH when the input ends before the line's 0x0A.
 int32_t huff_decode_line(const HuffTree &tree, const uint8_t *input, size_t input_size,

@@ -70,7 +70,7 @@ std::vector<uint8_t> random_line(std::mt19937 &gen, size_t length) {
     std::vector<uint8_t> line(length);
     for (auto &c : line) {
         c = static_cast<uint8_t>(gen() % 3 == 0 ? gen() % 256 : gen() % 44);
-        if (c == 0x0A) c = 0x0B;
+        if (c == 0x0A || c == 0x01) c = 0x0B;  // no line end, no link start
     }
     line.push_back(0x0A);
     return line;
@@ -235,6 +235,30 @@ TEST(HuffDecode, LineWithoutItsEndIsRefused) {
     size_t used = 0;
     EXPECT_EQ(huff_decode_line(tree, coded.data(), coded.size(), decoded, used), RC_MISMATCH);
     EXPECT_EQ(huff_decode_line(tree, coded.data(), 0, decoded, used), RC_MISMATCH);
+}
+
+TEST(HuffDecode, LinkTargetBytesNeverEndTheLine) {
+    // Links to card 10 (target 0A 00) and card 2570 (0A 0A), then one whose
+    // target bytes are link starts themselves (card 257, 01 01): the line runs
+    // to the 0x0A after the text, and the next line decodes after it.
+    build_skewed();
+    auto bytes = tree_bytes();
+    HuffTree tree;
+    ASSERT_EQ(huff_parse_tree(bytes.data(), bytes.size(), tree), RC_OK);
+    const std::vector<uint8_t> line = {' ', 0x01, 0x0A, 0x00, 0x80, 'a', 0x03, 0x01, 0x0A, 0x0A, 0x80, 'b',
+                                       0x03, 0x01, 0x01, 0x01, 0x80, 'c', 0x03, 0x0A};
+    const std::vector<uint8_t> next = {'n', 0x0A};
+    auto coded = encode(line);
+    const size_t first = coded.size();
+    auto c = encode(next);
+    coded.insert(coded.end(), c.begin(), c.end());
+    std::vector<uint8_t> decoded;
+    size_t used = 0;
+    ASSERT_EQ(huff_decode_line(tree, coded.data(), coded.size(), decoded, used), static_cast<int32_t>(line.size()));
+    EXPECT_EQ(decoded, line);
+    EXPECT_EQ(used, first);
+    ASSERT_EQ(huff_decode_line(tree, coded.data() + used, coded.size() - used, decoded, used), 2);
+    EXPECT_EQ(decoded, next);
 }
 
 TEST(HuffDecode, MalformedTreesAreRefused) {
