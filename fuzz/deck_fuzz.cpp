@@ -1,0 +1,122 @@
+// Fuzz target: the read side of a deck. Input: the bytes of a deck file.
+//
+// Reads what a viewer or deckdump reads, in the order they read it: the store
+// header, the deck header, the code tree, the menu record, every card through
+// the card index with its coded lines, and the keyword pages two levels down.
+// Any bytes must be turned away with a result code, never read out of bounds;
+// and what a read does return must agree with the lengths the file gives.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "decklib/card_index.h"
+#include "decklib/deck_format.h"
+#include "decklib/huff.h"
+#include "decklib/le.h"
+#include "decklib/result_code.h"
+#include "decklib/store.h"
+
+namespace {
+
+std::string deck_path;
+
+[[noreturn]] void fault(const char *what) {
+    std::fprintf(stderr, "deck_fuzz: %s\n", what);
+    std::abort();
+}
+
+void remove_deck() { ::unlink(deck_path.c_str()); }
+
+// A record through both forms of store_read_record; they must agree with each
+// other and with store_record_length. Position 0 names no record.
+bool read_record(RecordStore &store, uint32_t pos, std::vector<uint8_t> &data) {
+    data.clear();
+    if (pos == 0) return false;
+    int16_t rc = store_read_record(store, pos, data);
+    int32_t length = store_record_length(store, pos);
+    if (rc == 0 && (length < 0 || data.size() != static_cast<size_t>(length))) fault("record length disagrees with its data");
+    if (rc == 0 && data.size() > MAX_RECORD_DATA) fault("record longer than a record can be");
+    uint8_t small[64];
+    uint16_t got = 0;
+    int16_t rc_small = store_read_record(store, pos, small, sizeof small, got);
+    if (rc == 0 && data.size() <= sizeof small && (rc_small != 0 || got != data.size() || std::memcmp(small, data.data(), got) != 0))
+        fault("bounded read disagrees with the vector read");
+    return rc == 0;
+}
+
+void decode_lines(const HuffTree &tree, const std::vector<uint8_t> &data, size_t at, unsigned count) {
+    std::vector<uint8_t> line;
+    for (unsigned i = 0; i < count && at < data.size(); i++) {
+        size_t used = 0;
+        int32_t n = huff_decode_line(tree, data.data() + at, data.size() - at, line, used);
+        if (n < 0) return;
+        if (used == 0 || used > data.size() - at || line.size() != static_cast<size_t>(n) || line.back() != 0x0A)
+            fault("decoded line disagrees with what it used");
+        at += used;
+    }
+}
+
+void read_keyword_page(RecordStore &store, uint32_t pos, int depth) {
+    std::vector<uint8_t> page;
+    if (!read_record(store, pos, page) || page.size() < 2) return;
+    unsigned n = get_u16(page.data());
+    for (unsigned i = 0; i < n && 2 + 8 * (i + 1) <= page.size(); i++) {
+        const uint8_t *e = page.data() + 2 + 8 * i;
+        size_t text = 2 + 8 * size_t(n) + get_u16(e);
+        if (text < page.size()) (void)std::strlen(reinterpret_cast<const char *>(page.data()) + text) ;
+        uint32_t child = get_u32(e + 4);
+        if (child != 0 && depth == 0) read_keyword_page(store, child, 1);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/deck_fuzz_deckXXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) fault("cannot make a private file");
+    ::close(fd);
+    deck_path = pattern;
+    std::atexit(remove_deck);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FILE *f = std::fopen(deck_path.c_str(), "wb");
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) fault("cannot write the deck");
+
+    RecordStore store;
+    store_init(store, DECK_DATA_START, 0);
+    if (store_open(store, deck_path, OPEN_READONLY) != 0) return 0;
+    (void)deck_check_format(store.header);
+    DeckHeader header;
+    HuffTree tree;
+    bool have_tree = deck_read_header(store.file, header) == 0 && huff_read_tree(store.file, tree) == 0;
+
+    std::vector<uint8_t> record;
+    if (read_record(store, header.menu_pos, record) && have_tree && !record.empty() && 1u + record[0] < record.size())
+        decode_lines(tree, record, 1u + record[0], 1);
+
+    CardIndex index;
+    index_init(index, store);
+    if (page_load(index.top, store.header.index_root) == 0) {
+        for (unsigned n = 0; n < header.card_count; n++) {
+            int32_t pos = index_lookup(index, static_cast<uint16_t>(n));
+            if (pos == RC_BOUNDS) break;
+            if (pos <= 0 || !read_record(store, static_cast<uint32_t>(pos), record) || record.size() < 7) continue;
+            const void *name_end = std::memchr(record.data() + 6, 0, record.size() - 6);
+            if (name_end && have_tree)
+                decode_lines(tree, record, static_cast<const uint8_t *>(name_end) - record.data() + 1u, get_u16(record.data() + 4));
+        }
+    }
+    if (store.header.keyword_root != 0) read_keyword_page(store, store.header.keyword_root, 0);
+    store_close(store);
+    return 0;
+}
