@@ -8,6 +8,7 @@
 #include "deckdump/deck_check.h"
 #include "deckdump/deck_report.h"
 #include "deckdump/link_graph.h"
+#include "decklib/card_index.h"
 #include "tests/deckdump_fixture.h"
 
 namespace {
@@ -136,6 +137,17 @@ TEST(DeckdumpRead, SecondLeafPageAndTwoLevelKeywords) {
     ASSERT_EQ(deck.cards.size(), 65u);
     EXPECT_EQ(deck.cards[64].name, "card64");
     EXPECT_EQ(lines_of(deck, deck.cards[64]), (std::vector<std::string>{"This is card 64."}));
+
+    // decklib's card index finds every card where the checker found it.
+    RecordStore store;
+    store_init(store, static_cast<int16_t>(DECK_DATA_START), 0);
+    ASSERT_EQ(store_open(store, path, OPEN_READONLY), RC_OK);
+    CardIndex index;
+    index_init(index, store);
+    ASSERT_EQ(page_load(index.top, store.header.index_root), RC_OK);
+    for (const DeckCard &card : deck.cards)
+        EXPECT_EQ(index_lookup(index, card.number), static_cast<int32_t>(card.position));
+    store_close(store);
 
     EXPECT_GE(deck.keyword_pages.size(), 3u);
     ASSERT_EQ(deck.keywords.size(), 200u);
