@@ -168,6 +168,12 @@ int add_card_record(const uint8_t *record, size_t length) {
         return static_cast<int>(pos);
     }
     int32_t r = index_add(card_index, static_cast<uint32_t>(pos));
+    if (r < 0) {
+        // A leaf page that could not be written would leave its cards out of
+        // the deck's index.
+        report_error("%s; when writing card index\n", rc_text(static_cast<int>(r)));
+        return static_cast<int>(r);
+    }
     if (r > 0) {
         deck_store.header.index_root = static_cast<uint32_t>(r);
         report_error("Card index full (4096 cards)\n");

@@ -431,6 +431,21 @@ TEST_F(CardCompilerTest, FullCardIndexIsReported) {
     EXPECT_NE(deck_store.header.index_root, 0u);
 }
 
+TEST_F(CardCompilerTest, IndexPageThatCannotBeWrittenStopsThePass) {
+    const uint8_t record[8] = {0, 0, 1, 0, 1, 0, 'x', 0};
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(add_card_record(record, sizeof record), 0);
+    // The 65th card writes out the full leaf page; let that write fail.
+    RecordStore closed;
+    store_init(closed, DECK_DATA_START, 0);
+    card_index.leaf.store = &closed;
+    testing::internal::CaptureStdout();
+    EXPECT_LT(add_card_record(record, sizeof record), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: Trying to access unopend file; when writing card index\n");
+    EXPECT_EQ(error_count, 1);
+    card_index.leaf.store = &deck_store;
+}
+
 // The bundled user guide compiles without a warning into a deck whose cards
 // the index finds and whose links all name cards of the deck.
 TEST(GuideExample, CompilesWithoutWarnings) {
