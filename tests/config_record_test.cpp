@@ -249,20 +249,6 @@ TEST(ConfigRecordTest, SaveFailures) {
         std::fclose(f);
         std::remove(path);
     }
-    {
-        // A block the file ends inside (its last 214 bytes) is refused whole:
-        // the executable keeps its length and every byte.
-        Bytes block = encoded(default_record);
-        const Bytes before = filler(300) + Bytes(block.begin(), block.end() - 1);
-        FILE *f = file_with(before);
-        ConfigRecord r = odd_record();
-        bool ok = true;
-        EXPECT_EQ(captured(save_record, f, FILE_EXE, r, ok),
-                  "Error writing configuration data to EXE file.\nEXE file probably damaged.\n");
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(file_bytes(f), before);
-        std::fclose(f);
-    }
 }
 
 TEST(ConfigRecordTest, ExecutableToExecutableCarriesEveryByte) {

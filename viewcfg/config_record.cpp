@@ -141,14 +141,10 @@ static bool save_exe(FILE *file, const ConfigRecord &record) {
         std::fputs("Error: couldn't find configuration data in EXE output file\n", stdout);
         return false;
     }
-    // A block the file ends inside is not written at all: the write would grow
-    // the executable and leave a block cut short in front of the new end.
-    bool whole = std::fseek(file, 0, SEEK_END) == 0 &&
-                 std::ftell(file) - static_cast<long>(offset) >= CONFIG_RECORD_SIZE;
     uint8_t bytes[CONFIG_RECORD_SIZE];
     record_encode(record, bytes);
     // The seek also turns the update stream from reading to writing.
-    bool written = whole && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
+    bool written = std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
                    std::fwrite(bytes, 1, CONFIG_RECORD_SIZE, file) == CONFIG_RECORD_SIZE &&
                    std::fflush(file) == 0;
     if (!written) {
