@@ -28,36 +28,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Decodes one coded line with the deck's code tree. The two target bytes after
-// a link start are data and may be 0Ah, so they never end the line.
-int32_t decode_line(const HuffTree &tree, const uint8_t *input, size_t size, std::vector<uint8_t> &line,
-                    size_t &used) {
-    line.clear();
-    unsigned entry = 0;
-    int target_bytes = 0;
-    for (size_t i = 0; i < size; ++i) {
-        for (int bit = 7; bit >= 0; --bit) {
-            uint16_t word = tree.child[entry][(input[i] >> bit) & 1];
-            if (word < 255) {
-                entry = word;
-                continue;
-            }
-            uint8_t b = static_cast<uint8_t>(word - 256);
-            line.push_back(b);
-            entry = 0;
-            if (target_bytes > 0) {
-                --target_bytes;
-            } else if (b == 0x01) {
-                target_bytes = 2;
-            } else if (b == 0x0A) {
-                used = i + 1;
-                return static_cast<int32_t>(line.size());
-            }
-        }
-    }
-    return -1;
-}
-
 // A decoded card record.
 struct Card {
     int default_link = -1;
@@ -141,7 +111,7 @@ protected:
         while (at < data.size()) {
             std::vector<uint8_t> line;
             size_t used = 0;
-            int32_t n = decode_line(tree, data.data() + at, data.size() - at, line, used);
+            int32_t n = huff_decode_line(tree, data.data() + at, data.size() - at, line, used);
             EXPECT_GT(n, 0);
             if (n <= 0) break;
             card.lines.emplace_back(line.begin(), line.end());
@@ -490,7 +460,7 @@ TEST(GuideExample, CompilesWithoutWarnings) {
         while (at < data.size()) {
             std::vector<uint8_t> line;
             size_t used = 0;
-            ASSERT_GT(decode_line(tree, data.data() + at, data.size() - at, line, used), 0);
+            ASSERT_GT(huff_decode_line(tree, data.data() + at, data.size() - at, line, used), 0);
             at += used;
             ++lines;
             for (size_t k = 0; k < line.size(); ++k) {
