@@ -84,13 +84,15 @@ long read_decimal(const char *text) {
 }
 
 // Reads the options. Returns false when the usage text is due: a value-taking
-// option without its value (the last argument, or an empty one).
+// option without its value (the last argument), or -cc / -lm with an empty one
+// (no character to take). An empty -ts value reads as 0 like any other text.
 bool read_options(int argc, char **argv, std::string &card_argument) {
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         bool takes_value = option_is(arg, "-ts") || option_is(arg, "-cc") || option_is(arg, "-lm");
         if (takes_value) {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
+            if (i + 1 >= argc) return false;
+            if (argv[i + 1][0] == '\0' && !option_is(arg, "-ts")) return false;
             const char *value = argv[++i];
             if (option_is(arg, "-ts")) {
                 long n = read_decimal(value);

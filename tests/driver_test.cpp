@@ -32,7 +32,8 @@ TEST(MkdeckDriver, OptionsSetTheSettings) {
         int tab;
     };
     for (const TabCase &c : {TabCase{"4", 4}, TabCase{"12abc", 12}, TabCase{"abc", 0},
-                             TabCase{"100", 80}, TabCase{"-3", 0}, TabCase{"99999999999999", 80}}) {
+                             TabCase{"100", 80}, TabCase{"-3", 0}, TabCase{"99999999999999", 80},
+                             TabCase{"", 0}}) {
         EXPECT_EQ(run_options({"-TS", c.value}), 1);
         EXPECT_EQ(tab_size, c.tab) << c.value;
     }
