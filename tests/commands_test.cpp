@@ -128,6 +128,15 @@ TEST_F(CommandsPass1, TitleMenuAndCharacterCommands) {
     EXPECT_EQ(card_total(), 1);
 }
 
+TEST_F(CommandsPass1, CharacterCommandsMayNameTheCurrentMarker) {
+    // The quoted marker is read as a link code; the command still means the
+    // marker, so links keep working after it.
+    pass1("#link marker \"!\"\n#card a\n!a!bc!\n#end\n#command character \"!\"\n");
+    EXPECT_EQ(link_marker, '!');
+    EXPECT_EQ(command_char, '!');
+    EXPECT_EQ(measured(), (std::vector<Measured>{{"a", 2, 1, 0}}));
+}
+
 // Runs a parser on a command line (converted form: ends with a line feed).
 template <typename Parser>
 auto parse(Parser parser, const std::string &line, std::string *out) {
