@@ -20,6 +20,9 @@ TEST(CardNumber, EntriesReadAsNamesOrSixteenBitNumbers) {
         {"PREVIOUS", -2}, {"PREV", 0},     {"12", 12},    {"12AB", 12},      {"XYZ", 0},
         {"", 0},          {"65535", -1},   {"65534", -2}, {"40000", -25536}, {"65536", 0},
         {"99999999", -7937},  // cut to 16 bits as it is read: 99999999 mod 65536 = 57599
+        // A minus sign cannot be typed, but the field shows a rejected or loaded
+        // number below -2 with its sign, and reads it back as it shows it.
+        {"-25536", -25536}, {"-7", -7}, {"-", 0}, {"5-3", 5},
     };
     for (const Case &c : cases) EXPECT_EQ(card_number_parse(c.entry), c.value) << c.entry;
 }
@@ -181,6 +184,25 @@ TEST_F(ContextScreen, CardNumberDialogRejectsNumbersBelowPrevious) {
     EXPECT_EQ(text(0, 22, 12, 35), "Use \x11\xC4\xD9 to accept, <ESC> to abort" + std::string(2, ' '));
     EXPECT_EQ(text(6, 22, 11, 18), "Card No: -25536   ");
     EXPECT_EQ(text(6, 22, 12, 35), "Invalid card number" + std::string(16, ' '));
+
+    // Enter on the rejected number as shown rejects it again; so does a number
+    // below -2 that came from a file.
+    struct Case {
+        int16_t start;
+        std::vector<uint16_t> keys;
+    } cases[] = {
+        {5, {dialog_key_for('4'), dialog_key_for('0'), dialog_key_for('0'), dialog_key_for('0'),
+             dialog_key_for('0'), KEY_ENTER, KEY_ENTER, KEY_ESC}},
+        {-7, {KEY_ENTER, KEY_ESC}},
+    };
+    for (const Case &c : cases) {
+        record.card_number = c.start;
+        press(c.keys);
+        card_number_dialog(CENTERED, CENTERED, record);
+        EXPECT_EQ(record.card_number, c.start);
+        EXPECT_EQ(text(reads() - 1, 22, 12, 19), "Invalid card number") << c.start;
+        EXPECT_EQ(text(reads() - 1, 22, 11, 18), c.start == 5 ? "Card No: -25536   " : "Card No: -7       ");
+    }
 }
 
 }  // namespace

@@ -76,9 +76,15 @@ int16_t card_number_parse(const char *text) {
     if (starts_with_word(text, "FIRST")) return CARD_FIRST;
     if (starts_with_word(text, "LAST")) return CARD_LAST;
     if (starts_with_word(text, "PREVIOUS")) return CARD_PREVIOUS;
+    // A minus sign cannot be typed, but the field shows a number below -2 (one
+    // just rejected, or one loaded from a file) with its sign: it reads back as
+    // shown and is rejected again instead of turning into FIRST.
+    const bool negative = *text == '-';
+    if (negative) ++text;
     uint16_t value = 0;  // the number cut to 16 bits as it is read
     for (; *text >= '0' && *text <= '9'; ++text)
         value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(*text - '0'));
+    if (negative) value = static_cast<uint16_t>(0u - value);
     return static_cast<int16_t>(value);
 }
 

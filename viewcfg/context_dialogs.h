@@ -36,6 +36,6 @@ constexpr int CARD_TEXT_SIZE = 9;
 void card_number_text(char *out, int number);
 
 // Reads a card number entry: a leading "FIRST", "LAST" or "PREVIOUS" (case
-// ignored) gives 0, -1, -2; otherwise the leading decimal digits (none: 0), cut
-// to 16 bits.
+// ignored) gives 0, -1, -2; otherwise the leading decimal digits (none: 0),
+// after a minus sign as the display writes it, cut to 16 bits.
 int16_t card_number_parse(const char *text);
