@@ -214,14 +214,10 @@ void take_menu(const char *line, int visible) {
 
 // The argument of the command character and link marker commands: a character
 // in double quotes. Returns it, or 0 when the argument is not of that form.
-// The line was read with the current link marker, so a quoted marker ("!" while
-// "!" is the marker) arrives as a link code: it stands for the marker itself.
 char quoted_character(char *line, int argument_at) {
     const char *arg = trim_blanks(line + argument_at);
-    if (arg[0] != '"' || arg[1] == '\0' || arg[2] != '"') return 0;
-    char c = arg[1];
-    if (c == LINK_START || c == LINK_TEXT || c == LINK_END) c = link_marker;
-    return c;
+    if (arg[0] == '"' && arg[1] != '\0' && arg[2] == '"') return arg[1];
+    return 0;
 }
 
 // Applies a command character or link marker command; reports its syntax
@@ -233,10 +229,14 @@ void take_character_command(char *line, int code, bool report) {
         if (report) syntax_error_one_dash(quoted);
         return;
     }
-    if (code == CMD_COMMAND_CHAR)
+    if (code == CMD_COMMAND_CHAR) {
         command_char = c;
-    else
+    } else {
+        // The line was read with the current marker, so quoting that marker
+        // ("!" while "!" is the marker) gives its link code: the marker stays.
+        if (c == LINK_START) c = link_marker;
         link_marker = c;
+    }
 }
 
 void pass1_command(char *line, int code, int visible) {

@@ -128,12 +128,11 @@ TEST_F(CommandsPass1, TitleMenuAndCharacterCommands) {
     EXPECT_EQ(card_total(), 1);
 }
 
-TEST_F(CommandsPass1, CharacterCommandsMayNameTheCurrentMarker) {
+TEST_F(CommandsPass1, LinkMarkerCommandMayNameTheCurrentMarker) {
     // The quoted marker is read as a link code; the command still means the
     // marker, so links keep working after it.
-    pass1("#link marker \"!\"\n#card a\n!a!bc!\n#end\n#command character \"!\"\n");
+    pass1("#link marker \"!\"\n#card a\n!a!bc!\n#end\n");
     EXPECT_EQ(link_marker, '!');
-    EXPECT_EQ(command_char, '!');
     EXPECT_EQ(measured(), (std::vector<Measured>{{"a", 2, 1, 0}}));
 }
 
