@@ -191,6 +191,21 @@ TEST(PathPosixForm, CurrentDirectoryMustBeAbsolute) {
     }
 }
 
+// A colon is part of a name here: stepping up over a directory that holds one
+// is no step above the root.
+TEST(PathPosixForm, ColonInADirectoryName) {
+    PosixHost h;
+    h.cwd = "/srv/a:b";
+    HostGuard guard(h.host);
+    const FullCase cases[] = {
+        {"../help", RC_OK, "/srv/help.txt"},
+        {"c:d/../help", RC_OK, "/srv/a:b/help.txt"},
+        {"../../help", RC_OK, "/help.txt"},
+        {"../../../help", RC_BAD_PATH, ""},
+    };
+    check_full(cases, std::size(cases), ".txt");
+}
+
 TEST(PathPosixForm, RootAsCurrentDirectory) {
     PosixHost h;
     h.cwd = "/";

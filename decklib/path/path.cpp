@@ -65,15 +65,18 @@ bool path_start_dir(std::string &out, std::string_view &in) {
 }
 
 // Steps back over the last directory of `out`, which ends with a separator.
-// False when that would go above the root.
+// False when that would go above the root: past the drive's colon in the
+// drive form, past the first character in the POSIX form, where a colon is
+// an ordinary character of a name.
 bool path_parent(std::string &out) {
     char sep = path_separator();
+    bool drive = path_drive_form();
     for (size_t j = out.size() - 1; j-- > 0;) {
         if (out[j] == sep) {
             out.resize(j + 1);
             return true;
         }
-        if (out[j] == ':')
+        if (drive && out[j] == ':')
             return false;
     }
     return false;
