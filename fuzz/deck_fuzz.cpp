@@ -1,20 +1,28 @@
 // Fuzz target: the read side of a deck. Input: the bytes of a deck file.
 //
-// Reads what a viewer or deckdump reads, in the order they read it: the store
+// First deckdump's reader and checker load the whole deck, and every report
+// deckdump prints is made from what they found (dump, each card, link graph,
+// faults). Then decklib's own reads go the way a viewer goes: the store
 // header, the deck header, the code tree, the menu record, every card through
 // the card index with its coded lines, and the keyword pages two levels down.
-// Any bytes must be turned away with a result code, never read out of bounds;
-// and what a read does return must agree with the lengths the file gives.
+// Any bytes must be turned away with a result code or a fault, never read out
+// of bounds; and what a read does return must agree with the lengths the file
+// gives.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "deckdump/deck_check.h"
+#include "deckdump/deck_report.h"
+#include "deckdump/link_graph.h"
 #include "decklib/card_index.h"
 #include "decklib/deck_format.h"
 #include "decklib/huff.h"
@@ -91,6 +99,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FILE *f = std::fopen(deck_path.c_str(), "wb");
     if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) fault("cannot write the deck");
+
+    {
+        auto deck = std::make_unique<Deck>();
+        if (deck_load(deck_path, *deck) == 0) {
+            std::ostringstream out;
+            report_dump(*deck, out);
+            for (const DeckCard &card : deck->cards) report_card(*deck, card, out);
+            report_links(*deck, out);
+            report_faults(*deck, out);
+            LinkGraph graph = graph_build(*deck);
+            if (graph.targets.size() != deck->cards.size()) fault("link graph and cards disagree");
+        }
+    }
 
     RecordStore store;
     store_init(store, DECK_DATA_START, 0);
