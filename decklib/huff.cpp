@@ -2,6 +2,7 @@
 // the bit packer, the tree writer, and the reader's tree loader and decoder.
 #include "decklib/huff.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "decklib/le.h"
@@ -23,13 +24,27 @@ struct HuffCode {
 
 HuffCode huff_codes[HUFF_SYMBOLS];
 
+// The coder's table: a code of 1 to HUFF_FAST_BITS bits as one word, its bits
+// in the low `length` bits and its length in the top byte. Other lengths (0
+// before a build, and the long codes of a very skewed tree) take the byte-wise
+// path through huff_codes.
+constexpr int HUFF_FAST_BITS = 56;
+constexpr uint64_t HUFF_FAST_MASK = (uint64_t{1} << HUFF_FAST_BITS) - 1;
+uint64_t huff_fast[HUFF_SYMBOLS];
+
 struct HuffEncoder {
     uint8_t *output = nullptr;
     uint32_t output_size = 0;
     uint32_t byte_count = 0;
-    uint32_t bit_buffer = 0;  // the pending bits, in the low bit_count bits
+    uint64_t bit_buffer = 0;  // the pending bits (fewer than 8), in the low bit_count bits
     int bit_count = 0;
 };
+
+// Coded bytes of one block of input before they go to the output; a block of
+// HUFF_BLOCK input bytes makes at most 32 bytes each, and the packer stores 8
+// bytes at a time.
+constexpr uint32_t HUFF_BLOCK = 512;
+uint8_t huff_scratch[HUFF_BLOCK * (HUFF_MAX_CODE_BITS + 1) / 8 + 8];
 
 HuffEncoder huff_state;
 
@@ -76,36 +91,91 @@ void huff_make_code(int leaf) {
     int depth = 0;
     for (int n = leaf; huff_nodes[n].parent >= 0; n = huff_nodes[n].parent) ++depth;
     code.length = static_cast<uint16_t>(depth);
+    uint64_t value = 0;
     int bit = depth;
     for (int n = leaf; huff_nodes[n].parent >= 0; n = huff_nodes[n].parent) {
         --bit;
-        if (huff_nodes[huff_nodes[n].parent].right == n)
+        if (huff_nodes[huff_nodes[n].parent].right == n) {
             code.bits[bit / 8] = static_cast<uint8_t>(code.bits[bit / 8] | (0x80 >> (bit % 8)));
+            if (depth <= HUFF_FAST_BITS) value |= uint64_t{1} << (depth - 1 - bit);
+        }
     }
+    huff_fast[leaf] = (static_cast<uint64_t>(depth) << HUFF_FAST_BITS) | value;
 }
 
-void huff_put_byte(uint8_t value) {
-    if (huff_state.output != nullptr && huff_state.byte_count < huff_state.output_size)
-        huff_state.output[huff_state.byte_count] = value;
-    huff_state.byte_count += 1;
+void huff_put_byte(HuffEncoder &e, uint8_t value) {
+    if (e.output != nullptr && e.byte_count < e.output_size) e.output[e.byte_count] = value;
+    e.byte_count += 1;
 }
 
-// Adds the top `width` bits (1 to 8) of a byte to the string.
-void huff_put_bits(uint8_t value, int width) {
-    HuffEncoder &e = huff_state;
-    e.bit_buffer = (e.bit_buffer << width) | (static_cast<uint32_t>(value) >> (8 - width));
-    e.bit_count += width;
-    if (e.bit_count >= 8) {
-        e.bit_count -= 8;
-        huff_put_byte(static_cast<uint8_t>(e.bit_buffer >> e.bit_count));
-        e.bit_buffer &= (1u << e.bit_count) - 1;
+// The bit packer: `buffer` holds `bit_count` pending bits (fewer than 8 between
+// steps) in its low bits; each step adds a code and stores the whole bytes, 8
+// at a time, at `at`, which moves on by the whole bytes only.
+struct HuffPacker {
+    uint64_t buffer;
+    unsigned bit_count;
+    uint8_t *at;
+
+    void store() {
+        uint64_t word = buffer << (64 - bit_count);  // bit_count is 1 to 63 here
+        uint8_t bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(word >> (56 - 8 * i));
+        std::memcpy(at, bytes, 8);
+        at += bit_count >> 3;
+        bit_count &= 7;
     }
+    void add(uint64_t bits, unsigned width) {  // width 1 to 56
+        buffer = (buffer << width) | bits;
+        bit_count += width;
+        store();
+    }
+    void add_one(uint8_t byte) {
+        const uint64_t code = huff_fast[byte];
+        const auto width = static_cast<unsigned>(code >> HUFF_FAST_BITS);
+        if (width - 1 < HUFF_FAST_BITS)
+            add(code & HUFF_FAST_MASK, width);
+        else
+            add_long(huff_codes[byte]);
+    }
+    void add_long(const HuffCode &code) {
+        const int whole = code.length / 8;
+        for (int i = 0; i < whole; ++i) add(code.bits[i], 8);
+        const int rest = code.length % 8;
+        if (rest != 0) add(static_cast<unsigned>(code.bits[whole] >> (8 - rest)), static_cast<unsigned>(rest));
+    }
+};
+
+// Codes up to HUFF_BLOCK bytes into huff_scratch; returns the whole bytes made.
+uint32_t huff_pack_block(HuffEncoder &e, const uint8_t *input, uint32_t length) {
+    HuffPacker p{e.bit_buffer, static_cast<unsigned>(e.bit_count), huff_scratch};
+    uint32_t i = 0;
+    // Two codes of up to HUFF_FAST_BITS / 2 bits each are joined before they
+    // go into the buffer, so the buffer takes one step for two bytes.
+    for (; i + 2 <= length; i += 2) {
+        const uint64_t first = huff_fast[input[i]];
+        const uint64_t second = huff_fast[input[i + 1]];
+        const auto w1 = static_cast<unsigned>(first >> HUFF_FAST_BITS);
+        const auto w2 = static_cast<unsigned>(second >> HUFF_FAST_BITS);
+        if (w1 - 1 < HUFF_FAST_BITS / 2 && w2 - 1 < HUFF_FAST_BITS / 2) {
+            p.add((first & HUFF_FAST_MASK) << w2 | (second & HUFF_FAST_MASK), w1 + w2);
+            continue;
+        }
+        p.add_one(input[i]);
+        p.add_one(input[i + 1]);
+    }
+    if (i < length) p.add_one(input[i]);
+    e.bit_buffer = p.buffer & ((uint64_t{1} << p.bit_count) - 1);
+    e.bit_count = static_cast<int>(p.bit_count);
+    return static_cast<uint32_t>(p.at - huff_scratch);
 }
 
-void huff_put_code(const HuffCode &code) {
-    int whole = code.length / 8;
-    for (int i = 0; i < whole; ++i) huff_put_bits(code.bits[i], 8);
-    if (code.length % 8 != 0) huff_put_bits(code.bits[whole], code.length % 8);
+// Moves made bytes to the output, as far as its room goes; all are counted.
+void huff_put_bytes(HuffEncoder &e, const uint8_t *bytes, uint32_t count) {
+    if (e.output != nullptr && e.byte_count < e.output_size) {
+        uint32_t fit = std::min(count, e.output_size - e.byte_count);
+        std::memcpy(e.output + e.byte_count, bytes, fit);
+    }
+    e.byte_count += count;
 }
 
 // Checks one child word of entry e and notes what it names.
@@ -128,6 +198,7 @@ void huff_reset() {
     for (auto &node : huff_nodes) node = HuffNode{-1, -1, -1};
     huff_node_count = HUFF_SYMBOLS;
     std::memset(huff_codes, 0, sizeof huff_codes);
+    std::memset(huff_fast, 0, sizeof huff_fast);
 }
 
 void huff_build() {
@@ -167,9 +238,13 @@ uint32_t huff_encode(uint8_t *output, uint32_t output_size, const uint8_t *input
                      uint32_t input_length, int continue_flag, int flush_flag) {
     HuffEncoder &e = huff_state;
     if (continue_flag == 0) e = HuffEncoder{output, output_size, 0, 0, 0};
-    for (uint32_t i = 0; i < input_length; ++i) huff_put_code(huff_codes[input[i]]);
+    for (uint32_t done = 0; done < input_length;) {
+        uint32_t n = std::min(input_length - done, HUFF_BLOCK);
+        huff_put_bytes(e, huff_scratch, huff_pack_block(e, input + done, n));
+        done += n;
+    }
     if (flush_flag != 0 && e.bit_count != 0)
-        huff_put_byte(static_cast<uint8_t>(e.bit_buffer << (8 - e.bit_count)));
+        huff_put_byte(e, static_cast<uint8_t>(e.bit_buffer << (8 - e.bit_count)));
     return e.byte_count;
 }
 
