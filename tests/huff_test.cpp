@@ -108,6 +108,35 @@ TEST(HuffBuild, EqualCountsMergeLowestSlotsFirst) {
     for (int b = 0; b < 256; ++b) EXPECT_EQ(huff_code_length(static_cast<uint8_t>(b)), 8) << b;
 }
 
+// Worked by hand from the counts: every byte 100 except bytes 3 and 255 (1),
+// 7 and 200 (2). Each round takes the two smallest live slots, the lower slot
+// first among equal counts, and moves the last live slot into the second one.
+TEST(HuffBuild, MergesWorkedByHand) {
+    huff_reset();
+    for (auto &w : huff_weights) w.count = 100;
+    huff_weights[3].count = 1;
+    huff_weights[255].count = 1;
+    huff_weights[7].count = 2;
+    huff_weights[200].count = 2;
+    huff_build();
+    const struct {
+        int node, left, right;
+    } merges[] = {
+        {256, 3, 255},    // 1 + 1; slot 255 is the last slot already
+        {257, 256, 7},    // 2 in slot 3 beats the 2 of slot 200; slot 7 takes leaf 254
+        {258, 200, 257},  // 2 < 4: the later slot is the left child
+        {259, 258, 0},    // 6 and the first 100; slot 0 takes leaf 252
+        {260, 252, 1},    // the moved leaf 252 now leads the 100s; slot 1 takes leaf 251
+        {261, 251, 2},    // 200 in slot 0 against 100 in slot 1: slot 1 first
+        {262, 250, 253},  // leaf 250 moved into slot 2, leaf 253 sits in slot 3
+    };
+    for (const auto &m : merges) {
+        EXPECT_EQ(huff_nodes[m.node].left, m.left) << m.node;
+        EXPECT_EQ(huff_nodes[m.node].right, m.right) << m.node;
+    }
+    EXPECT_EQ(huff_node_count, 511);
+}
+
 TEST(HuffBuild, CountingAfterTheBuildChangesNothing) {
     build_skewed();
     std::vector<uint8_t> line = {1, 2, 3, 40, 200, 0x0A};
