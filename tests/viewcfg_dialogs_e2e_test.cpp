@@ -5,28 +5,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace {
+#include "tests/tmux_driver.h"
 
-std::string run(const std::string &command) {
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-    pclose(pipe);
-    return out;
-}
+namespace {
 
 std::vector<uint8_t> read_bytes(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
@@ -115,7 +103,7 @@ std::string help_cut(const std::string &text, size_t prefix_bytes, int prefix_ce
 
 class ViewcfgDialogsE2E : public ::testing::Test {
 protected:
-    std::string socket = "viewcfg_dialogs_" + std::to_string(getpid());
+    TmuxDriver tmux{"viewcfg_dialogs"};
     std::filesystem::path dir;
 
     void SetUp() override {
@@ -128,38 +116,37 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    std::string tmux() const { return "tmux -L " + socket + " -f /dev/null"; }
-    void stop() { run(tmux() + " kill-server 2>/dev/null"); }
+    void stop() { tmux.stop(); }
 
-    void start(const std::string &args) {
-        std::string cmd = "cd " + dir.string() + " && " BIN_DIR "/viewcfg " + args + "; echo VIEWCFG-ENDED; sleep 30";
-        run(tmux() + " new-session -d -x 80 -y 25 \"" + cmd + "\"");
-        run(tmux() + " set -g status off");
+    // viewcfg in an 80 x 25 pane that stays after it, showing that it ended.
+    bool start(const std::string &args) {
+        return tmux.start("cd " + dir.string() + " && " BIN_DIR "/viewcfg " + args + "; echo VIEWCFG-ENDED; sleep 30");
     }
 
-    void keys(const std::string &k) { run(tmux() + " send-keys -t 0 " + k); }
-    std::string pane() { return run(tmux() + " capture-pane -t 0 -p"); }
+    void keys(const std::string &k) { tmux.keys(k); }
+    std::string pane() { return tmux.pane(); }
+
+    // Set once a screen never came: the keys after it would land on another
+    // screen, so later waits give up at once and the first miss is the one reported.
+    bool lost = false;
 
     // Waits until cells (row, col ...) show `text`; returns the pane then.
     std::string wait_cells(int row, int col, const std::string &text) {
         std::string p;
+        if (lost) return p;
         int count = 0;
         for (size_t i = 0; i < text.size(); ++i)
             if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
-        for (int i = 0; i < 200; ++i) {
-            p = pane();
-            if (cells(p, row, col, count) == text) return p;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!tmux.wait_until([&](const std::string &now) { return cells(now, row, col, count) == text; }, &p))
+        {
+            ADD_FAILURE() << "row " << row << " never showed \"" << text << "\"; pane:\n" << p;
+            lost = true;
         }
-        ADD_FAILURE() << "row " << row << " never showed \"" << text << "\"; pane:\n" << p;
         return p;
     }
     bool wait_for(const std::string &text) {
-        for (int i = 0; i < 200; ++i) {
-            if (pane().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        if (lost || !tmux.wait_for(text)) lost = true;
+        return !lost;
     }
 
     // Rows of a captured rectangle compared with the expected rows.
@@ -173,8 +160,8 @@ protected:
     }
 
     void open_editor(const std::string &args) {
-        start(args);
-        ASSERT_TRUE(wait_for("Press any key to continue"));
+        ASSERT_TRUE(start(args));
+        ASSERT_TRUE(wait_for("Press any key to continue")) << pane();
         keys("Space");
         wait_cells(24, 0, "Use ←→ to select command");
     }
@@ -351,14 +338,14 @@ void ViewcfgDialogsE2E::edit_settings(bool check) {
     start_context(check);
     hot_link_colour(check);
     keys("M-x");
-    ASSERT_TRUE(wait_for("Save changes (y/n) ?"));
+    ASSERT_TRUE(wait_for("Save changes (y/n) ?")) << pane();
     keys("y");
-    ASSERT_TRUE(wait_for("VIEWCFG-ENDED"));
+    ASSERT_TRUE(wait_for("VIEWCFG-ENDED")) << pane();
 }
 
 TEST_F(ViewcfgDialogsE2E, HotKeyContextAndColourSavedToBatchAndExecutable) {
-    open_editor("view.exe out.bat");
-    edit_settings(true);
+    ASSERT_NO_FATAL_FAILURE(open_editor("view.exe out.bat"));
+    ASSERT_NO_FATAL_FAILURE(edit_settings(true));
     std::ifstream in(dir / "out.bat", std::ios::binary);
     std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(line, "view.exe -a 8193 31 23 27 98 31 31 112 -mi -ns -k 59 12 -h 25 -c HELP-INDEX -d 0 %1\r\n");
@@ -366,8 +353,8 @@ TEST_F(ViewcfgDialogsE2E, HotKeyContextAndColourSavedToBatchAndExecutable) {
 
     std::vector<uint8_t> image = viewer_image();
     write_bytes(dir / "copy.exe", image);
-    open_editor("view.exe copy.exe");
-    edit_settings(false);
+    ASSERT_NO_FATAL_FAILURE(open_editor("view.exe copy.exe"));
+    ASSERT_NO_FATAL_FAILURE(edit_settings(false));
     std::vector<uint8_t> saved = read_bytes(dir / "copy.exe");
     ASSERT_EQ(saved.size(), image.size());
     std::vector<uint8_t> want = shipped_block();

@@ -3,27 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace {
+#include "tests/tmux_driver.h"
 
-std::string run(const std::string &command) {
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-    pclose(pipe);
-    return out;
-}
+namespace {
 
 std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,41 +55,26 @@ std::vector<std::vector<PaneCell>> parse_pane(const std::string &text) {
 
 class ViewcfgEditE2E : public ::testing::Test {
 protected:
-    std::string socket = "viewcfg_edit_" + std::to_string(getpid());
+    TmuxDriver tmux{"viewcfg_edit"};
     std::filesystem::path dir;
 
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("viewcfg_edit_e2e_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        std::ofstream(dir / "tmux.conf") << "set -g status off\n";
     }
     void TearDown() override {
-        run(tmux() + " kill-server 2>/dev/null");
+        tmux.stop();
         std::filesystem::remove_all(dir);
     }
 
-    // The server reads a configuration without a status line, so the pane is 80 x 25
-    // from the start.
-    std::string tmux() const { return "tmux -L " + socket + " -f " + (dir / "tmux.conf").string(); }
-
-    void start(const std::string &args) {
-        std::string cmd = "cd " + dir.string() + " && " + BIN_DIR "/viewcfg " + args +
-                          "; echo VIEWCFG-ENDED; sleep 30";
-        run(tmux() + " new-session -d -x 80 -y 25 \"" + cmd + "\"");
+    // viewcfg in an 80 x 25 pane that stays after it, showing that it ended.
+    bool start(const std::string &args) {
+        return tmux.start("cd " + dir.string() + " && " BIN_DIR "/viewcfg " + args + "; echo VIEWCFG-ENDED; sleep 30");
     }
 
-    void keys(const std::string &k) { run(tmux() + " send-keys -t 0 " + k); }
-
-    std::string pane(const char *flags = "-p") { return run(tmux() + " capture-pane -t 0 " + flags); }
-
-    // Waits until the pane shows `text`; false after a generous limit.
-    bool wait_for(const std::string &text) {
-        for (int i = 0; i < 600; ++i) {
-            if (pane().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
+    void keys(const std::string &k) { tmux.keys(k); }
+    std::string pane(const char *flags = "-p") { return tmux.pane(flags); }
+    bool wait_for(const std::string &text) { return tmux.wait_for(text); }
 
     void write_batch(const std::string &line) {
         std::ofstream(dir / "view.bat", std::ios::binary) << line << "\r\n";
@@ -116,7 +89,7 @@ bool card_has_shadow(const std::vector<std::vector<PaneCell>> &rows) {
 TEST_F(ViewcfgEditE2E, EditsSaveToTheBatchLineAndShowOnTheNextRun) {
     // The default options with a south-east shadow on the card (style 0x2901).
     write_batch("cardview -a 10497 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -r -d 0 %1");
-    start("view.bat");
+    ASSERT_TRUE(start("view.bat"));
     ASSERT_TRUE(wait_for("Press any key to continue")) << pane();
     keys("Space");
     ASSERT_TRUE(wait_for("Sample Card")) << pane();
@@ -149,8 +122,7 @@ TEST_F(ViewcfgEditE2E, EditsSaveToTheBatchLineAndShowOnTheNextRun) {
     EXPECT_EQ(read_file((dir / "view.bat").string()),
               "cardview -a 8194 31 23 27 112 31 31 112 -nm -ns -k 52 8 -h 50 -r -d 0 %1\r\n");
 
-    run(tmux() + " kill-server 2>/dev/null");
-    start("view.bat");
+    ASSERT_TRUE(start("view.bat"));
     ASSERT_TRUE(wait_for("Press any key to continue")) << pane();
     keys("Space");
     ASSERT_TRUE(wait_for("to select command")) << pane();
@@ -160,6 +132,7 @@ TEST_F(ViewcfgEditE2E, EditsSaveToTheBatchLineAndShowOnTheNextRun) {
     EXPECT_EQ(after[21][73].ch, "\u255d");
     EXPECT_FALSE(card_has_shadow(after));
     keys("Enter");  // Colors submenu, then leave with ALT-X: nothing changed, no question
+    ASSERT_TRUE(wait_for("Color control")) << pane();
     keys("M-x");
     EXPECT_TRUE(wait_for("VIEWCFG-ENDED")) << pane();
 }
