@@ -2,7 +2,6 @@
 #include "deckdump/deck_check.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 #include "decklib/card_index.h"
@@ -11,16 +10,6 @@
 
 namespace {
 
-std::string check_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string check_format(const char *format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 void check_fault(Deck &deck, uint32_t position, std::string text) {
     deck.faults.push_back(Fault{position, std::move(text)});
@@ -35,10 +24,10 @@ bool check_index_page(Deck &deck, uint32_t position, const std::string &what,
     if (!reader_read_record(deck.file, position, what, record, deck.faults)) return false;
     size_t length = record.data.size();
     if (length % 4 != 0)
-        check_fault(deck, position, check_format("%s: data length %zu is not a multiple of 4",
+        check_fault(deck, position, reader_format("%s: data length %zu is not a multiple of 4",
                                                  what.c_str(), length));
     if (length > 4 * 64) {
-        check_fault(deck, position, check_format("%s: %zu entries, over the 64 a page holds",
+        check_fault(deck, position, reader_format("%s: %zu entries, over the 64 a page holds",
                                                  what.c_str(), length / 4));
         return false;
     }
@@ -53,16 +42,16 @@ void check_index(Deck &deck) {
     uint32_t card_count = deck.file.deck_header.card_count;
     size_t leaves = (card_count + 63) / 64;
     if (deck.top_page.size() != leaves)
-        check_fault(deck, root, check_format("card index top page: %zu leaf pages, but card_count "
+        check_fault(deck, root, reader_format("card index top page: %zu leaf pages, but card_count "
                                              "%u needs %zu", deck.top_page.size(), card_count,
                                              leaves));
     for (size_t i = 0; i < deck.top_page.size(); ++i) {
         std::vector<uint32_t> entries;
-        std::string what = check_format("card index leaf page %zu", i);
+        std::string what = reader_format("card index leaf page %zu", i);
         check_index_page(deck, deck.top_page[i], what, entries);
         bool last = i + 1 == deck.top_page.size();
         if (!last && entries.size() != 64)
-            check_fault(deck, deck.top_page[i], check_format("%s: %zu entries; every leaf page "
+            check_fault(deck, deck.top_page[i], reader_format("%s: %zu entries; every leaf page "
                                                              "but the last holds 64", what.c_str(),
                                                              entries.size()));
         if (last && entries.empty())
@@ -79,19 +68,19 @@ void check_card_lines(Deck &deck, DeckCard &card, const DeckRecord &record, size
     for (uint16_t i = 0; i < card.line_count; ++i) {
         if (offset >= record.data.size()) {
             check_fault(deck, reader_data_position(record, record.data.size() - 1),
-                        check_format("%s: the record ends after %u of its %u lines", what.c_str(),
+                        reader_format("%s: the record ends after %u of its %u lines", what.c_str(),
                                      i, card.line_count));
             return;
         }
         DeckLine line;
-        std::string line_what = check_format("%s line %u", what.c_str(), i + 1);
+        std::string line_what = reader_format("%s line %u", what.c_str(), i + 1);
         bool ok = reader_decode_line(deck.file, record, offset, count, line_what, line, deck.faults);
         deck.decoded_items += line.items.size();
         card.lines.push_back(std::move(line));
         if (!ok) return;
         if (deck.decoded_items > DECK_DECODE_BUDGET) {
             check_fault(deck, card.position,
-                        check_format("%s: the deck holds more than %zu text runs and links; lines "
+                        reader_format("%s: the deck holds more than %zu text runs and links; lines "
                                      "from here on are not decoded", what.c_str(),
                                      DECK_DECODE_BUDGET));
             deck.budget_spent = true;
@@ -100,7 +89,7 @@ void check_card_lines(Deck &deck, DeckCard &card, const DeckRecord &record, size
     }
     if (offset < record.data.size())
         check_fault(deck, reader_data_position(record, offset),
-                    check_format("%s: %zu bytes after its last line (line count %u)", what.c_str(),
+                    reader_format("%s: %zu bytes after its last line (line count %u)", what.c_str(),
                                  record.data.size() - offset, card.line_count));
 }
 
@@ -109,24 +98,24 @@ void check_card_default(Deck &deck, const DeckCard &card, const std::string &wha
     for (const DeckLine &line : card.lines) links += reader_line_links(line);
     if (links > 0 && card.default_link >= links)
         check_fault(deck, card.position + BLOCK_HEADER_SIZE + 2,
-                    check_format("%s: default link %u, but the card has %zu links (0 to %zu)",
+                    reader_format("%s: default link %u, but the card has %zu links (0 to %zu)",
                                  what.c_str(), card.default_link, links, links - 1));
 }
 
 void check_card(Deck &deck, DeckCard &card) {
-    std::string what = check_format("card %u", card.number);
+    std::string what = reader_format("card %u", card.number);
     DeckRecord record;
     if (!reader_read_record(deck.file, card.position, what, record, deck.faults)) return;
     const std::vector<uint8_t> &data = record.data;
     card.record_length = static_cast<uint32_t>(data.size());
     if (data.size() < CARD_HEADER_SIZE) {
-        check_fault(deck, card.position, check_format("%s: record of %zu bytes is shorter than "
+        check_fault(deck, card.position, reader_format("%s: record of %zu bytes is shorter than "
                                                       "its 6-byte header", what.c_str(),
                                                       data.size()));
         return;
     }
     if (data.size() > CARD_RECORD_MAX)
-        check_fault(deck, card.position, check_format("%s: record of %zu bytes, over the 4096 a "
+        check_fault(deck, card.position, reader_format("%s: record of %zu bytes, over the 4096 a "
                                                       "card may take", what.c_str(), data.size()));
     card.default_link = data[0];
     card.reserved = data[1];
@@ -134,10 +123,10 @@ void check_card(Deck &deck, DeckCard &card) {
     card.line_count = get_u16(&data[4]);
     if (card.reserved != 0)
         check_fault(deck, reader_data_position(record, 1),
-                    check_format("%s: reserved byte is 0x%02X, not 0", what.c_str(), card.reserved));
+                    reader_format("%s: reserved byte is 0x%02X, not 0", what.c_str(), card.reserved));
     if (card.line_count > CARD_LINES_MAX)
         check_fault(deck, reader_data_position(record, 4),
-                    check_format("%s: line count %u is over 256", what.c_str(), card.line_count));
+                    reader_format("%s: line count %u is over 256", what.c_str(), card.line_count));
     auto nul = std::find(data.begin() + CARD_HEADER_SIZE, data.end(), 0);
     if (nul == data.end()) {
         check_fault(deck, reader_data_position(record, CARD_HEADER_SIZE),
@@ -165,7 +154,7 @@ void check_cards(Deck &deck) {
         }
     uint16_t card_count = deck.file.deck_header.card_count;
     if (card_count != deck.cards.size())
-        check_fault(deck, 32, check_format("deck header: card_count is %u, the card index holds "
+        check_fault(deck, 32, reader_format("deck header: card_count is %u, the card index holds "
                                            "%zu cards", card_count, deck.cards.size()));
     for (DeckCard &card : deck.cards) check_card(deck, card);
     uint32_t biggest = 0;
@@ -176,7 +165,7 @@ void check_cards(Deck &deck) {
     }
     uint16_t max_size = deck.file.deck_header.max_card_size;
     if (all_read && max_size != biggest)
-        check_fault(deck, 48, check_format("deck header: max_card_size is %u, the largest card "
+        check_fault(deck, 48, reader_format("deck header: max_card_size is %u, the largest card "
                                            "record is %u bytes", max_size, biggest));
 }
 
@@ -187,7 +176,7 @@ void check_menu_keys(Deck &deck, const DeckRecord &record) {
     size_t links = reader_line_links(menu.line);
     if (links != menu.link_count)
         check_fault(deck, menu.position + BLOCK_HEADER_SIZE + 2,
-                    check_format("menu record: link count %u, but its line has %zu links",
+                    reader_format("menu record: link count %u, but its line has %zu links",
                                  menu.link_count, links));
     size_t i = 0;
     for (const LineItem &item : menu.line.items) {
@@ -196,7 +185,7 @@ void check_menu_keys(Deck &deck, const DeckRecord &record) {
         uint8_t want = check_hot_key(item.text.empty() ? 0 : static_cast<uint8_t>(item.text[0]));
         if (menu.hot_keys[i] != want)
             check_fault(deck, reader_data_position(record, 1 + i),
-                        check_format("menu record: hot key of link %zu is 0x%02X, its text "
+                        reader_format("menu record: hot key of link %zu is 0x%02X, its text "
                                      "\"%s\" gives 0x%02X", i, menu.hot_keys[i], item.text.c_str(),
                                      want));
         ++i;
@@ -219,12 +208,12 @@ void check_menu(Deck &deck) {
     menu.read = true;
     if (data.size() == 1) {
         if (menu.link_count != 0)
-            check_fault(deck, menu.position, check_format("menu record: %u links but no line",
+            check_fault(deck, menu.position, reader_format("menu record: %u links but no line",
                                                           menu.link_count));
         return;
     }
     if (1u + menu.link_count >= data.size()) {
-        check_fault(deck, menu.position, check_format("menu record of %zu bytes has no room for "
+        check_fault(deck, menu.position, reader_format("menu record of %zu bytes has no room for "
                                                       "%u hot keys and its line", data.size(),
                                                       menu.link_count));
         return;
@@ -238,7 +227,7 @@ void check_menu(Deck &deck) {
                            deck.faults) &&
         offset < data.size())
         check_fault(deck, reader_data_position(record, offset),
-                    check_format("menu record: %zu bytes after its line", data.size() - offset));
+                    reader_format("menu record: %zu bytes after its line", data.size() - offset));
     check_menu_keys(deck, record);
 }
 
@@ -248,7 +237,7 @@ void check_window(Deck &deck) {
     size_t visible = deck.menu.has_line ? reader_line_visible(deck.menu.line) : 0;
     if (deck.menu.read && deck.menu.link_count > 0 &&
         (h.menu_default_link < 0 || h.menu_default_link >= deck.menu.link_count))
-        check_fault(deck, 34, check_format("deck header: menu_default_link %d is not one of the "
+        check_fault(deck, 34, reader_format("deck header: menu_default_link %d is not one of the "
                                            "menu's %u links", h.menu_default_link,
                                            deck.menu.link_count));
     bool menu_known = deck.menu.read && ((deck.menu.has_line && deck.menu.line.complete) ||
@@ -256,23 +245,23 @@ void check_window(Deck &deck) {
     int want_width = static_cast<int>(std::max<size_t>(visible, 7)) + 2;
     int want_height = visible > 0 ? 7 : 5;
     if (menu_known && h.min_width != want_width)
-        check_fault(deck, 36, check_format("deck header: min_width is %d; the menu's %zu visible "
+        check_fault(deck, 36, reader_format("deck header: min_width is %d; the menu's %zu visible "
                                            "characters give %d", h.min_width, visible, want_width));
     if (menu_known && h.min_height != want_height)
-        check_fault(deck, 38, check_format("deck header: min_height is %d; %s gives %d",
+        check_fault(deck, 38, reader_format("deck header: min_height is %d; %s gives %d",
                                            h.min_height, visible > 0 ? "a menu line" : "no menu line",
                                            want_height));
     int max_height = visible > 0 ? 21 : 23;
     if (h.win_width < 1 || h.win_width > 78)
-        check_fault(deck, 40, check_format("deck header: win_width %d is outside 1 to 78",
+        check_fault(deck, 40, reader_format("deck header: win_width %d is outside 1 to 78",
                                            h.win_width));
     if (h.win_height < 3 || h.win_height > max_height)
-        check_fault(deck, 42, check_format("deck header: win_height %d is outside 3 to %d",
+        check_fault(deck, 42, reader_format("deck header: win_height %d is outside 3 to %d",
                                            h.win_height, max_height));
     if (h.win_x < -1 || h.win_x > 79)
-        check_fault(deck, 44, check_format("deck header: win_x %d is outside -1 to 79", h.win_x));
+        check_fault(deck, 44, reader_format("deck header: win_x %d is outside -1 to 79", h.win_x));
     if (h.win_y < -1 || h.win_y > 24)
-        check_fault(deck, 46, check_format("deck header: win_y %d is outside -1 to 24", h.win_y));
+        check_fault(deck, 46, reader_format("deck header: win_y %d is outside -1 to 24", h.win_y));
 }
 
 // ---- keyword table -------------------------------------------------------
@@ -288,7 +277,7 @@ bool check_keyword_page(Deck &deck, uint32_t position, bool root, const std::str
     deck.keyword_pages.push_back(DeckKeywordPage{position, root,
                                                  static_cast<uint32_t>(data.size()), 0});
     if (data.size() > KEYWORD_PAGE_LIMIT)
-        check_fault(deck, position, check_format("%s: %zu bytes, over the 1024 a page may take",
+        check_fault(deck, position, reader_format("%s: %zu bytes, over the 1024 a page may take",
                                                  what.c_str(), data.size()));
     if (data.size() < 2) {
         check_fault(deck, position, what + ": no entry count");
@@ -298,7 +287,7 @@ bool check_keyword_page(Deck &deck, uint32_t position, bool root, const std::str
     size_t texts = 2 + n * KEYWORD_ENTRY_BYTES;
     if (texts > data.size()) {
         check_fault(deck, reader_data_position(record, 0),
-                    check_format("%s: %zu entries need %zu bytes, the page has %zu", what.c_str(), n,
+                    reader_format("%s: %zu entries need %zu bytes, the page has %zu", what.c_str(), n,
                                  texts, data.size()));
         return false;
     }
@@ -313,7 +302,7 @@ bool check_keyword_page(Deck &deck, uint32_t position, bool root, const std::str
         auto nul = at < data.size() ? std::find(data.begin() + static_cast<long>(at), data.end(), 0)
                                     : data.end();
         if (nul == data.end()) {
-            check_fault(deck, k.position, check_format("%s: entry %zu: text offset %u %s",
+            check_fault(deck, k.position, reader_format("%s: entry %zu: text offset %u %s",
                                                        what.c_str(), i, get_u16(e),
                                                        at < data.size() ? "starts a text with no NUL"
                                                                         : "points past the page"));
@@ -321,12 +310,12 @@ bool check_keyword_page(Deck &deck, uint32_t position, bool root, const std::str
         }
         k.text.assign(data.begin() + static_cast<long>(at), nul);
         if (k.card >= deck.cards.size())
-            check_fault(deck, k.position + 2, check_format("%s: keyword \"%s\" names card %u; the "
+            check_fault(deck, k.position + 2, reader_format("%s: keyword \"%s\" names card %u; the "
                                                            "deck has %zu cards", what.c_str(),
                                                            k.text.c_str(), k.card,
                                                            deck.cards.size()));
         if (!root && k.child != 0)
-            check_fault(deck, k.position + 4, check_format("%s: keyword \"%s\" names a page below "
+            check_fault(deck, k.position + 4, reader_format("%s: keyword \"%s\" names a page below "
                                                            "it (%u), a third level", what.c_str(),
                                                            k.text.c_str(), k.child));
         out.push_back(k);
@@ -352,7 +341,7 @@ void check_keywords(Deck &deck) {
         const DeckKeyword &a = deck.keywords[i - 1];
         const DeckKeyword &b = deck.keywords[i];
         if (check_keyword_compare(a.text, b.text) > 0)
-            check_fault(deck, b.position, check_format("keyword table: \"%s\" follows \"%s\", out "
+            check_fault(deck, b.position, reader_format("keyword table: \"%s\" follows \"%s\", out "
                                                        "of ascending order", b.text.c_str(),
                                                        a.text.c_str()));
     }

@@ -11,22 +11,24 @@
 #include "decklib/le.h"
 #include "decklib/result_code.h"
 
+std::string reader_format(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
 namespace {
 
 constexpr size_t LENGTH_WORD = 2;
 constexpr size_t TREE_ENTRIES = 255;
 constexpr size_t TREE_FAULTS_SHOWN = 8;
-
-std::string reader_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string reader_format(const char *format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 void reader_fault(std::vector<Fault> &faults, uint32_t position, std::string text) {
     faults.push_back(Fault{position, std::move(text)});

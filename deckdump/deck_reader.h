@@ -45,6 +45,10 @@ constexpr size_t KEYWORD_ENTRY_BYTES = 8;
 // "$FWIN" ... "$EXPT" for -1 ... -11, else null.
 const char *reader_target_name(int16_t target);
 // Whether the target carries file data ($FILE, $EXEC, $EXPT).
+// printf into a string of whatever length the text needs (fault texts quote
+// card names and keywords, which may be long).
+std::string reader_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 bool reader_target_has_file(int16_t target);
 
 // A deck opened for reading, with its fixed areas as found in the file.

@@ -1,7 +1,6 @@
 // Deck report: dump, card, link and fault listings.
 #include "deckdump/deck_report.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -10,16 +9,6 @@
 
 namespace {
 
-std::string report_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string report_format(const char *format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 void report_utf8(std::string &out, char32_t c) {
     if (c < 0x80) {
@@ -36,8 +25,8 @@ void report_utf8(std::string &out, char32_t c) {
 
 std::string report_card_label(const Deck &deck, size_t number) {
     if (number < deck.cards.size() && deck.cards[number].read)
-        return report_format("%zu \"", number) + report_text(deck.cards[number].name) + "\"";
-    return report_format("%zu", number);
+        return reader_format("%zu \"", number) + report_text(deck.cards[number].name) + "\"";
+    return reader_format("%zu", number);
 }
 
 std::string report_target(const Deck &deck, const LineItem &link) {
@@ -50,7 +39,7 @@ std::string report_target(const Deck &deck, const LineItem &link) {
         const DeckCard &card = deck.cards[static_cast<size_t>(link.target)];
         if (card.read) return report_text(card.name);
     }
-    return report_format("#%d", link.target);
+    return reader_format("#%d", link.target);
 }
 
 const char *report_key_name(uint8_t key) {
@@ -72,29 +61,29 @@ const char *report_key_name(uint8_t key) {
 void report_store_header(const Deck &deck, std::ostream &out) {
     const StoreHeader &h = deck.file.store_header;
     out << "Store header\n"
-        << report_format("  free_head          %u\n", h.free_head)
-        << report_format("  data_end           %u\n", h.data_end)
-        << report_format("  index_root         %u\n", h.index_root)
-        << report_format("  record_count       %u\n", h.record_count)
-        << report_format("  keyword_root       %u\n", h.keyword_root)
-        << report_format("  format_version     %u\n", h.format_version)
-        << report_format("  format_mark        0x%04X\n", h.format_mark);
+        << reader_format("  free_head          %u\n", h.free_head)
+        << reader_format("  data_end           %u\n", h.data_end)
+        << reader_format("  index_root         %u\n", h.index_root)
+        << reader_format("  record_count       %u\n", h.record_count)
+        << reader_format("  keyword_root       %u\n", h.keyword_root)
+        << reader_format("  format_version     %u\n", h.format_version)
+        << reader_format("  format_mark        0x%04X\n", h.format_mark);
 }
 
 void report_deck_header(const Deck &deck, std::ostream &out) {
     const DeckHeader &h = deck.file.deck_header;
     std::string title(h.deck_title, strnlen(h.deck_title, DECK_TITLE_SIZE));
     out << "Deck header\n"
-        << report_format("  card_count         %u\n", h.card_count)
-        << report_format("  menu_default_link  %d\n", h.menu_default_link)
-        << report_format("  min_width          %d\n", h.min_width)
-        << report_format("  min_height         %d\n", h.min_height)
-        << report_format("  win_width          %d\n", h.win_width)
-        << report_format("  win_height         %d\n", h.win_height)
-        << report_format("  win_x              %d\n", h.win_x)
-        << report_format("  win_y              %d\n", h.win_y)
-        << report_format("  max_card_size      %u\n", h.max_card_size)
-        << report_format("  menu_pos           %u\n", h.menu_pos)
+        << reader_format("  card_count         %u\n", h.card_count)
+        << reader_format("  menu_default_link  %d\n", h.menu_default_link)
+        << reader_format("  min_width          %d\n", h.min_width)
+        << reader_format("  min_height         %d\n", h.min_height)
+        << reader_format("  win_width          %d\n", h.win_width)
+        << reader_format("  win_height         %d\n", h.win_height)
+        << reader_format("  win_x              %d\n", h.win_x)
+        << reader_format("  win_y              %d\n", h.win_y)
+        << reader_format("  max_card_size      %u\n", h.max_card_size)
+        << reader_format("  menu_pos           %u\n", h.menu_pos)
         << "  deck_title         \"" << report_text(title) << "\"\n";
 }
 
@@ -104,7 +93,7 @@ void report_menu(const Deck &deck, std::ostream &out) {
         out << "Global menu: not readable\n";
         return;
     }
-    out << report_format("Global menu (record at %u, %u bytes, %u links)\n", m.position,
+    out << reader_format("Global menu (record at %u, %u bytes, %u links)\n", m.position,
                          m.record_length, m.link_count);
     if (!m.has_line) {
         out << (m.record_length == 1 ? "  (no menu line)\n" : "  (line not decoded)\n");
@@ -114,7 +103,7 @@ void report_menu(const Deck &deck, std::ostream &out) {
     for (const LineItem &item : m.line.items) {
         if (!item.link) continue;
         uint8_t key = i < m.hot_keys.size() ? m.hot_keys[i] : 0;
-        out << report_format("  link %zu  hot key 0x%02X %-6s ", i, key, report_key_name(key))
+        out << reader_format("  link %zu  hot key 0x%02X %-6s ", i, key, report_key_name(key))
             << "[" << report_target(deck, item) << "|" << report_text(item.text) << "]\n";
         ++i;
     }
@@ -127,7 +116,7 @@ void report_keywords(const Deck &deck, std::ostream &out) {
         out << "Keywords: none\n";
         return;
     }
-    out << report_format("Keywords (%zu, root page at %u)\n", deck.keywords.size(), root);
+    out << reader_format("Keywords (%zu, root page at %u)\n", deck.keywords.size(), root);
     size_t page = SIZE_MAX;
     for (const DeckKeyword &k : deck.keywords) {
         if (k.page != page) {
@@ -135,12 +124,12 @@ void report_keywords(const Deck &deck, std::ostream &out) {
             if (p.root && page != SIZE_MAX)
                 out << "  root page, continued\n";
             else
-                out << report_format("  %s page at %u, %u bytes\n", p.root ? "root" : "child",
+                out << reader_format("  %s page at %u, %u bytes\n", p.root ? "root" : "child",
                                      p.position, p.record_length);
             page = k.page;
         }
         out << "    " << report_text(k.text) << " -> card " << report_card_label(deck, k.card);
-        if (k.child != 0) out << report_format("  (page at %u below)", k.child);
+        if (k.child != 0) out << reader_format("  (page at %u below)", k.child);
         out << "\n";
     }
 }
@@ -161,7 +150,7 @@ std::string report_text(const std::string &bytes) {
         else if (c >= 0x80)
             report_utf8(out, cp437_to_unicode(c));
         else
-            out += report_format("\\x%02X", c);
+            out += reader_format("\\x%02X", c);
     }
     return out;
 }
@@ -181,20 +170,20 @@ std::string report_line(const Deck &deck, const DeckLine &line) {
 void report_card(const Deck &deck, const DeckCard &card, std::ostream &out) {
     out << "Card " << card.number;
     if (!card.read) {
-        out << report_format(" (record at %u): not readable\n", card.position);
+        out << reader_format(" (record at %u): not readable\n", card.position);
         return;
     }
     out << " \"" << report_text(card.name) << "\""
-        << report_format(" (record at %u, %u bytes)\n", card.position, card.record_length)
-        << report_format("  default link %u, width %u, %u lines\n", card.default_link, card.width,
+        << reader_format(" (record at %u, %u bytes)\n", card.position, card.record_length)
+        << reader_format("  default link %u, width %u, %u lines\n", card.default_link, card.width,
                          card.line_count);
     if (!deck.file.tree_ok) out << "  (lines not decoded: the code tree is damaged)\n";
     for (size_t i = 0; i < card.lines.size(); ++i)
-        out << report_format("  %3zu |", i + 1) << report_line(deck, card.lines[i]) << "\n";
+        out << reader_format("  %3zu |", i + 1) << report_line(deck, card.lines[i]) << "\n";
 }
 
 void report_dump(const Deck &deck, std::ostream &out) {
-    out << "Deck " << deck.path << report_format(" (%llu bytes)\n\n",
+    out << "Deck " << deck.path << reader_format(" (%llu bytes)\n\n",
                                                   static_cast<unsigned long long>(deck.file.file_size));
     report_store_header(deck, out);
     out << "\n";
@@ -225,7 +214,7 @@ void report_links(const Deck &deck, std::ostream &out) {
             out << (i ? ", " : " ") << report_card_label(deck, t[i]);
         for (size_t i = 0; i < s.size(); ++i) {
             const char *name = reader_target_name(s[i]);
-            out << (i || !t.empty() ? ", " : " ") << (name ? name : report_format("#%d", s[i]));
+            out << (i || !t.empty() ? ", " : " ") << (name ? name : reader_format("#%d", s[i]));
         }
         out << "\n";
     }
