@@ -181,6 +181,12 @@ TEST(HuffEncode, TableCodesMatchTheParentWalk) {
         auto line = random_line(gen, gen() % 200);
         ASSERT_EQ(encode(line), walk_encode(line));
     }
+    // Input far longer than the coder's working block: the pending bits carry
+    // across block ends.
+    for (size_t length : {511u, 512u, 513u, 1500u}) {
+        auto line = random_line(gen, length);
+        ASSERT_EQ(encode(line), walk_encode(line)) << length;
+    }
 }
 
 TEST(HuffEncode, PaddingAndEmptyStrings) {
