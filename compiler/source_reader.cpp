@@ -1,4 +1,4 @@
-// Card source reader: line sources (the card file through a 32767-byte buffer,
+// Card source reader: line sources (the card file through a large read buffer,
 // or a text in memory), the line conversion with tab expansion, link codes and
 // the 256-character cut, character counting for the Huffman model, and the
 // command classification.
@@ -15,7 +15,9 @@ char converted_line[CONVERTED_LINE_ROOM];
 
 namespace {
 
-constexpr size_t FILE_BUFFER_SIZE = 32767;
+// The card file is read in blocks this large, so that a source of megabytes
+// takes few system calls.
+constexpr size_t FILE_BUFFER_SIZE = 256 * 1024;
 constexpr char CTRL_Z = 0x1A;
 
 // The current line source.
@@ -35,8 +37,8 @@ LineSource source;
 bool report_truncation = false;
 bool count_characters = false;
 
-// The raw piece as read, with a zero byte after it.
-char raw_line[READ_LIMIT + 1];
+// The raw piece as read: in the file buffer or in the text, not copied.
+const char *raw_line = nullptr;
 // Per output byte of the conversion: 1 when it is visible.
 uint8_t visible_flag[CONVERTED_LINE_ROOM];
 
@@ -69,7 +71,7 @@ size_t piece_from_file(size_t room) {
         const void *lf = std::memchr(from, '\n', look);
         if (lf || have >= room || source.file_done) {
             size_t n = lf ? static_cast<size_t>(static_cast<const char *>(lf) - from) + 1 : look;
-            std::memcpy(raw_line, from, n);
+            raw_line = from;
             source.start += n;
             return n;
         }
@@ -84,7 +86,7 @@ size_t piece_from_text(size_t room) {
     if (!lf) return 0;
     size_t n = static_cast<size_t>(lf - source.text) + 1;
     if (n > room) n = room;
-    std::memcpy(raw_line, source.text, n);
+    raw_line = source.text;
     source.text += n;
     return n;
 }
@@ -94,6 +96,57 @@ int end_line(char *buffer) {
     buffer[0] = command_char;
     std::memcpy(buffer + 1, "end\n", 5);
     return 5;
+}
+
+// Counts a run of bytes. Four tables taken in turn keep repeated bytes from
+// waiting on each other's increments; source_count_characters(false) adds
+// them into the coder's counts.
+uint32_t run_counts[4][256];
+
+void count_run(const uint8_t *bytes, size_t length) {
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        run_counts[0][bytes[i]]++;
+        run_counts[1][bytes[i + 1]]++;
+        run_counts[2][bytes[i + 2]]++;
+        run_counts[3][bytes[i + 3]]++;
+    }
+    for (; i < length; i++) run_counts[0][bytes[i]]++;
+}
+
+void flush_run_counts() {
+    for (int b = 0; b < 256; b++) {
+        huff_weights[b].count += run_counts[0][b] + run_counts[1][b] + run_counts[2][b] + run_counts[3][b];
+        run_counts[0][b] = run_counts[1][b] = run_counts[2][b] = run_counts[3][b] = 0;
+    }
+}
+
+// Bytes that end a run of plain text: a tab, the link marker and the zero
+// byte. The scan looks at 16 bytes at a time.
+typedef unsigned char ByteBlock __attribute__((vector_size(16)));
+constexpr size_t BLOCK = sizeof(ByteBlock);
+
+bool block_has_special(const char *p, ByteBlock marker) {
+    ByteBlock x;
+    std::memcpy(&x, p, BLOCK);
+    auto hit = (x == 0) | (x == '\t') | (x == marker);
+    uint64_t half[2];
+    std::memcpy(half, &hit, BLOCK);
+    return (half[0] | half[1]) != 0;
+}
+
+bool is_special(char c) { return c == '\0' || c == '\t' || c == link_marker; }
+
+// Position of the first tab, link marker or zero byte in text[0, length), or
+// length when there is none.
+size_t find_special(const char *text, size_t length) {
+    const ByteBlock marker = ByteBlock{} + static_cast<unsigned char>(link_marker);
+    size_t i = 0;
+    for (; i + BLOCK <= length; i += BLOCK)
+        if (block_has_special(text + i, marker)) break;
+    for (; i < length; i++)
+        if (is_special(text[i])) return i;
+    return length;
 }
 
 struct Conversion {
@@ -149,52 +202,43 @@ void convert_plain(Conversion &cv, char *buffer, char c) {
     if (cv.counting) huff_count(static_cast<uint8_t>(c));
 }
 
-// Walks the raw piece into the buffer (steps of tabs, markers and plain bytes).
+// Copies a run of plain bytes (no tab, no marker): visible unless it is in a
+// link target, and then counted and moving the column.
+void convert_run(Conversion &cv, char *buffer, const char *run, size_t length) {
+    const bool visible = cv.state != 1;
+    std::memcpy(buffer + cv.out, run, length);
+    std::memset(visible_flag + cv.out, visible ? 1 : 0, length);
+    cv.out += length;
+    if (!visible) return;
+    cv.visible += length;
+    cv.column += static_cast<long>(length);
+    if (cv.counting) count_run(reinterpret_cast<const uint8_t *>(run), length);
+}
+
+// Walks the raw piece into the buffer: runs of plain bytes copied whole, the
+// tabs and markers between them one at a time. The piece holds no zero byte.
 Conversion convert_piece(char *buffer, size_t length, bool counting) {
     Conversion cv;
     cv.counting = counting;
-    bool previous_backslash = false;  // the previous byte was a backslash written as text
-    for (size_t i = 0; i < length; i++) {
-        char c = raw_line[i];
+    size_t i = 0;
+    while (i < length) {
+        const size_t at = i + find_special(raw_line + i, length - i);
+        convert_run(cv, buffer, raw_line + i, at - i);
+        if (at == length) break;
+        // A backslash written as text just before a marker escapes it.
+        const bool after_backslash = at > i && raw_line[at - 1] == '\\';
+        const char c = raw_line[at];
         if (c == '\t') {
             convert_tab(cv, buffer);
-            previous_backslash = false;
-            continue;
-        }
-        if (c == link_marker && !previous_backslash) {
+        } else if (!after_backslash) {
             convert_marker(cv, buffer);
-            continue;
+        } else {
+            take_back_backslash(cv);
+            convert_plain(cv, buffer, c);
         }
-        bool escaped = c == link_marker;
-        if (escaped) take_back_backslash(cv);
-        convert_plain(cv, buffer, c);
-        previous_backslash = c == '\\' && !escaped;
-        if (c == '\n') break;
+        i = at + 1;
     }
     return cv;
-}
-
-// Counts a run of bytes. Four tables taken in turn keep repeated bytes from
-// waiting on each other's increments; source_count_characters(false) adds
-// them into the coder's counts.
-uint32_t run_counts[4][256];
-
-void count_run(const uint8_t *bytes, size_t length) {
-    size_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        run_counts[0][bytes[i]]++;
-        run_counts[1][bytes[i + 1]]++;
-        run_counts[2][bytes[i + 2]]++;
-        run_counts[3][bytes[i + 3]]++;
-    }
-    for (; i < length; i++) run_counts[0][bytes[i]]++;
-}
-
-void flush_run_counts() {
-    for (int b = 0; b < 256; b++) {
-        huff_weights[b].count += run_counts[0][b] + run_counts[1][b] + run_counts[2][b] + run_counts[3][b];
-        run_counts[0][b] = run_counts[1][b] = run_counts[2][b] = run_counts[3][b] = 0;
-    }
 }
 
 // A piece without tabs and link markers is copied as it is: every byte is
@@ -212,16 +256,23 @@ Conversion convert_plain_piece(char *buffer, size_t length, bool counting) {
 // Ends the piece at a zero byte (as its text ends there); tells whether it
 // holds a tab or a link marker.
 bool scan_piece(size_t &length) {
-    bool special = false;
-    for (size_t i = 0; i < length; i++) {
-        char c = raw_line[i];
-        if (c == '\0') {
-            length = i;
-            break;
-        }
-        special |= c == '\t' || c == link_marker;
-    }
-    return special;
+    const size_t first = find_special(raw_line, length);
+    if (first == length) return false;
+    const void *zero = std::memchr(raw_line + first, '\0', length - first);
+    if (zero) length = static_cast<size_t>(static_cast<const char *>(zero) - raw_line);
+    return first < length;
+}
+
+// Command code of the raw piece, as classify_line gives it for the piece as a
+// string: only its first bytes can matter, as every command word is shorter
+// than the copy.
+int classify_piece(size_t length) {
+    if (length == 0 || raw_line[0] != command_char) return CMD_TEXT;
+    char head[32];
+    const size_t n = length < sizeof head - 1 ? length : sizeof head - 1;
+    std::memcpy(head, raw_line, n);
+    head[n] = '\0';
+    return classify_line(head);
 }
 
 // Removes trailing white space (the line feed and a carriage return with it).
@@ -327,10 +378,8 @@ int read_card_line(char *buffer, int limit) {
         source.at_end = true;
         return end_line(buffer);
     }
-    raw_line[length] = '\0';
     bool special = scan_piece(length);
-    raw_line[length] = '\0';
-    bool counting = count_characters && !is_command(classify_line(raw_line));
+    bool counting = count_characters && !is_command(classify_piece(length));
     Conversion cv = special ? convert_piece(buffer, length, counting)
                             : convert_plain_piece(buffer, length, counting);
     trim_output(cv, buffer);
