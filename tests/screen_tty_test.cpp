@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "screen/tty_backend.h"
+#include "tests/tmux_driver.h"
 
 namespace {
 
@@ -146,22 +147,14 @@ std::string row_text(const Screen &s, int row, int col = 0, int count = 80) {
 
 class Tmux {
 public:
-    explicit Tmux(const std::string &name, int rows = 25)
-        : socket_("screentty-" + name + "-" + std::to_string(getpid())) {
-        ProgramRun r = run_program({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y",
-                             std::to_string(rows), "env", "PS1=$ ", "bash", "--norc", "--noprofile"});
-        started_ = r.status == 0;
-        cmd({"set", "-g", "status", "off"});
+    explicit Tmux(const std::string &name, int rows = 25) : driver_("screentty-" + name) {
+        started_ = driver_.start("exec env 'PS1=$ ' bash --norc --noprofile", rows);
     }
-    ~Tmux() { run_program({"tmux", "-L", socket_, "kill-server"}); }
     Tmux(const Tmux &) = delete;
     Tmux &operator=(const Tmux &) = delete;
 
     bool started() const { return started_; }
-    std::string cmd(std::vector<std::string> args) {
-        args.insert(args.begin(), {"tmux", "-L", socket_});
-        return run_program(args).out;
-    }
+    std::string cmd(const std::vector<std::string> &args) { return driver_.tmux(args); }
     void keys(const std::vector<std::string> &k) {
         std::vector<std::string> args = {"send-keys", "-t", "0"};
         args.insert(args.end(), k.begin(), k.end());
@@ -179,10 +172,7 @@ public:
     // message) when it never does, so that a broken program fails the test
     // instead of hanging it.
     bool wait_for(const std::string &text) {
-        for (int i = 0; i < 1000; i++) {
-            if (plain().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (driver_.wait_for(text)) return true;
         ADD_FAILURE() << "pane never showed \"" << text << "\":\n" << plain();
         return false;
     }
@@ -211,7 +201,7 @@ public:
     }
 
 private:
-    std::string socket_;
+    TmuxDriver driver_;
     bool started_ = false;
 };
 
