@@ -252,8 +252,16 @@ TEST(MkdeckFaults, CardFileThatIsADirectory) {
 }
 
 TEST(MkdeckFaults, CardFileThatCannotBeRead) {
-    NEED_UNPRIVILEGED();
     WorkDir dir;
+    // Opened, but every read fails (the program's own memory at address 0),
+    // whoever reads: no deck comes of it.
+    ASSERT_EQ(::symlink("/proc/self/mem", (dir / "eio.txt").c_str()), 0);
+    RunResult eio = run_mkdeck(dir.path, {"eio"});
+    EXPECT_NE(eio.status, 0) << eio.out;
+    EXPECT_NE(eio.out.find("ERROR: "), std::string::npos) << eio.out;
+    EXPECT_FALSE(exists(dir / "eio.dck"));
+
+    NEED_UNPRIVILEGED();
     write_file(dir / "secret.txt", "#card a\nx\n#end\n");
     ASSERT_EQ(::chmod((dir / "secret.txt").c_str(), 0000), 0);
     // A deck of that name already there stays as it was: nothing is created
