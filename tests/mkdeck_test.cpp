@@ -24,6 +24,7 @@
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/store.h"
+#include "tests/tmux_driver.h"
 
 namespace {
 
@@ -609,19 +610,23 @@ std::string shell(const std::string &command) {
 }
 
 struct Tmux {
-    std::string socket = "mkdeck_test_" + std::to_string(getpid());
-    std::string tmux(const std::string &args) { return shell("tmux -L " + socket + " -f /dev/null " + args + " 2>&1"); }
-    explicit Tmux(const std::string &dir) {
-        tmux("new-session -d -x 80 -y 25 -c '" + dir + "' sh");
-        tmux("set -g status off");
+    TmuxDriver driver{"mkdeck_test"};
+    bool started = false;
+    std::string tmux(const std::string &args) {
+        std::vector<std::string> argv;
+        std::istringstream in(args);
+        for (std::string word; in >> word;) argv.push_back(word);
+        return driver.tmux(argv);
     }
-    ~Tmux() { tmux("kill-server"); }
-    // Runs a command line in the pane and waits until `done_file` appears.
+    explicit Tmux(const std::string &dir) { started = driver.start("cd '" + dir + "' && exec sh"); }
+    // Runs a command line in the pane and waits until its output has reached
+    // the pane: a line echoed after it shows there (its typed form differs),
+    // so `done_file`, written before, is complete too.
     bool run(const std::string &line, const std::string &done_file) {
-        tmux("send-keys -t 0 -l '" + line + "'");
-        tmux("send-keys -t 0 Enter");
-        for (int i = 0; i < 1000 && !exists(done_file); i++) usleep(10000);
-        return exists(done_file);
+        if (!started) return false;
+        driver.tmux({"send-keys", "-t", "0", "-l", line + "; echo run-$((1+1))-ended"});
+        driver.keys("Enter");
+        return driver.wait_for("run-2-ended") && exists(done_file);
     }
 };
 
