@@ -149,14 +149,25 @@ protected:
         return !lost;
     }
 
-    // Rows of a captured rectangle compared with the expected rows.
-    static void expect_rows(const std::string &p, int col, int row, const std::vector<std::string> &want) {
-        for (size_t i = 0; i < want.size(); ++i) {
+    // Checks the rows from (col, row) against `want` once the pane shows them
+    // all (or never will): a screen reaches the pane in pieces, so rows below
+    // the one waited for may still be on their way.
+    void expect_rows(int col, int row, const std::vector<std::string> &want) {
+        auto shown = [&](const std::string &p, size_t i) {
             int count = 0;
             for (unsigned char c : want[i])
                 if ((c & 0xC0) != 0x80) ++count;
-            EXPECT_EQ(cells(p, row + static_cast<int>(i), col, count), want[i]) << "row " << row + i;
-        }
+            return cells(p, row + static_cast<int>(i), col, count);
+        };
+        auto all_shown = [&](const std::string &p) {
+            for (size_t i = 0; i < want.size(); ++i)
+                if (shown(p, i) != want[i]) return false;
+            return true;
+        };
+        std::string p;
+        if (lost || !tmux.wait_until(all_shown, &p)) lost = true;
+        if (p.empty()) p = pane();
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(shown(p, i), want[i]) << "row " << row + i;
     }
 
     void open_editor(const std::string &args) {
@@ -180,22 +191,22 @@ void ViewcfgDialogsE2E::hot_key(bool check) {
     keys("Right Right Right Right Right Right Enter");  // HotKey
     std::string p = wait_cells(2, 49, "│Set scan code: .  │");
     if (check) {
-        expect_rows(p, 49, 1,
+        expect_rows(49, 1,
                     {"┌" + line_of("─", 18) + "┐", "│Set scan code: .  │", "│Set key mask : ALT│",
                      "└" + line_of("─", 18) + "┘"});
-        EXPECT_EQ(cells(p, 24, 0, 80), SUBMENU_HELP);
+        expect_rows(0, 24, {SUBMENU_HELP});
     }
     keys("Enter");  // the scan code list
     p = wait_cells(2, 3, "│'           40     BREAK        0     F9          67     PGUP        73│");
     if (check) {
         std::string top = cells(p, 1, 3, 73);
         EXPECT_NE(top.find("Scan Codes"), std::string::npos) << top;
-        expect_rows(p, 3, 5, {"│.           52     CTRL        29     GREY +      78     RIGHT ARROW 77│"});
-        expect_rows(p, 3, 14, {"│7            8     F1          59     LEFT ARROW  75     V           47│"});
-        expect_rows(p, 3, 22,
+        expect_rows(3, 5, {"│.           52     CTRL        29     GREY +      78     RIGHT ARROW 77│"});
+        expect_rows(3, 14, {"│7            8     F1          59     LEFT ARROW  75     V           47│"});
+        expect_rows(3, 22,
                     {"│BACK SPACE  14     F8          66     PGDN        81     `           41│",
                      "└" + line_of("─", 71) + "┘"});
-        EXPECT_EQ(cells(p, 24, 0, 80), help("Use ←↑↓→ to select, ESC to abort, ALT-X to quit program", 55));
+        expect_rows(0, 24, {help("Use ←↑↓→ to select, ESC to abort, ALT-X to quit program", 55)});
     }
     keys("Right Down Down Down Down Down Down Down Down Down Enter");  // F1, column 1 row 12
     wait_cells(2, 49, "│Set scan code: F1 │");
@@ -204,26 +215,26 @@ void ViewcfgDialogsE2E::hot_key(bool check) {
     if (check) {
         std::string top = cells(p, 6, 29, 22);
         EXPECT_NE(top.find("Key Mask"), std::string::npos) << top;
-        expect_rows(p, 29, 7,
+        expect_rows(29, 7,
                     {"│ [ ] Ins            │", "│ [ ] Caps Lock      │", "│ [ ] Num Lock       │",
                      "│ [ ] Scroll Lock    │", "│ [X] Alt            │", "│ [ ] Ctrl           │",
                      "│ [ ] Left Shift     │", "│ [ ] Right Shift    │", "│" + spaces(20) + "│",
                      "│ < OK >  < Cancel > │", "└" + line_of("─", 20) + "┘"});
-        EXPECT_EQ(cells(p, 24, 0, 80),
-                  help("↑↓ selects, SPACE BAR toggles state, ←→ selects ◄─┘ action, ESC or ALT-X aborts", 79));
+        expect_rows(0, 24, {
+                  help("↑↓ selects, SPACE BAR toggles state, ←→ selects ◄─┘ action, ESC or ALT-X aborts", 79)});
     }
     keys("Down Down Down Down Down Space");  // Ctrl
     wait_cells(12, 29, "│ [X] Ctrl           │");
     keys("Enter");
     p = wait_cells(2, 49, "│Set scan code: F1 │");
-    if (check) expect_rows(p, 49, 3, {"│Set key mask : ALT│"});  // "ALT + CTRL" cut at the border
+    if (check) expect_rows(49, 3, {"│Set key mask : ALT│"});  // "ALT + CTRL" cut at the border
     keys("Escape");
     wait_cells(24, 0, "Use ←→ to select command");
     if (check) {
         // Opened again, the submenu is fitted to the longer mask text.
         keys("Enter");
         p = wait_cells(3, 49, "│Set key mask : ALT + CTRL│");
-        expect_rows(p, 49, 1,
+        expect_rows(49, 1,
                     {"┌" + line_of("─", 25) + "┐", "│Set scan code: F1" + spaces(8) + "│", "│Set key mask : ALT + CTRL│",
                      "└" + line_of("─", 25) + "┘"});
         keys("Escape");
@@ -236,20 +247,20 @@ void ViewcfgDialogsE2E::start_context(bool check) {
     keys("Right Right Enter");
     std::string p = wait_cells(2, 63, "│Card Select    │");
     if (check)
-        expect_rows(p, 63, 1,
+        expect_rows(63, 1,
                     {"┌" + line_of("─", 15) + "┐", "│Card Select    │", "│Set context    │", "│Set card number│",
                      "└" + line_of("─", 15) + "┘"});
     keys("Enter");  // Card Select: the blank context is proposed as UNDEFINED
     p = wait_cells(5, 41, "│ ( ) Use given context: UNDEFINED │");
     if (check) {
         EXPECT_NE(cells(p, 3, 41, 36).find("Card Select"), std::string::npos);
-        expect_rows(p, 41, 5,
+        expect_rows(41, 5,
                     {"│ ( ) Use given context: UNDEFINED │", "│ (*) Read context from screen     │",
                      "│ ( ) Use given card number: FIRST │", "│" + spaces(34) + "│",
                      "│ < OK >  < Cancel >" + spaces(15) + "│", "└" + line_of("─", 34) + "┘"});
-        EXPECT_EQ(cells(p, 24, 0, 80),
+        expect_rows(0, 24, {
                   help_cut("↑↓ selects context control, ←→ selects ◄─┘ action, ESC undoes, ALT-X quits program",
-                           std::string("↑↓ selects context control, ←→ selects ◄─┘").size(), 42));
+                           std::string("↑↓ selects context control, ←→ selects ◄─┘").size(), 42)});
     }
     keys("Up Enter");  // "Use given context: "
     wait_cells(2, 63, "│Card Select    │");
@@ -257,14 +268,14 @@ void ViewcfgDialogsE2E::start_context(bool check) {
     p = wait_cells(11, 15, "│Context: UNDEFINED" + spaces(30) + "│");
     if (check) {
         EXPECT_NE(cells(p, 10, 15, 50).find("Set Context String"), std::string::npos);
-        expect_rows(p, 15, 11,
+        expect_rows(15, 11,
                     {"│Context: UNDEFINED" + spaces(30) + "│", "│Use ◄─┘ to accept, <ESC> to abort" + spaces(15) + "│",
                      "└" + line_of("─", 48) + "┘"});
-        EXPECT_EQ(cells(p, 24, 0, 80), spaces(80));
+        expect_rows(0, 24, {spaces(80)});
         // A blank context is refused.
         keys("Delete Delete Delete Delete Delete Delete Delete Delete Delete Enter");
         p = wait_cells(12, 15, "│Error: context cannot be blank" + spaces(18) + "│");
-        expect_rows(p, 15, 11, {"│Context: UNDEFINED" + spaces(30) + "│"});
+        expect_rows(15, 11, {"│Context: UNDEFINED" + spaces(30) + "│"});
     }
     keys("h e l p - i n d e x Enter");
     p = wait_cells(2, 63, "│Card Select    │");
@@ -273,10 +284,10 @@ void ViewcfgDialogsE2E::start_context(bool check) {
         keys("Down Enter");
         p = wait_cells(11, 21, "│Card No: FIRST" + spaces(21) + "│");
         EXPECT_NE(cells(p, 10, 21, 37).find("Set Card Number"), std::string::npos);
-        expect_rows(p, 21, 12, {"│Use ◄─┘ to accept, <ESC> to abort" + spaces(2) + "│"});
+        expect_rows(21, 12, {"│Use ◄─┘ to accept, <ESC> to abort" + spaces(2) + "│"});
         keys("4 0 0 0 0 Enter");
         p = wait_cells(12, 21, "│Invalid card number" + spaces(16) + "│");
-        expect_rows(p, 21, 11, {"│Card No: -25536" + spaces(20) + "│"});
+        expect_rows(21, 11, {"│Card No: -25536" + spaces(20) + "│"});
         keys("Escape");
         wait_cells(24, 0, SUBMENU_HELP);
         keys("Up Up Enter");  // Card Select again: the context as accepted, and its mode
@@ -296,10 +307,10 @@ void ViewcfgDialogsE2E::hot_link_colour(bool check) {
     keys("Down Enter");
     std::string p = wait_cells(13, 44, "│-----│");
     if (check) {
-        expect_rows(p, 44, 12, {"┌─────┐", "│-----│", "└─────┘"});
-        EXPECT_EQ(cells(p, 24, 0, 80),
+        expect_rows(44, 12, {"┌─────┐", "│-----│", "└─────┘"});
+        expect_rows(0, 24, {
                   help_cut("←↑↓→ selects, TAB changes border color, ◄─┘ keeps, ESC aborts, ALT-X quits program",
-                           std::string("←↑↓→ selects, TAB changes border color, ◄─┘").size(), 43));
+                           std::string("←↑↓→ selects, TAB changes border color, ◄─┘").size(), 43)});
     }
     if (check) {
         // Every element's box over the card, walked as the arrows lead.
@@ -315,16 +326,16 @@ void ViewcfgDialogsE2E::hot_link_colour(bool check) {
             keys(b.key);
             p = wait_cells(b.row, b.col, b.inside);
         }
-        expect_rows(p, 46, 14, {"┌" + line_of("─", 11) + "┐", "│normal text│", "└" + line_of("─", 11) + "┘"});
+        expect_rows(46, 14, {"┌" + line_of("─", 11) + "┐", "│normal text│", "└" + line_of("─", 11) + "┘"});
         keys("Down");
     } else {
         keys("Down Down");  // normal text, hot link
     }
     p = wait_cells(17, 48, "│\"hot\" hypertext link│");
-    if (check) expect_rows(p, 48, 16, {"┌" + line_of("─", 20) + "┐", "│\"hot\" hypertext link│", "└" + line_of("─", 20) + "┘"});
+    if (check) expect_rows(48, 16, {"┌" + line_of("─", 20) + "┐", "│\"hot\" hypertext link│", "└" + line_of("─", 20) + "┘"});
     keys("Tab");  // the palette at 0x70: foreground 0 on the bottom row
     p = wait_cells(24, 0, help("←↑↓→ selects hot link color, TAB keeps, <ESC> undoes, ALT-X quits program", 74));
-    if (check) expect_rows(p, 3, 18, {"┌─┐", "│♦│", "└─┘"});
+    if (check) expect_rows(3, 18, {"┌─┐", "│♦│", "└─┘"});
     keys("Right Right Up Tab");  // 0x72, then 0x62; the walk goes on to the cold link
     wait_cells(19, 55, "│cold link│");
     keys("Enter");  // keeps the colours; back in the Colors submenu
