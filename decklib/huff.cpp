@@ -24,13 +24,23 @@ struct HuffCode {
 
 HuffCode huff_codes[HUFF_SYMBOLS];
 
-// The coder's table: a code of 1 to HUFF_FAST_BITS bits as one word, its bits
-// in the low `length` bits and its length in the top byte. Other lengths (0
-// before a build, and the long codes of a very skewed tree) take the byte-wise
-// path through huff_codes.
+// The coder's tables hold codes ready for the bit packer: the code's bits at
+// the top of a word (most significant first), its length in the low byte. A
+// length of 0 (before a build) adds nothing. HUFF_SLOW in the low byte sends a
+// byte to the byte-wise path through huff_codes: a code longer than
+// HUFF_FAST_BITS, which only a very skewed tree has.
 constexpr int HUFF_FAST_BITS = 56;
-constexpr uint64_t HUFF_FAST_MASK = (uint64_t{1} << HUFF_FAST_BITS) - 1;
-uint64_t huff_fast[HUFF_SYMBOLS];
+constexpr uint64_t HUFF_SLOW = 0x80;
+constexpr uint64_t HUFF_LENGTH_BYTE = 0xFF;
+uint64_t huff_single[HUFF_SYMBOLS];
+
+// Two bytes in one look-up: huff_pair[second << 8 | first] holds both codes
+// when together they are at most HUFF_PAIR_BITS long (else HUFF_SLOW), so two
+// pairs and the pending bits fit one word.
+constexpr int HUFF_PAIR_BITS = 28;
+uint64_t huff_pair[HUFF_SYMBOLS * HUFF_SYMBOLS];
+bool huff_pairs_ready = false;
+int huff_longest = 0;  // the longest code, bounding the bytes a string can take
 
 struct HuffEncoder {
     uint8_t *output = nullptr;
@@ -40,11 +50,12 @@ struct HuffEncoder {
     int bit_count = 0;
 };
 
-// Coded bytes of one block of input before they go to the output; a block of
-// HUFF_BLOCK input bytes makes at most 32 bytes each, and the packer stores 8
-// bytes at a time.
+// Coded bytes of one block of input when the output has not room to spare:
+// a block of HUFF_BLOCK input bytes makes at most 32 bytes each, and the
+// packer stores 8 bytes at a time.
 constexpr uint32_t HUFF_BLOCK = 512;
-uint8_t huff_scratch[HUFF_BLOCK * (HUFF_MAX_CODE_BITS + 1) / 8 + 8];
+constexpr size_t HUFF_STORE_SLACK = 8;
+uint8_t huff_scratch[HUFF_BLOCK * (HUFF_MAX_CODE_BITS + 1) / 8 + HUFF_STORE_SLACK];
 
 HuffEncoder huff_state;
 
@@ -91,16 +102,36 @@ void huff_make_code(int leaf) {
     int depth = 0;
     for (int n = leaf; huff_nodes[n].parent >= 0; n = huff_nodes[n].parent) ++depth;
     code.length = static_cast<uint16_t>(depth);
-    uint64_t value = 0;
+    uint64_t top = 0;  // the code from bit 63 down, when it is short enough
     int bit = depth;
     for (int n = leaf; huff_nodes[n].parent >= 0; n = huff_nodes[n].parent) {
         --bit;
         if (huff_nodes[huff_nodes[n].parent].right == n) {
             code.bits[bit / 8] = static_cast<uint8_t>(code.bits[bit / 8] | (0x80 >> (bit % 8)));
-            if (depth <= HUFF_FAST_BITS) value |= uint64_t{1} << (depth - 1 - bit);
+            if (depth <= HUFF_FAST_BITS) top |= uint64_t{1} << (63 - bit);
         }
     }
-    huff_fast[leaf] = (static_cast<uint64_t>(depth) << HUFF_FAST_BITS) | value;
+    huff_single[leaf] = depth <= HUFF_FAST_BITS ? top | static_cast<uint64_t>(depth) : HUFF_SLOW;
+    huff_longest = std::max(huff_longest, depth);
+}
+
+// Both codes of every pair of bytes that is short enough.
+void huff_make_pairs() {
+    for (int first = 0; first < HUFF_SYMBOLS; ++first) {
+        const uint64_t a = huff_single[first];
+        const unsigned a_length = static_cast<unsigned>(a & HUFF_LENGTH_BYTE);
+        for (int second = 0; second < HUFF_SYMBOLS; ++second) {
+            const uint64_t b = huff_single[second];
+            const unsigned length = a_length + static_cast<unsigned>(b & HUFF_LENGTH_BYTE);
+            uint64_t &pair = huff_pair[second << 8 | first];
+            if ((a | b) & HUFF_SLOW || length > HUFF_PAIR_BITS) {
+                pair = HUFF_SLOW;
+                continue;
+            }
+            pair = ((a & ~HUFF_LENGTH_BYTE) | ((b & ~HUFF_LENGTH_BYTE) >> a_length)) | length;
+        }
+    }
+    huff_pairs_ready = true;
 }
 
 void huff_put_byte(HuffEncoder &e, uint8_t value) {
@@ -108,65 +139,76 @@ void huff_put_byte(HuffEncoder &e, uint8_t value) {
     e.byte_count += 1;
 }
 
-// The bit packer: `buffer` holds `bit_count` pending bits (fewer than 8 between
-// steps) in its low bits; each step adds a code and stores the whole bytes, 8
-// at a time, at `at`, which moves on by the whole bytes only.
+// The bit packer: `buffer` holds `bit_count` pending bits from its top bit
+// down, fewer than 8 between steps; each step adds codes and stores the
+// buffer's 8 bytes at `at`, which moves on by the whole bytes only.
 struct HuffPacker {
     uint64_t buffer;
     unsigned bit_count;
     uint8_t *at;
 
-    void store() {
-        uint64_t word = buffer << (64 - bit_count);  // bit_count is 1 to 63 here
+    // A code from a table word; bit_count + its length stays within 64.
+    void put(uint64_t code) {
+        buffer |= (code & ~HUFF_LENGTH_BYTE) >> bit_count;
+        bit_count += static_cast<unsigned>(code & HUFF_LENGTH_BYTE);
+    }
+    void store() {  // bit_count is at most 63 here
         uint8_t bytes[8];
-        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(word >> (56 - 8 * i));
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(buffer >> (56 - 8 * i));
         std::memcpy(at, bytes, 8);
         at += bit_count >> 3;
+        buffer <<= bit_count & ~7u;
         bit_count &= 7;
     }
-    void add(uint64_t bits, unsigned width) {  // width 1 to 56
-        buffer = (buffer << width) | bits;
-        bit_count += width;
+    void put_one(uint8_t byte) {
+        const uint64_t code = huff_single[byte];
+        if (code & HUFF_SLOW) {
+            put_long(huff_codes[byte]);
+            return;
+        }
+        put(code);
         store();
     }
-    void add_one(uint8_t byte) {
-        const uint64_t code = huff_fast[byte];
-        const auto width = static_cast<unsigned>(code >> HUFF_FAST_BITS);
-        if (width - 1 < HUFF_FAST_BITS)
-            add(code & HUFF_FAST_MASK, width);
-        else
-            add_long(huff_codes[byte]);
-    }
-    void add_long(const HuffCode &code) {
+    void put_long(const HuffCode &code) {
         const int whole = code.length / 8;
-        for (int i = 0; i < whole; ++i) add(code.bits[i], 8);
+        for (int i = 0; i < whole; ++i) {
+            put(static_cast<uint64_t>(code.bits[i]) << 56 | 8);
+            store();
+        }
         const int rest = code.length % 8;
-        if (rest != 0) add(static_cast<unsigned>(code.bits[whole] >> (8 - rest)), static_cast<unsigned>(rest));
+        if (rest != 0) {
+            put(static_cast<uint64_t>(code.bits[whole]) << 56 | static_cast<unsigned>(rest));
+            store();
+        }
     }
 };
 
-// Codes up to HUFF_BLOCK bytes into huff_scratch; returns the whole bytes made.
-uint32_t huff_pack_block(HuffEncoder &e, const uint8_t *input, uint32_t length) {
-    HuffPacker p{e.bit_buffer, static_cast<unsigned>(e.bit_count), huff_scratch};
-    uint32_t i = 0;
-    // Two codes of up to HUFF_FAST_BITS / 2 bits each are joined before they
-    // go into the buffer, so the buffer takes one step for two bytes.
-    for (; i + 2 <= length; i += 2) {
-        const uint64_t first = huff_fast[input[i]];
-        const uint64_t second = huff_fast[input[i + 1]];
-        const auto w1 = static_cast<unsigned>(first >> HUFF_FAST_BITS);
-        const auto w2 = static_cast<unsigned>(second >> HUFF_FAST_BITS);
-        if (w1 - 1 < HUFF_FAST_BITS / 2 && w2 - 1 < HUFF_FAST_BITS / 2) {
-            p.add((first & HUFF_FAST_MASK) << w2 | (second & HUFF_FAST_MASK), w1 + w2);
-            continue;
+// Codes input bytes to `to` (room for what they can make and the packer's
+// slack); returns the whole bytes made.
+uint32_t huff_pack(HuffEncoder &e, const uint8_t *input, uint32_t length, uint8_t *to) {
+    const unsigned pending = static_cast<unsigned>(e.bit_count);
+    HuffPacker p{pending ? e.bit_buffer << (64 - pending) : 0, pending, to};
+    const uint8_t *next = input;
+    const uint8_t *const end = input + length;
+    if (huff_pairs_ready) {
+        for (; end - next >= 4; next += 4) {
+            uint8_t four[4];
+            std::memcpy(four, next, 4);
+            const uint64_t front = huff_pair[four[1] << 8 | four[0]];
+            const uint64_t back = huff_pair[four[3] << 8 | four[2]];
+            if ((front | back) & HUFF_SLOW) {
+                for (int k = 0; k < 4; ++k) p.put_one(four[k]);
+                continue;
+            }
+            p.put(front);
+            p.put(back);
+            p.store();
         }
-        p.add_one(input[i]);
-        p.add_one(input[i + 1]);
     }
-    if (i < length) p.add_one(input[i]);
-    e.bit_buffer = p.buffer & ((uint64_t{1} << p.bit_count) - 1);
+    for (; next < end; ++next) p.put_one(*next);
+    e.bit_buffer = p.bit_count ? p.buffer >> (64 - p.bit_count) : 0;
     e.bit_count = static_cast<int>(p.bit_count);
-    return static_cast<uint32_t>(p.at - huff_scratch);
+    return static_cast<uint32_t>(p.at - to);
 }
 
 // Moves made bytes to the output, as far as its room goes; all are counted.
@@ -176,6 +218,14 @@ void huff_put_bytes(HuffEncoder &e, const uint8_t *bytes, uint32_t count) {
         std::memcpy(e.output + e.byte_count, bytes, fit);
     }
     e.byte_count += count;
+}
+
+// True when the output has room for all that `length` input bytes can make,
+// with the packer's slack: they are then coded straight into it.
+bool huff_room_for(const HuffEncoder &e, uint32_t length) {
+    if (e.output == nullptr || e.byte_count > e.output_size) return false;
+    const uint64_t most = (uint64_t{length} * static_cast<unsigned>(huff_longest) + 7) / 8 + HUFF_STORE_SLACK;
+    return e.output_size - e.byte_count >= most;
 }
 
 // Checks one child word of entry e and notes what it names.
@@ -198,7 +248,9 @@ void huff_reset() {
     for (auto &node : huff_nodes) node = HuffNode{-1, -1, -1};
     huff_node_count = HUFF_SYMBOLS;
     std::memset(huff_codes, 0, sizeof huff_codes);
-    std::memset(huff_fast, 0, sizeof huff_fast);
+    std::memset(huff_single, 0, sizeof huff_single);
+    huff_pairs_ready = false;
+    huff_longest = 0;
 }
 
 void huff_build() {
@@ -212,6 +264,7 @@ void huff_build() {
         huff_merge(i1, i2, active);
     }
     for (int b = 0; b < HUFF_SYMBOLS; ++b) huff_make_code(b);
+    huff_make_pairs();
 }
 
 int huff_code_length(uint8_t byte) { return huff_codes[byte].length; }
@@ -238,10 +291,14 @@ uint32_t huff_encode(uint8_t *output, uint32_t output_size, const uint8_t *input
                      uint32_t input_length, int continue_flag, int flush_flag) {
     HuffEncoder &e = huff_state;
     if (continue_flag == 0) e = HuffEncoder{output, output_size, 0, 0, 0};
-    for (uint32_t done = 0; done < input_length;) {
-        uint32_t n = std::min(input_length - done, HUFF_BLOCK);
-        huff_put_bytes(e, huff_scratch, huff_pack_block(e, input + done, n));
-        done += n;
+    if (huff_room_for(e, input_length)) {
+        e.byte_count += huff_pack(e, input, input_length, e.output + e.byte_count);
+    } else {
+        for (uint32_t done = 0; done < input_length;) {
+            uint32_t n = std::min(input_length - done, HUFF_BLOCK);
+            huff_put_bytes(e, huff_scratch, huff_pack(e, input + done, n, huff_scratch));
+            done += n;
+        }
     }
     if (flush_flag != 0 && e.bit_count != 0)
         huff_put_byte(e, static_cast<uint8_t>(e.bit_buffer << (8 - e.bit_count)));

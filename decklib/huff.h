@@ -54,7 +54,8 @@ int16_t huff_write_tree(UnitFile &file, int32_t position);
 // otherwise the string goes on where the previous call stopped and output and
 // output_size are ignored. flush_flag pads the last byte with zero bits.
 // Returns the bytes of the string since its start. Bytes beyond the room are
-// not stored: a result above output_size means the output was cut.
+// not stored: a result above output_size means the output was cut. Room past
+// the string's end is scratch to the coder: its bytes may change.
 uint32_t huff_encode(uint8_t *output, uint32_t output_size, const uint8_t *input,
                      uint32_t input_length, int continue_flag, int flush_flag);
 

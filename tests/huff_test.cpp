@@ -231,6 +231,45 @@ TEST(HuffEncode, NothingIsStoredBeyondTheRoom) {
     for (int i = 4; i < 8; ++i) EXPECT_EQ(out[i], 0xEE);
 }
 
+// Text-like counts: a few frequent bytes with short codes, the rest rare, so
+// that strings mix codes that go two at a time with longer ones.
+void build_text_like() {
+    huff_reset();
+    const std::string common = " etaoinshrdlu\n";
+    for (size_t i = 0; i < common.size(); ++i) huff_weights[static_cast<uint8_t>(common[i])].count = 5000 - 300 * i;
+    for (int b = 'A'; b <= 'Z'; ++b) huff_weights[b].count = 40;
+    huff_build();
+}
+
+TEST(HuffEncode, EveryRoomKeepsTheStringsFirstBytes) {
+    // Whatever the room, the first bytes of the string are stored as the whole
+    // string has them, the result is the whole length, and nothing past the
+    // room changes; also when the string is continued over several calls.
+    std::mt19937 gen(3);
+    for (auto build : {build_text_like, build_skewed}) {
+        build();
+        std::vector<uint8_t> input;
+        for (int i = 0; i < 700; ++i) {
+            int r = static_cast<int>(gen() % 100);
+            input.push_back(static_cast<uint8_t>(r < 80 ? " etaoinshrdlu"[r % 13] : r < 95 ? 'A' + r % 26 : gen() % 256));
+        }
+        const std::vector<uint8_t> whole = walk_encode(input);
+        for (uint32_t room : {0u, 1u, 7u, 8u, 9u, 40u, 100u, 255u, 256u, 300u, 500u, 2000u, 30000u}) {
+            for (uint32_t split : {0u, 3u, 350u}) {
+                std::vector<uint8_t> out(room + 16, 0xEE);
+                huff_encode(out.data(), room, input.data(), split, 0, 0);
+                uint32_t n = huff_encode(nullptr, 0, input.data() + split,
+                                         static_cast<uint32_t>(input.size()) - split, 1, 1);
+                ASSERT_EQ(n, whole.size()) << "room " << room << " split " << split;
+                const size_t kept = std::min<size_t>(room, whole.size());
+                EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + kept, out.begin()))
+                    << "room " << room << " split " << split;
+                for (size_t i = room; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << "room " << room;
+            }
+        }
+    }
+}
+
 TEST(HuffDecode, LinesRoundTripOneAfterAnother) {
     build_skewed();
     auto bytes = tree_bytes();
