@@ -57,26 +57,37 @@ size_t cc_slot(const char *text, size_t length) {
     }
 }
 
-// The record being built and the coded form of one line, reused for every card.
+// The record being built: its first record_size bytes. The lines are coded
+// straight into it; it has room for a whole record, and grows only for a
+// record whose header and name alone pass CARD_RECORD_MAX.
 std::vector<uint8_t> card_record;
-std::vector<uint8_t> coded_line;
+size_t record_size = 0;
 std::string compiled_line;
 const std::string shift_spaces(256, ' ');
 int last_record_length = 0;
 
 bool is_file_target(int target) { return target <= -9 && target >= -11; }
 
-// Codes `shift` spaces and the compiled line as one bit string into coded_line,
-// at most `room` bytes of it; returns the string's full byte length, which is
+// Codes `shift` spaces and the compiled line as one bit string to `to`, at
+// most `room` bytes of it; returns the string's full byte length, which is
 // above `room` when it did not fit.
-uint32_t cc_code_line(int shift, const std::string &line, uint32_t room) {
-    if (coded_line.size() < room) coded_line.resize(room);
-    huff_encode(coded_line.data(), room, nullptr, 0, 0, 0);
-    if (shift > 0)
-        huff_encode(nullptr, 0, reinterpret_cast<const uint8_t *>(shift_spaces.data()),
-                    static_cast<uint32_t>(shift), 1, 0);
-    return huff_encode(nullptr, 0, reinterpret_cast<const uint8_t *>(line.data()),
-                       static_cast<uint32_t>(line.size()), 1, 1);
+uint32_t cc_code_to(uint8_t *to, uint32_t room, int shift, const char *line, size_t length) {
+    const auto *bytes = reinterpret_cast<const uint8_t *>(line);
+    if (shift == 0) return huff_encode(to, room, bytes, static_cast<uint32_t>(length), 0, 1);
+    huff_encode(to, room, reinterpret_cast<const uint8_t *>(shift_spaces.data()),
+                static_cast<uint32_t>(shift), 0, 0);
+    return huff_encode(nullptr, 0, bytes, static_cast<uint32_t>(length), 1, 1);
+}
+
+// Codes a line at the end of the record, given `room` bytes there. A record
+// already past CARD_RECORD_MAX has a room that wrapped around (every line
+// fits): it grows by what the line takes.
+uint32_t cc_code_line(int shift, const char *line, size_t length, uint32_t room) {
+    if (record_size <= CARD_RECORD_MAX)
+        return cc_code_to(card_record.data() + record_size, room, shift, line, length);
+    const uint32_t k = cc_code_to(nullptr, 0, shift, line, length);
+    card_record.resize(record_size + k);
+    return cc_code_to(card_record.data() + record_size, k, shift, line, length);
 }
 
 }  // namespace
@@ -196,21 +207,28 @@ struct CardRun {
 
 // Compiles, codes and appends one text line with the given shift.
 void cc_store_line(CardRun &run, int shift) {
-    int n = compile_links(converted_line, compiled_line);
-    if (n < 0) {
-        report_error("Missing '!' on line %d, col %d\n", line_number, -n);
-        return;
+    // A line without links compiles to itself.
+    const char *line = converted_line;
+    size_t length = std::char_traits<char>::length(converted_line);
+    if (std::memchr(converted_line, LINK_START, length)) {
+        int n = compile_links(converted_line, compiled_line);
+        if (n < 0) {
+            report_error("Missing '!' on line %d, col %d\n", line_number, -n);
+            return;
+        }
+        line = compiled_line.data();
+        length = static_cast<size_t>(n);
     }
     shift = std::clamp(shift, 0, 256);
-    const uint32_t room = static_cast<uint32_t>(CARD_RECORD_MAX - card_record.size());
-    uint32_t k = cc_code_line(shift, compiled_line, room);
+    const uint32_t room = static_cast<uint32_t>(CARD_RECORD_MAX - record_size);
+    uint32_t k = cc_code_line(shift, line, length, room);
     if (k > room) {
         report_warning("Card %s is too big. Only %d of %d lines stored.\n", run.name, run.seen - 1,
                        run.lines);
         run.lines = run.seen - 1;
         return;
     }
-    card_record.insert(card_record.end(), coded_line.begin(), coded_line.begin() + k);
+    record_size += k;
 }
 
 void cc_text_line(CardRun &run, int shift) {
@@ -268,7 +286,7 @@ int cc_resolve_default(const CardRun &run, int links) {
 
 int compile_card(int card, const char *name, int width, int line_count, int center_width) {
     (void)card;
-    card_record.clear();
+    record_size = 0;
     last_record_length = 0;
     if (source_at_end()) {
         report_error("Unexpected end of file\n");
@@ -277,8 +295,11 @@ int compile_card(int card, const char *name, int width, int line_count, int cent
     const uint32_t links_before = link_count;
     CardRun run{name ? name : "", width, line_count, center_width};
 
-    card_record.resize(CARD_HEADER_SIZE, 0);
-    card_record.insert(card_record.end(), run.name, run.name + std::char_traits<char>::length(run.name) + 1);
+    const size_t name_size = std::char_traits<char>::length(run.name) + 1;
+    record_size = CARD_HEADER_SIZE + name_size;
+    card_record.resize(std::max<size_t>(record_size, CARD_RECORD_MAX));
+    std::fill(card_record.begin(), card_record.begin() + CARD_HEADER_SIZE, 0);
+    std::memcpy(card_record.data() + CARD_HEADER_SIZE, run.name, name_size);
     cc_read_lines(run);
 
     int links = static_cast<int>(link_count - links_before);
@@ -289,8 +310,8 @@ int compile_card(int card, const char *name, int width, int line_count, int cent
     put_u16(card_record.data() + 2, static_cast<uint16_t>(card_width));
     put_u16(card_record.data() + 4, static_cast<uint16_t>(run.lines));
 
-    last_record_length = static_cast<int>(card_record.size());
-    if (add_card_record(card_record.data(), card_record.size()) < 0) return -1;
+    last_record_length = static_cast<int>(record_size);
+    if (add_card_record(card_record.data(), record_size) < 0) return -1;
     max_card_size = static_cast<uint16_t>(std::max<int>(max_card_size, last_record_length));
     biggest_card_width = static_cast<uint16_t>(std::max<int>(biggest_card_width, card_width));
     biggest_card_lines = static_cast<uint16_t>(std::max<int>(biggest_card_lines, run.lines));

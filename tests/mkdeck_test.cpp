@@ -62,8 +62,10 @@ struct WorkDir {
     std::string operator/(const std::string &name) const { return path + "/" + name; }
 };
 
-// Runs mkdeck in `dir` with the arguments; `limit_bytes` >= 0 sets a file-size limit.
-RunResult run_mkdeck(const std::string &dir, const std::vector<std::string> &args, long limit_bytes = -1) {
+// Runs mkdeck in `dir` with the arguments; `limit_bytes` >= 0 sets a file-size
+// limit, `memory_bytes` >= 0 a limit on the address space.
+RunResult run_mkdeck(const std::string &dir, const std::vector<std::string> &args, long limit_bytes = -1,
+                     long memory_bytes = -1) {
     std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
     pid_t pid = fork();
     if (pid == 0) {
@@ -76,6 +78,10 @@ RunResult run_mkdeck(const std::string &dir, const std::vector<std::string> &arg
         if (limit_bytes >= 0) {
             struct rlimit rl = {static_cast<rlim_t>(limit_bytes), static_cast<rlim_t>(limit_bytes)};
             setrlimit(RLIMIT_FSIZE, &rl);
+        }
+        if (memory_bytes >= 0) {
+            struct rlimit rl = {static_cast<rlim_t>(memory_bytes), static_cast<rlim_t>(memory_bytes)};
+            setrlimit(RLIMIT_AS, &rl);
         }
         std::vector<char *> argv;
         std::string program = BIN_DIR "/mkdeck";
@@ -594,6 +600,25 @@ TEST(Mkdeck, HostileSourcesCompileOrFailCleanly) {
             EXPECT_TRUE(load_deck(dir / "h.dck", deck));
         }
     }
+}
+
+TEST(Mkdeck, CardNameLongerThanARecordTakesNoGiantBuffer) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
+    // Tabs in a link target at tab size 80 make a card name of 5180 bytes, so
+    // the record's header and name alone pass 4096 bytes. The lines after it
+    // must be coded without a buffer sized by the room that wrapped around.
+    WorkDir dir;
+    write_file(dir / "n.txt", "#card !" + std::string(70, '\t') + "x!y!\nline one\n#end\n#card two\nz\n#end\n");
+    RunResult r = run_mkdeck(dir.path, {"-ts", "80", "n"}, -1, 256L << 20);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    Deck deck;
+    ASSERT_TRUE(load_deck(dir / "n.dck", deck));
+    ASSERT_EQ(deck.cards.size(), 2u);
+    EXPECT_EQ(deck.cards[0].name, std::string(70 * 74, ' ') + "x");
+    ASSERT_EQ(deck.cards[0].lines.size(), 1u);
+    EXPECT_EQ(deck.cards[0].lines[0], "line one\n");
 }
 
 // ---- On a terminal: the real program in a tmux pane.
