@@ -207,10 +207,10 @@ struct CardRun {
 
 // Compiles, codes and appends one text line with the given shift.
 void cc_store_line(CardRun &run, int shift) {
-    // A line without links compiles to itself.
+    // A line without links compiles to itself; the line feed is part of it.
     const char *line = converted_line;
-    size_t length = std::char_traits<char>::length(converted_line);
-    if (std::memchr(converted_line, LINK_START, length)) {
+    size_t length = source_line_length() + 1;
+    if (source_line_may_hold_link_codes() && std::memchr(converted_line, LINK_START, length)) {
         int n = compile_links(converted_line, compiled_line);
         if (n < 0) {
             report_error("Missing '!' on line %d, col %d\n", line_number, -n);

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compiler/driver.h"
 #include "decklib/huff.h"
@@ -26,7 +29,9 @@ struct LineSource {
     const char *text = nullptr;   // text in memory, read position
     bool at_end = false;
     // The card file's read buffer: bytes [start, filled) not yet delivered.
-    char buffer[FILE_BUFFER_SIZE];
+    // The scan for line ends reads whole blocks of 16 bytes: the padding
+    // keeps the last block inside the buffer.
+    char buffer[FILE_BUFFER_SIZE + 16];
     size_t start = 0;
     size_t filled = 0;
     bool file_done = false;       // the file has no more bytes (or a read failed)
@@ -36,6 +41,11 @@ struct LineSource {
 LineSource source;
 bool report_truncation = false;
 bool count_characters = false;
+
+// The last converted line: its length before the line feed, and whether it
+// may hold link codes (false only when none of its bytes is 01h).
+size_t line_length = 0;
+bool line_link_codes = true;
 
 // The raw piece as read: in the file buffer or in the text, not copied.
 const char *raw_line = nullptr;
@@ -144,6 +154,9 @@ size_t find_special(const char *text, size_t length) {
     size_t i = 0;
     for (; i + BLOCK <= length; i += BLOCK)
         if (block_has_special(text + i, marker)) break;
+    // The last bytes as one block that overlaps the one before.
+    if (i + BLOCK > length && length >= BLOCK && !block_has_special(text + length - BLOCK, marker))
+        return length;
     for (; i < length; i++)
         if (is_special(text[i])) return i;
     return length;
@@ -275,6 +288,40 @@ int classify_piece(size_t length) {
     return classify_line(head);
 }
 
+#if defined(__SSE2__)
+// The common line of a card file: it ends with a line feed within the next
+// `look` bytes and holds no tab, link marker, zero byte or 01h before it.
+// Copies the bytes to `to` 16 at a time while looking (`to` has room for the
+// whole blocks) and returns the line's length, line feed included; 0 for any
+// other line, which then takes the general way.
+size_t scan_plain_line(const char *from, size_t look, char *to) {
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i link_code = _mm_set1_epi8(LINK_START);
+    const __m128i marker = _mm_set1_epi8(link_marker);
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t i = 0; i < look; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), x);
+        unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, line_feed)));
+        const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, zero), _mm_cmpeq_epi8(x, tab)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(x, marker), _mm_cmpeq_epi8(x, link_code)));
+        unsigned specials = static_cast<unsigned>(_mm_movemask_epi8(odd));
+        if (look - i < 16) {  // bytes past `look` are not the line's
+            const unsigned keep = (1u << (look - i)) - 1;
+            ends &= keep;
+            specials &= keep;
+        }
+        if ((ends | specials) == 0) continue;
+        if (ends == 0) return 0;
+        const unsigned end = static_cast<unsigned>(__builtin_ctz(ends));
+        if (specials & ((2u << end) - 1)) return 0;  // at or before the line feed
+        return i + end + 1;
+    }
+    return 0;
+}
+#endif
+
 // Removes trailing white space (the line feed and a carriage return with it).
 void trim_output(Conversion &cv, const char *buffer) {
     while (cv.out > 0 && is_blank(buffer[cv.out - 1])) {
@@ -368,21 +415,11 @@ void source_count_characters(bool on) {
     count_characters = on;
 }
 
-int read_card_line(char *buffer, int limit) {
-    if (source.at_end) return -1;
-    size_t room = limit > 1 ? static_cast<size_t>(limit - 1) : 1;
-    if (room > READ_LIMIT - 1) room = READ_LIMIT - 1;
-    size_t length = source.fd >= 0 ? piece_from_file(room)
-                                   : source.text ? piece_from_text(room) : 0;
-    if (length == 0 || raw_line[0] == CTRL_Z) {
-        source.at_end = true;
-        return end_line(buffer);
-    }
-    bool special = scan_piece(length);
-    bool counting = count_characters && !is_command(classify_piece(length));
-    Conversion cv = special ? convert_piece(buffer, length, counting)
-                            : convert_plain_piece(buffer, length, counting);
-    trim_output(cv, buffer);
+namespace {
+
+// The end of every line, its trailing white space removed: the cut at
+// LINE_VISIBLE_MAX visible characters, the line feed and zero byte.
+int finish_line(Conversion &cv, char *buffer) {
     if (cv.visible > LINE_VISIBLE_MAX) {
         size_t before = cv.visible;
         cut_output(cv);
@@ -393,8 +430,67 @@ int read_card_line(char *buffer, int limit) {
     }
     buffer[cv.out] = '\n';
     buffer[cv.out + 1] = '\0';
+    line_length = cv.out;
     return static_cast<int>(cv.visible);
 }
+
+// A common line of the card file straight from the read buffer (see
+// scan_plain_line); -2 when the line is not one.
+int read_plain_file_line(char *buffer, size_t room) {
+#if defined(__SSE2__)
+    const size_t have = source.filled - source.start;
+    const char *from = source.buffer + source.start;
+    const size_t length = scan_plain_line(from, have < room ? have : room, buffer);
+    if (length == 0 || from[0] == CTRL_Z) return -2;
+    source.start += length;
+    raw_line = from;
+    if (count_characters && !is_command(classify_piece(length)))
+        count_run(reinterpret_cast<const uint8_t *>(from), length);
+    // Trailing white space is looked up in the read buffer: the copy has
+    // just been written.
+    size_t kept = length;
+    while (kept > 0 && is_blank(from[kept - 1])) kept--;
+    Conversion cv;
+    cv.out = cv.visible = kept;
+    cv.all_visible = true;
+    line_link_codes = false;
+    return finish_line(cv, buffer);
+#else
+    (void)buffer;
+    (void)room;
+    return -2;
+#endif
+}
+
+}  // namespace
+
+int read_card_line(char *buffer, int limit) {
+    if (source.at_end) return -1;
+    size_t room = limit > 1 ? static_cast<size_t>(limit - 1) : 1;
+    if (room > READ_LIMIT - 1) room = READ_LIMIT - 1;
+    if (source.fd >= 0) {
+        int visible = read_plain_file_line(buffer, room);
+        if (visible != -2) return visible;
+    }
+    size_t length = source.fd >= 0 ? piece_from_file(room)
+                                   : source.text ? piece_from_text(room) : 0;
+    line_link_codes = true;
+    if (length == 0 || raw_line[0] == CTRL_Z) {
+        source.at_end = true;
+        line_length = 4;
+        return end_line(buffer);
+    }
+    bool special = scan_piece(length);
+    bool counting = count_characters && !is_command(classify_piece(length));
+    Conversion cv = special ? convert_piece(buffer, length, counting)
+                            : convert_plain_piece(buffer, length, counting);
+    trim_output(cv, buffer);
+    return finish_line(cv, buffer);
+}
+
+size_t source_line_length() { return line_length; }
+
+bool source_line_may_hold_link_codes() { return line_link_codes; }
 
 int classify_line(const char *text) {
     if (text[0] != command_char) return CMD_TEXT;

@@ -50,7 +50,7 @@ constexpr size_t CONVERTED_LINE_ROOM = size_t(READ_LIMIT - 1) * TAB_SIZE_MAX + 2
 extern char converted_line[CONVERTED_LINE_ROOM];
 
 // Line sources. Each choice clears the end flag.
-// The card file: an open descriptor read through a 32767-byte buffer; choosing
+// The card file: an open descriptor read through a large buffer; choosing
 // the same file again goes on where its reading stopped.
 void source_from_file(int fd);
 // Rewinds the card file that is the current source (start of pass 2); false
@@ -74,6 +74,11 @@ void source_count_characters(bool on);
 // end line (command_char + "end\n") that follows the last line or a line that
 // starts with Ctrl-Z; -1 once the source is exhausted (buffer untouched).
 int read_card_line(char *buffer, int limit = READ_LIMIT);
+
+// The line read_card_line wrote last: its length before the line feed, and
+// whether it may hold link codes (false when it holds no 01h byte).
+size_t source_line_length();
+bool source_line_may_hold_link_codes();
 
 // Command code of a line, raw or converted.
 int classify_line(const char *text);
