@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "compiler/driver.h"
@@ -205,6 +206,69 @@ TEST(SourceReader, CountsCharactersOfTextLinesOnly) {
     EXPECT_EQ(count(' '), 4u);
     EXPECT_EQ(count('\r'), 1u);
     EXPECT_EQ(count('\n'), 1u);
+}
+
+// Every line of `text` read as the reader delivers it: the converted line,
+// its visible length, the length it tells and its link code flag.
+struct Delivered {
+    std::string line;
+    int visible;
+    size_t length;
+    bool link_codes;
+};
+
+std::vector<Delivered> read_all() {
+    std::vector<Delivered> lines;
+    for (int v; (v = read_card_line(converted_line)) >= 0;)
+        lines.push_back({converted_line, v, source_line_length(), source_line_may_hold_link_codes()});
+    return lines;
+}
+
+TEST(SourceReader, CardFileReadsLikeTheSameTextInMemory) {
+    // The card file takes a quicker way for lines without tabs, markers, zero
+    // bytes or 01h; lines and counts must come out as from a text in memory,
+    // at every position of those bytes around the 16-byte blocks of the scan.
+    // (A zero byte cannot stand in the text; the file's is tested above.)
+    std::string text;
+    const char *odd[] = {"\t", "!", "\\!", "\x01", "\r", " ", "\x1a", "#"};
+    for (int at = 0; at < 40; at++)
+        for (const char *o : odd)  // Ctrl-Z only inside a line: at its start it ends the source
+            text += std::string(at + (o[0] == '\x1a'), 'a') + o + std::string(at % 17, 'b') + "\n";
+    text += std::string(1500, 'c') + "\n" + std::string(2000, ' ') + "d\n" + "!x!y! tail  \n";
+    text += "#card x\n   \n\n";
+    for (int n : {1021, 1022, 1023, 1024}) text += std::string(n, 'e') + "\n";  // around the piece limit
+
+    auto counted = [](auto read) {
+        driver_reset();
+        huff_reset();
+        source_count_characters(true);
+        std::vector<Delivered> lines = read();
+        source_count_characters(false);
+        std::vector<uint32_t> counts;
+        for (const HuffWeight &w : huff_weights) counts.push_back(w.count);
+        return std::make_pair(lines, counts);
+    };
+    TempSource src(text);
+    auto from_file = counted([&] {
+        source_from_file(src.fd);
+        source_rewind();
+        return read_all();
+    });
+    auto from_text = counted([&] {
+        source_from_text(text.c_str());
+        return read_all();
+    });
+    ASSERT_EQ(from_file.first.size(), from_text.first.size());
+    ASSERT_EQ(from_file.first.size(), 40 * 8 + 2 + 2 + 1 + 3 + 6 + 1);  // the end line last
+    for (size_t i = 0; i < from_file.first.size(); i++) {
+        const Delivered &f = from_file.first[i], &t = from_text.first[i];
+        EXPECT_EQ(f.line, t.line) << "line " << i;
+        EXPECT_EQ(f.visible, t.visible) << "line " << i;
+        EXPECT_EQ(f.length, f.line.size() - 1) << "line " << i;
+        EXPECT_EQ(t.length, t.line.size() - 1) << "line " << i;
+        if (!f.link_codes) EXPECT_EQ(f.line.find('\x01'), std::string::npos) << "line " << i;
+    }
+    EXPECT_EQ(from_file.second, from_text.second);
 }
 
 TEST(SourceReader, ClassifiesCommands) {
