@@ -3,6 +3,7 @@
 #include "decklib/huff.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "decklib/le.h"
@@ -185,23 +186,41 @@ struct HuffPacker {
 
 // Codes input bytes to `to` (room for what they can make and the packer's
 // slack); returns the whole bytes made.
+// Eight input bytes as a number whose low 16 bits are the first pair's
+// huff_pair index, the next 16 the second's, and so on.
+uint64_t huff_eight(const uint8_t *bytes) {
+    uint64_t word;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, 8);
+    } else {
+        word = 0;
+        for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
+    }
+    return word;
+}
+
 uint32_t huff_pack(HuffEncoder &e, const uint8_t *input, uint32_t length, uint8_t *to) {
     const unsigned pending = static_cast<unsigned>(e.bit_count);
     HuffPacker p{pending ? e.bit_buffer << (64 - pending) : 0, pending, to};
     const uint8_t *next = input;
     const uint8_t *const end = input + length;
     if (huff_pairs_ready) {
-        for (; end - next >= 4; next += 4) {
-            uint8_t four[4];
-            std::memcpy(four, next, 4);
-            const uint64_t front = huff_pair[four[1] << 8 | four[0]];
-            const uint64_t back = huff_pair[four[3] << 8 | four[2]];
-            if ((front | back) & HUFF_SLOW) {
-                for (int k = 0; k < 4; ++k) p.put_one(four[k]);
+        // Four pairs a round, two of them between stores.
+        for (; end - next >= 8; next += 8) {
+            const uint64_t eight = huff_eight(next);
+            const uint64_t a = huff_pair[eight & 0xFFFF];
+            const uint64_t b = huff_pair[(eight >> 16) & 0xFFFF];
+            const uint64_t c = huff_pair[(eight >> 32) & 0xFFFF];
+            const uint64_t d = huff_pair[eight >> 48];
+            if ((a | b | c | d) & HUFF_SLOW) {
+                for (int k = 0; k < 8; ++k) p.put_one(next[k]);
                 continue;
             }
-            p.put(front);
-            p.put(back);
+            p.put(a);
+            p.put(b);
+            p.store();
+            p.put(c);
+            p.put(d);
             p.store();
         }
     }
