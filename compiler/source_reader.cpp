@@ -131,6 +131,38 @@ void flush_run_counts() {
     }
 }
 
+bool is_special(char c) { return c == '\0' || c == '\t' || c == link_marker; }
+
+#if defined(__SSE2__)
+// Bytes that end a run of plain text: a tab, the link marker and the zero
+// byte; one bit for each of 16 bytes.
+unsigned special_bits(const char *p) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()),
+                                                   _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
+                                      _mm_cmpeq_epi8(x, _mm_set1_epi8(link_marker)));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
+// Position of the first tab, link marker or zero byte in text[0, length), or
+// length when there is none. The scan reads only inside the text: its last
+// block overlaps the one before.
+size_t find_special(const char *text, size_t length) {
+    if (length < 16) {
+        for (size_t i = 0; i < length; i++)
+            if (is_special(text[i])) return i;
+        return length;
+    }
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16)
+        if (unsigned bits = special_bits(text + i)) return i + static_cast<unsigned>(__builtin_ctz(bits));
+    if (i < length) {
+        const unsigned bits = special_bits(text + length - 16) >> (16 - (length - i));
+        if (bits) return i + static_cast<unsigned>(__builtin_ctz(bits));
+    }
+    return length;
+}
+#else
 // Bytes that end a run of plain text: a tab, the link marker and the zero
 // byte. The scan looks at 16 bytes at a time.
 typedef unsigned char ByteBlock __attribute__((vector_size(16)));
@@ -144,8 +176,6 @@ bool block_has_special(const char *p, ByteBlock marker) {
     std::memcpy(half, &hit, BLOCK);
     return (half[0] | half[1]) != 0;
 }
-
-bool is_special(char c) { return c == '\0' || c == '\t' || c == link_marker; }
 
 // Position of the first tab, link marker or zero byte in text[0, length), or
 // length when there is none.
@@ -161,6 +191,7 @@ size_t find_special(const char *text, size_t length) {
         if (is_special(text[i])) return i;
     return length;
 }
+#endif
 
 struct Conversion {
     size_t out = 0;        // output position

@@ -266,7 +266,9 @@ TEST(SourceReader, CardFileReadsLikeTheSameTextInMemory) {
         EXPECT_EQ(f.visible, t.visible) << "line " << i;
         EXPECT_EQ(f.length, f.line.size() - 1) << "line " << i;
         EXPECT_EQ(t.length, t.line.size() - 1) << "line " << i;
-        if (!f.link_codes) EXPECT_EQ(f.line.find('\x01'), std::string::npos) << "line " << i;
+        if (!f.link_codes) {
+            EXPECT_EQ(f.line.find('\x01'), std::string::npos) << "line " << i;
+        }
     }
     EXPECT_EQ(from_file.second, from_text.second);
 }
