@@ -35,7 +35,6 @@ struct LineSource {
     size_t start = 0;
     size_t filled = 0;
     bool file_done = false;       // the file has no more bytes (or a read failed)
-    int buffered_fd = -1;         // the file the buffer holds bytes of
 };
 
 LineSource source;
@@ -415,11 +414,10 @@ constexpr CommandWord COMMAND_WORDS[] = {
 }  // namespace
 
 void source_from_file(int fd) {
-    if (fd != source.buffered_fd) {  // another file: nothing of the old one is delivered
-        source.start = source.filled = 0;
-        source.file_done = false;
-        source.buffered_fd = fd;
-    }
+    // The buffer starts empty: a descriptor number says nothing about which
+    // file it holds, and the next file may well get the last one's number.
+    source.start = source.filled = 0;
+    source.file_done = false;
     source.fd = fd;
     source.text = nullptr;
     source.at_end = false;

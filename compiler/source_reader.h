@@ -50,8 +50,8 @@ constexpr size_t CONVERTED_LINE_ROOM = size_t(READ_LIMIT - 1) * TAB_SIZE_MAX + 2
 extern char converted_line[CONVERTED_LINE_ROOM];
 
 // Line sources. Each choice clears the end flag.
-// The card file: an open descriptor read through a large buffer; choosing
-// the same file again goes on where its reading stopped.
+// The card file: an open descriptor read through a large buffer from its
+// current offset; the buffer starts empty at every choice.
 void source_from_file(int fd);
 // Rewinds the card file that is the current source (start of pass 2); false
 // when it cannot seek.

@@ -27,7 +27,6 @@
 
 #include "compiler/driver.h"
 #include "deckdump/deck_check.h"
-#include "compiler/source_reader.h"
 #include "decklib/card_index.h"
 #include "decklib/deck_format.h"
 #include "decklib/huff.h"
@@ -105,10 +104,6 @@ int run_mkdeck(std::vector<std::string> args, std::string &out) {
     // named relative to the directory it was started in.
     int start_dir = ::open(".", O_RDONLY | O_DIRECTORY);
     if (start_dir < 0 || ::chdir(run_dir.c_str()) != 0) fault("cannot enter the run directory");
-    // The source reader keeps its buffer for a file descriptor it has seen, and
-    // a new run's card file reuses the last run's descriptor number: empty the
-    // buffer first, so that each run reads its own card file only.
-    source_rewind();
     int status = mkdeck_main(static_cast<int>(argv.size()) - 1, argv.data());
     std::fflush(stdout);
     if (::fchdir(start_dir) != 0) fault("cannot go back to the start directory");

@@ -173,6 +173,22 @@ TEST(SourceReader, LongPhysicalLineArrivesInPieces) {
     EXPECT_EQ(next_line(&v).size(), 257u);
 }
 
+TEST(SourceReader, ANewCardFileOnAReusedDescriptorStartsEmpty) {
+    // A second compilation's card file may get the descriptor number of the
+    // first one: none of the first file's buffered bytes may reach it.
+    driver_reset();
+    int reused = -1;
+    {
+        TempSource first("first one\nfirst two\n");
+        EXPECT_EQ(next_line(), "first one\n");
+        reused = first.fd;
+    }
+    TempSource second("second\n");
+    ASSERT_EQ(second.fd, reused);
+    EXPECT_EQ(next_line(), "second\n");
+    EXPECT_EQ(next_line(), "#end\n");
+}
+
 TEST(SourceReader, TextSourceNeverDeliversARestWithoutLineFeed) {
     driver_reset();
     source_from_text("one\nrest");
