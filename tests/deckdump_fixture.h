@@ -3,84 +3,31 @@
 // a deck's own tree (to build damaged records that mkdeck would never write).
 #pragma once
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
+#include "tests/test_files.h"
 
 namespace fixture {
 
-inline std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_files::read_file;
+using test_files::write_file;
 
-inline void write_file(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/deckdump_testXXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
+struct TempDir : test_files::WorkDir {
+    TempDir() : test_files::WorkDir("deckdump_test") {}
 };
 
-struct Run {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Run = test_files::RunResult;
 
 // Runs a built program in `dir` without a terminal; standard output and error
 // are captured.
 inline Run run_program(const std::string &dir, const std::string &program,
                        const std::vector<std::string> &args) {
-    std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0), dup2(out, 1), dup2(err, 2);
-        std::vector<std::string> copy = args;
-        std::string path = program;
-        std::vector<char *> argv{path.data()};
-        for (std::string &a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    Run r;
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    r.out = read_file(out_path);
-    r.err = read_file(err_path);
-    unlink(out_path.c_str());
-    unlink(err_path.c_str());
-    return r;
+    return test_files::run_program(dir, program, args);
 }
 
 inline Run run_deckdump(const std::string &dir, const std::vector<std::string> &args) {

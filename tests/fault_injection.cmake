@@ -2,6 +2,6 @@
 # cannot be written or read, executables cut short (mkdeck run as a program,
 # viewcfg's driver in a child process on the headless screen).
 if(TARGET viewcfg_lib AND TARGET mkdeck)
-  deck_test(fault_injection_test SOURCES fault_injection_test.cpp LIBS viewcfg_lib)
+  deck_test(fault_injection_test SOURCES fault_injection_test.cpp test_files.cpp LIBS viewcfg_lib)
   add_dependencies(fault_injection_test mkdeck)
 endif()

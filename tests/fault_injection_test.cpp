@@ -33,38 +33,18 @@
 #include "viewcfg/batch.h"
 #include "viewcfg/config_record.h"
 #include "viewcfg/driver.h"
+#include "tests/test_files.h"
 
 namespace {
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_files::read_file;
+using test_files::write_file;
 
-void write_file(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-bool exists(const std::string &path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
+bool exists(const std::string &path) { return test_files::path_exists(path); }
 
 // A fresh directory per test that the unprivileged user can pass through.
-struct WorkDir {
-    std::string path;
-    WorkDir() {
-        char name[] = "/tmp/fault_injectionXXXXXX";
-        path = mkdtemp(name);
-        ::chmod(path.c_str(), 0755);
-    }
-    ~WorkDir() {
-        std::system(("chmod -R u+rwx '" + path + "' 2>/dev/null; rm -rf '" + path + "'").c_str());
-    }
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
+struct WorkDir : test_files::WorkDir {
+    WorkDir() : test_files::WorkDir("fault_injection") { ::chmod(path.c_str(), 0755); }
 };
 
 // The unprivileged user a child switches to when the tests run as root.

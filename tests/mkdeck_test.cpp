@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -24,57 +23,27 @@
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/store.h"
+#include "tests/test_files.h"
 #include "tests/tmux_driver.h"
 
 namespace {
 
-struct RunResult {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
+using test_files::read_file;
+using test_files::RunResult;
+using test_files::write_file;
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-bool exists(const std::string &path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
+bool exists(const std::string &path) { return test_files::path_exists(path); }
 
 // A fresh working directory per test.
-struct WorkDir {
-    std::string path;
-    WorkDir() {
-        char name[] = "/tmp/mkdeck_testXXXXXX";
-        path = mkdtemp(name);
-    }
-    ~WorkDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
+struct WorkDir : test_files::WorkDir {
+    WorkDir() : test_files::WorkDir("mkdeck_test") {}
 };
 
 // Runs mkdeck in `dir` with the arguments; `limit_bytes` >= 0 sets a file-size
 // limit, `memory_bytes` >= 0 a limit on the address space.
 RunResult run_mkdeck(const std::string &dir, const std::vector<std::string> &args, long limit_bytes = -1,
                      long memory_bytes = -1) {
-    std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        setsid();  // no controlling terminal: the console is not at hand
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0), dup2(out, 1), dup2(err, 2);
+    return test_files::run_program(dir, BIN_DIR "/mkdeck", args, [&] {
         if (limit_bytes >= 0) {
             struct rlimit rl = {static_cast<rlim_t>(limit_bytes), static_cast<rlim_t>(limit_bytes)};
             setrlimit(RLIMIT_FSIZE, &rl);
@@ -83,24 +52,7 @@ RunResult run_mkdeck(const std::string &dir, const std::vector<std::string> &arg
             struct rlimit rl = {static_cast<rlim_t>(memory_bytes), static_cast<rlim_t>(memory_bytes)};
             setrlimit(RLIMIT_AS, &rl);
         }
-        std::vector<char *> argv;
-        std::string program = BIN_DIR "/mkdeck";
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (std::string &a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    RunResult r;
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    r.out = read_file(out_path);
-    r.err = read_file(err_path);
-    unlink(out_path.c_str());
-    unlink(err_path.c_str());
-    return r;
+    });
 }
 
 std::string totals(int warnings, int errors, int cards) {

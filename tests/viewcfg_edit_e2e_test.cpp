@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_files.h"
 #include "tests/tmux_driver.h"
 
 namespace {
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_files::read_file;
 
 // One cell of a pane captured with SGR sequences: its text and the SGR state it was drawn in.
 struct PaneCell {

@@ -1,0 +1,46 @@
+// Test support shared by the tests that work on real files and run the built
+// programs: file bytes, a scratch directory per test, and a program run in a
+// directory without a terminal, its output, error and exit status captured.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test_files {
+
+// The whole file, or "" when it cannot be read.
+std::string read_file(const std::string &path);
+
+// Writes the bytes as the whole file.
+void write_file(const std::string &path, const std::string &bytes);
+
+// Whether anything stands at the path (a link counts, even one that leads
+// nowhere).
+bool path_exists(const std::string &path);
+
+// A fresh directory under /tmp named after `prefix`, removed with everything
+// in it (whatever its permission bits) when the test ends.
+struct WorkDir {
+    std::string path;
+    explicit WorkDir(const std::string &prefix);
+    ~WorkDir();
+    WorkDir(const WorkDir &) = delete;
+    WorkDir &operator=(const WorkDir &) = delete;
+    std::string operator/(const std::string &name) const { return path + "/" + name; }
+};
+
+struct RunResult {
+    std::string out;  // standard output
+    std::string err;  // standard error
+    int status = -1;  // exit status, 128 + the signal for a run a signal ended
+};
+
+// Runs `program` with the arguments in `dir`, detached from any terminal,
+// standard input from /dev/null, standard output and error captured through
+// files in `dir`. `in_child`, when given, runs in the child just before the
+// program starts (to set limits).
+RunResult run_program(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
+                      const std::function<void()> &in_child = {});
+
+}  // namespace test_files
