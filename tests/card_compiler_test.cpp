@@ -23,6 +23,7 @@
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/store.h"
+#include "tests/compiler_fixture.h"
 
 namespace {
 
@@ -43,27 +44,14 @@ struct Card {
 class CardCompilerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        driver_reset();
-        commands_reset();
-        keyword_reset();
-        diag_reset();
-        diag_set_console(nullptr);
-        char name[] = "/tmp/card_compiler_test_XXXXXX";
-        int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = name;
-        store_init(deck_store, DECK_DATA_START, 0);
-        ASSERT_EQ(store_open(deck_store, path_, OPEN_CREATE), 0);
+        compiler_fixture::reset_compiler_state();
+        ASSERT_TRUE(compiler_fixture::open_scratch_deck_store("card_compiler_test_", path_));
         index_init(card_index, deck_store);
         huff_reset();
         huff_build();
         bind({"intro", "Next", "intro", "index"});
     }
-    void TearDown() override {
-        store_close(deck_store);
-        unlink(path_.c_str());
-    }
+    void TearDown() override { compiler_fixture::close_scratch_deck_store(path_); }
 
     void bind(std::vector<std::string> names) {
         names_ = std::move(names);

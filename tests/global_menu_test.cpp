@@ -17,6 +17,7 @@
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/store.h"
+#include "tests/compiler_fixture.h"
 
 namespace {
 
@@ -39,26 +40,14 @@ std::string link(int16_t target, const std::string &text, const std::string &dat
 class GlobalMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        driver_reset();
-        commands_reset();
-        diag_reset();
-        diag_set_console(nullptr);
-        char name[] = "/tmp/global_menu_test_XXXXXX";
-        int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = name;
-        store_init(deck_store, DECK_DATA_START, 0);
-        ASSERT_EQ(store_open(deck_store, path_, OPEN_CREATE), 0);
+        compiler_fixture::reset_compiler_state();
+        ASSERT_TRUE(compiler_fixture::open_scratch_deck_store("global_menu_test_", path_));
         huff_reset();
         huff_build();
         static const char *const names[] = {"intro", "help", "more", "index", "end"};
         bind_link_targets(names, 5);
     }
-    void TearDown() override {
-        store_close(deck_store);
-        unlink(path_.c_str());
-    }
+    void TearDown() override { compiler_fixture::close_scratch_deck_store(path_); }
 
     // An authored menu as pass 1 leaves it: the converted text after "menu".
     void authored(const std::string &text, int visible) {

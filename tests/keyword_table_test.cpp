@@ -19,6 +19,7 @@
 #include "decklib/le.h"
 #include "decklib/result_code.h"
 #include "decklib/store.h"
+#include "tests/compiler_fixture.h"
 
 namespace {
 
@@ -36,23 +37,10 @@ std::ostream &operator<<(std::ostream &os, const Entry &e) {
 class KeywordTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        driver_reset();
-        commands_reset();
-        keyword_reset();
-        diag_reset();
-        diag_set_console(nullptr);
-        char name[] = "/tmp/keyword_table_test_XXXXXX";
-        int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = name;
-        store_init(deck_store, DECK_DATA_START, 0);
-        ASSERT_EQ(store_open(deck_store, path_, OPEN_CREATE), 0);
+        compiler_fixture::reset_compiler_state();
+        ASSERT_TRUE(compiler_fixture::open_scratch_deck_store("keyword_table_test_", path_));
     }
-    void TearDown() override {
-        store_close(deck_store);
-        unlink(path_.c_str());
-    }
+    void TearDown() override { compiler_fixture::close_scratch_deck_store(path_); }
 
     // Writes the table, returning its position and what it printed.
     int32_t write(std::string &printed) {
