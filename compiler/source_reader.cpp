@@ -13,6 +13,7 @@
 
 #include "compiler/driver.h"
 #include "decklib/huff.h"
+#include "decklib/result_code.h"
 
 char converted_line[CONVERTED_LINE_ROOM];
 
@@ -61,7 +62,10 @@ void source_fill() {
     while (!source.file_done && source.filled < FILE_BUFFER_SIZE) {
         ssize_t got = ::read(source.fd, source.buffer + source.filled, FILE_BUFFER_SIZE - source.filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {  // a read error counts as the end of the file
+        if (got <= 0) {
+            // A failed read ends the source like the end of the file, but the
+            // bytes after it are missing: an error, so no deck is kept.
+            if (got < 0) report_error("%s; when reading card file\n", rc_text(RC_IO));
             source.file_done = true;
             break;
         }

@@ -238,7 +238,7 @@ TEST(MkdeckFaults, CardFileThatCannotBeRead) {
     ASSERT_EQ(::symlink("/proc/self/mem", (dir / "eio.txt").c_str()), 0);
     RunResult eio = run_mkdeck(dir.path, {"eio"});
     EXPECT_NE(eio.status, 0) << eio.out;
-    EXPECT_NE(eio.out.find("ERROR: "), std::string::npos) << eio.out;
+    EXPECT_NE(eio.out.find("ERROR: Read/write error; when reading card file\n"), std::string::npos) << eio.out;
     EXPECT_FALSE(exists(dir / "eio.dck"));
 
     NEED_UNPRIVILEGED();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "compiler/driver.h"
@@ -187,6 +188,26 @@ TEST(SourceReader, ANewCardFileOnAReusedDescriptorStartsEmpty) {
     ASSERT_EQ(second.fd, reused);
     EXPECT_EQ(next_line(), "second\n");
     EXPECT_EQ(next_line(), "#end\n");
+}
+
+TEST(SourceReader, AReadFailingPartWayIsAnError) {
+    // A pipe without a writer's further bytes: the first read gives the
+    // bytes, the next one fails (it would block), part way through the source.
+    driver_reset();
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    const std::string bytes = "one\ntw";
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    source_from_file(ends[0]);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(next_line(), "one\n");
+    EXPECT_EQ(next_line(), "tw\n");
+    EXPECT_EQ(next_line(), "#end\n");
+    EXPECT_EQ(next_line(), "<none>");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Read/write error; when reading card file\n");
+    EXPECT_EQ(error_count, 1);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST(SourceReader, TextSourceNeverDeliversARestWithoutLineFeed) {
