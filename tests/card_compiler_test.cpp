@@ -24,6 +24,7 @@
 #include "decklib/le.h"
 #include "decklib/store.h"
 #include "tests/compiler_fixture.h"
+#include "tests/deck_bytes.h"
 
 namespace {
 
@@ -114,15 +115,9 @@ protected:
     std::vector<const char *> name_ptrs_;
 };
 
-std::string target_bytes(int16_t target) {
-    uint8_t w[2];
-    put_u16(w, static_cast<uint16_t>(target));
-    return std::string(reinterpret_cast<char *>(w), 2);
-}
-
 // A compiled link record: 01h, the target, file data, 80h, the text, 03h.
 std::string link(int16_t target, const std::string &text, const std::string &data = "") {
-    return "\x01" + target_bytes(target) + data + "\x80" + text + "\x03";
+    return deck_bytes::compiled_link(target, text, data);
 }
 
 TEST_F(CardCompilerTest, CompiledLineLayout) {

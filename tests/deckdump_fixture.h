@@ -10,6 +10,7 @@
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
+#include "tests/deck_bytes.h"
 #include "tests/test_files.h"
 
 namespace fixture {
@@ -85,10 +86,7 @@ struct Coder {
 // A compiled link record: 01h, the target, file data, 80h, text, 03h.
 inline std::string link_bytes(int16_t target, const std::string &text,
                               const std::string &file_data = "") {
-    std::string s(1, '\x01');
-    s.push_back(static_cast<char>(target & 0xFF));
-    s.push_back(static_cast<char>((target >> 8) & 0xFF));
-    return s + file_data + "\x80" + text + "\x03";
+    return deck_bytes::compiled_link(target, text, file_data);
 }
 
 // A card record: the 6-byte header, the name and the coded lines.

@@ -18,6 +18,7 @@
 #include "decklib/le.h"
 #include "decklib/store.h"
 #include "tests/compiler_fixture.h"
+#include "tests/deck_bytes.h"
 
 namespace {
 
@@ -27,14 +28,8 @@ struct Menu {
     size_t size = 0;
 };
 
-std::string target_bytes(int16_t target) {
-    uint8_t w[2];
-    put_u16(w, static_cast<uint16_t>(target));
-    return std::string(reinterpret_cast<char *>(w), 2);
-}
-
 std::string link(int16_t target, const std::string &text, const std::string &data = "") {
-    return "\x01" + target_bytes(target) + data + "\x80" + text + "\x03";
+    return deck_bytes::compiled_link(target, text, data);
 }
 
 class GlobalMenuTest : public ::testing::Test {

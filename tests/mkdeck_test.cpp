@@ -23,6 +23,7 @@
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/store.h"
+#include "tests/deck_bytes.h"
 #include "tests/test_files.h"
 #include "tests/tmux_driver.h"
 
@@ -168,12 +169,7 @@ bool load_deck(const std::string &path, Deck &deck) {
 }
 
 // A compiled link as it stands in a decoded line.
-std::string link(int16_t target, const std::string &text) {
-    std::string s = "\x01";
-    s += static_cast<char>(target & 0xFF);
-    s += static_cast<char>((target >> 8) & 0xFF);
-    return s + "\x80" + text + "\x03";
-}
+std::string link(int16_t target, const std::string &text) { return deck_bytes::compiled_link(target, text); }
 
 // ---- Tables of runs
 
