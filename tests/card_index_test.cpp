@@ -11,25 +11,19 @@
 
 #include "decklib/le.h"
 #include "decklib/result_code.h"
+#include "tests/test_files.h"
 
 namespace {
 
 class CardIndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/card_index_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ + "/deck.dck";
+        path_ = dir_ / "deck.dck";
         store_init(store_, static_cast<int16_t>(DECK_DATA_START), 0);
         ASSERT_EQ(store_open(store_, path_, OPEN_CREATE), RC_OK);
         index_init(index_, store_);
     }
-    void TearDown() override {
-        store_close(store_);
-        std::remove(path_.c_str());
-        std::remove(dir_.c_str());
-    }
+    void TearDown() override { store_close(store_); }
 
     // Stores a small card record for card n and enters it: the record's position.
     int32_t add_card(unsigned n) {
@@ -41,7 +35,7 @@ protected:
         return pos;
     }
 
-    std::string dir_;
+    test_files::WorkDir dir_{"card_index_test_"};
     std::string path_;
     RecordStore store_;
     CardIndex index_;

@@ -2,6 +2,7 @@
 foreach(store_module deck_format store huff card_index)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${store_module}_test.cpp)
     deck_test(${store_module}_test
-      SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${store_module}_test.cpp LIBS decklib)
+      SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${store_module}_test.cpp
+              ${CMAKE_CURRENT_SOURCE_DIR}/test_files.cpp LIBS decklib)
   endif()
 endforeach()

@@ -15,23 +15,17 @@
 #include "decklib/le.h"
 #include "decklib/result_code.h"
 #include "decklib/vstr.h"
+#include "tests/test_files.h"
 
 namespace {
 
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/store_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ + "/deck.dck";
+        path_ = dir_ / "deck.dck";
         store_init(store_, static_cast<int16_t>(DECK_DATA_START), 0);
     }
-    void TearDown() override {
-        store_close(store_);
-        std::remove(path_.c_str());
-        std::remove(dir_.c_str());
-    }
+    void TearDown() override { store_close(store_); }
 
     void create() { ASSERT_EQ(store_open(store_, path_, OPEN_CREATE), RC_OK); }
     void reopen(int16_t mode) {
@@ -74,7 +68,7 @@ protected:
         return sizes;
     }
 
-    std::string dir_;
+    test_files::WorkDir dir_{"store_test_"};
     std::string path_;
     RecordStore store_;
 };
@@ -390,7 +384,7 @@ TEST_F(StoreTest, CloseKeepsTheFileOpenWhenTheHeaderWriteFails) {
     EXPECT_EQ(store_close(store_), RC_IO);
     EXPECT_EQ(store_.file.open, 1);
     EXPECT_EQ(uf_close(store_.file), RC_OK);
-    EXPECT_EQ(store_open(store_, dir_ + "/missing/deck.dck", OPEN_CREATE), RC_OPEN);
+    EXPECT_EQ(store_open(store_, dir_ / "missing/deck.dck", OPEN_CREATE), RC_OPEN);
     EXPECT_EQ(store_open(store_, "/dev/full", OPEN_CREATE), RC_IO);
 }
 

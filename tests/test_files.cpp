@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,7 +31,11 @@ bool path_exists(const std::string &path) {
 
 WorkDir::WorkDir(const std::string &prefix) {
     std::string name = "/tmp/" + prefix + "XXXXXX";
-    path = ::mkdtemp(name.data());
+    if (::mkdtemp(name.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();  // no directory to work in: nothing in the test could hold
+    }
+    path = name;
 }
 
 WorkDir::~WorkDir() {
