@@ -134,21 +134,29 @@ void flush_run_counts() {
     }
 }
 
-bool is_special(char c) { return c == '\0' || c == '\t' || c == link_marker; }
+// Bytes 00h to 03h: the zero byte that ends a line's text, and the values of
+// the link codes, which an author's byte must not pass for.
+bool is_low_byte(char c) { return static_cast<unsigned char>(c) <= 3; }
+
+bool is_special(char c) { return is_low_byte(c) || c == '\t' || c == link_marker; }
 
 #if defined(__SSE2__)
-// Bytes that end a run of plain text: a tab, the link marker and the zero
-// byte; one bit for each of 16 bytes.
+// Lanes of x that hold 00h to 03h.
+__m128i low_bytes(__m128i x) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(3)), x); }
+#endif
+
+#if defined(__SSE2__)
+// Bytes that end a run of plain text: a tab, the link marker and the bytes
+// 00h to 03h; one bit for each of 16 bytes.
 unsigned special_bits(const char *p) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()),
-                                                   _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
+    const __m128i hits = _mm_or_si128(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
                                       _mm_cmpeq_epi8(x, _mm_set1_epi8(link_marker)));
     return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
 
-// Position of the first tab, link marker or zero byte in text[0, length), or
-// length when there is none. The scan reads only inside the text: its last
+// Position of the first tab, link marker or byte 00h to 03h in text[0, length),
+// or length when there is none. The scan reads only inside the text: its last
 // block overlaps the one before.
 size_t find_special(const char *text, size_t length) {
     if (length < 16) {
@@ -166,22 +174,22 @@ size_t find_special(const char *text, size_t length) {
     return length;
 }
 #else
-// Bytes that end a run of plain text: a tab, the link marker and the zero
-// byte. The scan looks at 16 bytes at a time.
+// Bytes that end a run of plain text: a tab, the link marker and the bytes
+// 00h to 03h. The scan looks at 16 bytes at a time.
 typedef unsigned char ByteBlock __attribute__((vector_size(16)));
 constexpr size_t BLOCK = sizeof(ByteBlock);
 
 bool block_has_special(const char *p, ByteBlock marker) {
     ByteBlock x;
     std::memcpy(&x, p, BLOCK);
-    auto hit = (x == 0) | (x == '\t') | (x == marker);
+    auto hit = (x <= 3) | (x == '\t') | (x == marker);
     uint64_t half[2];
     std::memcpy(half, &hit, BLOCK);
     return (half[0] | half[1]) != 0;
 }
 
-// Position of the first tab, link marker or zero byte in text[0, length), or
-// length when there is none.
+// Position of the first tab, link marker or byte 00h to 03h in text[0, length),
+// or length when there is none.
 size_t find_special(const char *text, size_t length) {
     const ByteBlock marker = ByteBlock{} + static_cast<unsigned char>(link_marker);
     size_t i = 0;
@@ -202,6 +210,7 @@ struct Conversion {
     long column = 0;       // characters written outside link targets, for tab stops
     size_t visible = 0;    // visible bytes written
     bool counting = false;
+    bool blank_codes = false;  // author's bytes 01h to 03h are written as blanks
     bool all_visible = false;  // no link in the line: visible_flag is not kept
 };
 
@@ -262,11 +271,17 @@ void convert_run(Conversion &cv, char *buffer, const char *run, size_t length) {
     if (cv.counting) count_run(reinterpret_cast<const uint8_t *>(run), length);
 }
 
+// A byte 01h to 03h of the source, as text: in a line that is coded (a text
+// line, the menu) a blank, so that no reader takes it for a link code.
+char plain_of(const Conversion &cv, char c) { return cv.blank_codes && is_low_byte(c) ? ' ' : c; }
+
 // Walks the raw piece into the buffer: runs of plain bytes copied whole, the
-// tabs and markers between them one at a time. The piece holds no zero byte.
-Conversion convert_piece(char *buffer, size_t length, bool counting) {
+// tabs, markers and bytes 01h to 03h between them one at a time. The piece
+// holds no zero byte.
+Conversion convert_piece(char *buffer, size_t length, bool counting, bool blank_codes) {
     Conversion cv;
     cv.counting = counting;
+    cv.blank_codes = blank_codes;
     size_t i = 0;
     while (i < length) {
         const size_t at = i + find_special(raw_line + i, length - i);
@@ -277,11 +292,13 @@ Conversion convert_piece(char *buffer, size_t length, bool counting) {
         const char c = raw_line[at];
         if (c == '\t') {
             convert_tab(cv, buffer);
+        } else if (c != link_marker) {
+            convert_plain(cv, buffer, plain_of(cv, c));
         } else if (!after_backslash) {
             convert_marker(cv, buffer);
         } else {
             take_back_backslash(cv);
-            convert_plain(cv, buffer, c);
+            convert_plain(cv, buffer, plain_of(cv, c));
         }
         i = at + 1;
     }
@@ -301,7 +318,7 @@ Conversion convert_plain_piece(char *buffer, size_t length, bool counting) {
 }
 
 // Ends the piece at a zero byte (as its text ends there); tells whether it
-// holds a tab or a link marker.
+// holds a tab, a link marker or a byte 01h to 03h.
 bool scan_piece(size_t &length) {
     const size_t first = find_special(raw_line, length);
     if (first == length) return false;
@@ -324,22 +341,20 @@ int classify_piece(size_t length) {
 
 #if defined(__SSE2__)
 // The common line of a card file: it ends with a line feed within the next
-// `look` bytes and holds no tab, link marker, zero byte or 01h before it.
+// `look` bytes and holds no tab, link marker or byte 00h to 03h before it.
 // Copies the bytes to `to` 16 at a time while looking (`to` has room for the
 // whole blocks) and returns the line's length, line feed included; 0 for any
 // other line, which then takes the general way.
 size_t scan_plain_line(const char *from, size_t look, char *to) {
     const __m128i line_feed = _mm_set1_epi8('\n');
     const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i link_code = _mm_set1_epi8(LINK_START);
     const __m128i marker = _mm_set1_epi8(link_marker);
-    const __m128i zero = _mm_setzero_si128();
     for (size_t i = 0; i < look; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), x);
         unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, line_feed)));
-        const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, zero), _mm_cmpeq_epi8(x, tab)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(x, marker), _mm_cmpeq_epi8(x, link_code)));
+        const __m128i odd = _mm_or_si128(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, tab)),
+                                         _mm_cmpeq_epi8(x, marker));
         unsigned specials = static_cast<unsigned>(_mm_movemask_epi8(odd));
         if (look - i < 16) {  // bytes past `look` are not the line's
             const unsigned keep = (1u << (look - i)) - 1;
@@ -514,8 +529,11 @@ int read_card_line(char *buffer, int limit) {
         return end_line(buffer);
     }
     bool special = scan_piece(length);
-    bool counting = count_characters && !is_command(classify_piece(length));
-    Conversion cv = special ? convert_piece(buffer, length, counting)
+    const int code = classify_piece(length);
+    bool counting = count_characters && !is_command(code);
+    // The lines whose text is coded: text lines and the menu line.
+    bool blank_codes = code == CMD_TEXT || code == CMD_MENU;
+    Conversion cv = special ? convert_piece(buffer, length, counting, blank_codes)
                             : convert_plain_piece(buffer, length, counting);
     trim_output(cv, buffer);
     return finish_line(cv, buffer);

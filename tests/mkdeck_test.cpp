@@ -533,7 +533,7 @@ TEST(Mkdeck, HostileSourcesCompileOrFailCleanly) {
         {"only Ctrl-Z", "\x1a", 2, "ERROR: No cards in deck\n"},
         {"65536 errors still fail", errors, 2, "Errors         : 65536\n"},
         {"empty file", "", 2, "ERROR: No cards in deck\n"},
-        {"link codes in the source", "#card a\n\x01\x02\x03 text\n#end\n", 0, "WARNING: Unknown link ''"},
+        {"link codes in the source", "#card a\n\x01\x02\x03 text\n#end\n", 0, "Warnings       : 0\n"},
     };
     for (const Hostile &c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,6 +546,41 @@ TEST(Mkdeck, HostileSourcesCompileOrFailCleanly) {
         if (c.status == 0) {
             Deck deck;
             EXPECT_TRUE(load_deck(dir / "h.dck", deck));
+        }
+    }
+}
+
+TEST(Mkdeck, RawLinkCodeBytesInTextAndMenuBecomeBlanks) {
+    using namespace std::string_literals;
+    // Bytes 01h, 02h and 03h written by the author are not links: in a text
+    // line and the menu line they are blanks, so every line decodes, and a
+    // link's displayed text never holds a link start.
+    struct RawCase {
+        const char *name;
+        std::vector<std::string> args;
+        std::string source;
+        std::vector<std::string> lines;
+        std::string menu;
+    };
+    const RawCase cases[] = {
+        {"raw bytes", {"r"},
+         "#menu !$home!H\x01x!\n#card a\n!a!x\x01!\nb\x02" "c\x03" "d\n#end\n",
+         {"\x01\0\0\x80x \x03\n"s, "b c d\n"}, "\x01\xFE\xFF\x80H x\x03\n"},
+        {"escaped marker 03h", {"-lm", "\x03", "r"}, "#card a\n\x03" "a\x03x\\\x03\x03\n#end\n",
+         {"\x01\0\0\x80x \x03\n"s}, ""},
+    };
+    for (const RawCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        write_file(dir / "r.txt", c.source);
+        RunResult r = run_mkdeck(dir.path, c.args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        Deck deck;
+        ASSERT_TRUE(load_deck(dir / "r.dck", deck));
+        ASSERT_EQ(deck.cards.size(), 1u);
+        EXPECT_EQ(deck.cards[0].lines, c.lines);
+        if (!c.menu.empty()) {
+            EXPECT_EQ(deck.menu_line, c.menu);
         }
     }
 }

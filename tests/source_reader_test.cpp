@@ -87,6 +87,9 @@ TEST(SourceReader, ConvertsLines) {
         {"lone CR stays", "a\rb", 8, '!', "a\rb", 3},
         {"CR LF line end", "ab  \r", 8, '!', "ab", 2},
         {"trailing blanks of an open target are not visible", "ab!cd  ", 8, '!', "ab\x01" "cd", 2},
+        {"bytes 01h-03h of a text line are blanks", "a\x01" "b\x02" "c\x03" "d!t\x01!\x03!", 8, '!',
+         "a b c d\x01t \x02 \x03", 8},
+        {"a command line keeps them", "#card a\x01" "b", 8, '!', "#card a\x01" "b", 9},
     };
     for (const ConversionCase &c : cases) {
         Converted got = convert(c.in, c.tabs, c.marker);
