@@ -16,6 +16,7 @@
 #include "decklib/huff.h"
 #include "decklib/result_code.h"
 #include "decklib/store.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -107,9 +108,8 @@ TEST(DeckFormat, FormatCheck) {
 }
 
 TEST(DeckFormat, HeaderGoesToItsOffsets) {
-    char tmpl[] = "/tmp/deck_format_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string path = std::string(tmpl) + "/deck.dck";
+    test_files::WorkDir dir("deck_format_test_");
+    std::string path = dir / "deck.dck";
     UnitFile f;
     uf_init(f, 1);
     ASSERT_EQ(uf_open(f, path, OPEN_CREATE), RC_OK);
@@ -134,17 +134,14 @@ TEST(DeckFormat, HeaderGoesToItsOffsets) {
     EXPECT_EQ(bytes[134], 0x55);  // unwritten area left alone
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 156, bytes.begin() + 160), std::vector<uint8_t>(4, 0));
     EXPECT_EQ(bytes[160], 0x55);
-    std::remove(path.c_str());
-    std::remove(tmpl);
 }
 
 // A small deck written the way the compiler writes one (records first, the
 // fixed areas at the end, while block writes are still gathered) and read back
 // the way a viewer reads it.
 TEST(DeckFormat, SmallDeckReadsBack) {
-    char tmpl[] = "/tmp/deck_format_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string path = std::string(tmpl) + "/deck.dck";
+    test_files::WorkDir dir("deck_format_test_");
+    std::string path = dir / "deck.dck";
     const std::vector<std::string> lines = {"First card\n", "  second line\n", "\n", "Last\n"};
 
     huff_reset();
@@ -213,8 +210,6 @@ TEST(DeckFormat, SmallDeckReadsBack) {
         EXPECT_EQ(record.back(), card);
     }
     EXPECT_EQ(store_close(reader), RC_OK);
-    std::remove(path.c_str());
-    std::remove(tmpl);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "decklib/le.h"
 #include "decklib/result_code.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -77,9 +78,8 @@ std::vector<uint8_t> random_line(std::mt19937 &gen, size_t length) {
 }
 
 std::vector<uint8_t> tree_bytes() {
-    char tmpl[] = "/tmp/huff_test_XXXXXX";
-    EXPECT_NE(mkdtemp(tmpl), nullptr);
-    std::string path = std::string(tmpl) + "/tree";
+    test_files::WorkDir dir("huff_test_");
+    std::string path = dir / "tree";
     UnitFile f;
     uf_init(f, 1);
     EXPECT_EQ(uf_open(f, path, OPEN_CREATE), RC_OK);
@@ -90,8 +90,6 @@ std::vector<uint8_t> tree_bytes() {
     HuffTree tree;
     EXPECT_EQ(huff_read_tree(f, tree), RC_OK);
     EXPECT_EQ(uf_close(f), RC_OK);
-    std::remove(path.c_str());
-    std::remove(tmpl);
     return bytes;
 }
 
@@ -368,9 +366,8 @@ TEST(HuffDecode, MalformedTreesAreRefused) {
 }
 
 TEST(HuffTreeFile, TreeCutShortByTheFileEnd) {
-    char tmpl[] = "/tmp/huff_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string path = std::string(tmpl) + "/short";
+    test_files::WorkDir dir("huff_test_");
+    std::string path = dir / "short";
     UnitFile f;
     uf_init(f, 1);
     ASSERT_EQ(uf_open(f, path, OPEN_CREATE), RC_OK);
@@ -380,8 +377,6 @@ TEST(HuffTreeFile, TreeCutShortByTheFileEnd) {
     EXPECT_EQ(huff_read_tree(f, tree), RC_IO);
     uf_close(f);
     EXPECT_EQ(huff_read_tree(f, tree), RC_NOT_OPEN);
-    std::remove(path.c_str());
-    std::remove(tmpl);
 }
 
 }  // namespace

@@ -456,9 +456,8 @@ TEST(UnitFileTest, ClosedHandleAndBadSeeks) {
 }
 
 TEST(UnitFileTest, UnitsScalePositions) {
-    char tmpl[] = "/tmp/unit_file_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string path = std::string(tmpl) + "/f";
+    test_files::WorkDir dir("unit_file_");
+    std::string path = dir / "f";
     UnitFile f;
     uf_init(f, 4);
     ASSERT_EQ(uf_open(f, path, OPEN_CREATE), RC_OK);
@@ -470,16 +469,13 @@ TEST(UnitFileTest, UnitsScalePositions) {
     EXPECT_EQ(std::vector<uint8_t>(back, back + 8), std::vector<uint8_t>(words, words + 8));
     EXPECT_EQ(uf_transfer(f, UF_READ, back, 2, 4), 4);  // short read at the end
     EXPECT_EQ(uf_close(f), RC_OK);
-    std::remove(path.c_str());
-    std::remove(tmpl);
 }
 
 // Gathered writes: a random mix of writes and reads at assorted positions
 // sees and leaves exactly the bytes of a plain in-memory model.
 TEST(UnitFileTest, GatheredWritesMatchAPlainModel) {
-    char tmpl[] = "/tmp/unit_file_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string path = std::string(tmpl) + "/f";
+    test_files::WorkDir dir("unit_file_");
+    std::string path = dir / "f";
     UnitFile f;
     uf_init(f, 1);
     ASSERT_EQ(uf_open(f, path, OPEN_CREATE), RC_OK);
@@ -510,8 +506,6 @@ TEST(UnitFileTest, GatheredWritesMatchAPlainModel) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> disk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(disk, model);
-    std::remove(path.c_str());
-    std::remove(tmpl);
 }
 
 // A write-out that fails is the RC_IO of the operation that caused it.
