@@ -25,6 +25,7 @@
 #include "decklib/store.h"
 #include "tests/compiler_fixture.h"
 #include "tests/deck_bytes.h"
+#include "tests/deck_readback.h"
 
 namespace {
 
@@ -417,48 +418,26 @@ TEST(GuideExample, CompilesWithoutWarnings) {
         << text.str();
     EXPECT_NE(text.str().find("Compilation complete\n"), std::string::npos);
 
-    RecordStore store;
-    store_init(store, DECK_DATA_START, 0);
-    ASSERT_EQ(store_open(store, std::string(dir) + "/guide.dck", OPEN_READONLY), 0);
-    EXPECT_EQ(deck_check_format(store.header), 0);
-    DeckHeader header;
-    ASSERT_EQ(deck_read_header(store.file, header), 0);
+    // Every card found through the index and every line decoded, each exactly
+    // filling its record.
+    deck_readback::Deck deck;
+    ASSERT_TRUE(deck_readback::load_deck(std::string(dir) + "/guide.dck", deck));
+    const DeckHeader &header = deck.header;
     EXPECT_EQ(header.card_count, 22);
     EXPECT_STREQ(header.deck_title, "helpkit User Guide");
-    HuffTree tree;
-    ASSERT_EQ(huff_read_tree(store.file, tree), 0);
-    CardIndex index;
-    index_init(index, store);
-    ASSERT_EQ(page_load(index.top, store.header.index_root), 0);
     int links = 0;
-    for (uint16_t i = 0; i < header.card_count; ++i) {
-        int32_t pos = index_lookup(index, i);
-        ASSERT_GT(pos, 0);
-        Bytes data;
-        ASSERT_EQ(store_read_record(store, static_cast<uint32_t>(pos), data), 0);
-        size_t at = 6;
-        while (at < data.size() && data[at]) ++at;
-        ++at;
-        int lines = 0;
-        while (at < data.size()) {
-            std::vector<uint8_t> line;
-            size_t used = 0;
-            ASSERT_GT(huff_decode_line(tree, data.data() + at, data.size() - at, line, used), 0);
-            at += used;
-            ++lines;
+    for (const deck_readback::Card &card : deck.cards)
+        for (const std::string &line : card.lines)
             for (size_t k = 0; k < line.size(); ++k) {
                 if (line[k] != 0x01) continue;
-                int16_t target = get_s16(&line[k + 1]);
+                ASSERT_LT(k + 2, line.size()) << "a link code without its target bytes";
+                int16_t target = get_s16(reinterpret_cast<const uint8_t *>(&line[k + 1]));
                 EXPECT_TRUE((target >= 0 && target < header.card_count) || (target < 0 && target >= -11));
                 ++links;
                 k += 2;
             }
-        }
-        EXPECT_EQ(lines, get_u16(&data[4]));
-    }
     EXPECT_GT(links, 40);
-    EXPECT_NE(store.header.keyword_root, 0u);
-    store_close(store);
+    EXPECT_NE(deck.store.keyword_root, 0u);
     std::system((std::string("rm -rf ") + dir).c_str());
 }
 
