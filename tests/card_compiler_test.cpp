@@ -26,6 +26,7 @@
 #include "tests/compiler_fixture.h"
 #include "tests/deck_bytes.h"
 #include "tests/deck_readback.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -403,25 +404,20 @@ TEST_F(CardCompilerTest, IndexPageThatCannotBeWrittenStopsThePass) {
 // The bundled user guide compiles without a warning into a deck whose cards
 // the index finds and whose links all name cards of the deck.
 TEST(GuideExample, CompilesWithoutWarnings) {
-    char dir[] = "/tmp/guide_example_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string cmd = std::string("cd ") + dir + " && " + BIN_DIR + "/mkdeck " + PROJECT_SOURCE_DIR +
-                      "/examples/guide.txt > out.txt 2>/dev/null";
-    int status = std::system(cmd.c_str());
-    std::ifstream in(std::string(dir) + "/out.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(status, 0) << text.str();
-    EXPECT_EQ(text.str().find("WARNING"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("\nWarnings       : 0\nErrors         : 0\nCards Processed: 22\n"),
-              std::string::npos)
-        << text.str();
-    EXPECT_NE(text.str().find("Compilation complete\n"), std::string::npos);
+    test_files::WorkDir dir("guide_example_");
+    test_files::RunResult run =
+        test_files::run_program(dir.path, BIN_DIR "/mkdeck", {PROJECT_SOURCE_DIR "/examples/guide.txt"});
+    const std::string &text = run.out;
+    EXPECT_EQ(run.status, 0) << text;
+    EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nWarnings       : 0\nErrors         : 0\nCards Processed: 22\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Compilation complete\n"), std::string::npos);
 
     // Every card found through the index and every line decoded, each exactly
     // filling its record.
     deck_readback::Deck deck;
-    ASSERT_TRUE(deck_readback::load_deck(std::string(dir) + "/guide.dck", deck));
+    ASSERT_TRUE(deck_readback::load_deck(dir / "guide.dck", deck));
     const DeckHeader &header = deck.header;
     EXPECT_EQ(header.card_count, 22);
     EXPECT_STREQ(header.deck_title, "helpkit User Guide");
@@ -438,7 +434,6 @@ TEST(GuideExample, CompilesWithoutWarnings) {
             }
     EXPECT_GT(links, 40);
     EXPECT_NE(deck.store.keyword_root, 0u);
-    std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 }  // namespace
