@@ -57,9 +57,8 @@ size_t cc_slot(const char *text, size_t length) {
     }
 }
 
-// The record being built: its first record_size bytes. The lines are coded
-// straight into it; it has room for a whole record, and grows only for a
-// record whose header and name alone pass CARD_RECORD_MAX.
+// The record being built: its first record_size bytes, never more than
+// CARD_RECORD_MAX. The lines are coded straight into it.
 std::vector<uint8_t> card_record;
 size_t record_size = 0;
 std::string compiled_line;
@@ -79,15 +78,9 @@ uint32_t cc_code_to(uint8_t *to, uint32_t room, int shift, const char *line, siz
     return huff_encode(nullptr, 0, bytes, static_cast<uint32_t>(length), 1, 1);
 }
 
-// Codes a line at the end of the record, given `room` bytes there. A record
-// already past CARD_RECORD_MAX has a room that wrapped around (every line
-// fits): it grows by what the line takes.
+// Codes a line at the end of the record, given `room` bytes there.
 uint32_t cc_code_line(int shift, const char *line, size_t length, uint32_t room) {
-    if (record_size <= CARD_RECORD_MAX)
-        return cc_code_to(card_record.data() + record_size, room, shift, line, length);
-    const uint32_t k = cc_code_to(nullptr, 0, shift, line, length);
-    card_record.resize(record_size + k);
-    return cc_code_to(card_record.data() + record_size, k, shift, line, length);
+    return cc_code_to(card_record.data() + record_size, room, shift, line, length);
 }
 
 }  // namespace
@@ -206,6 +199,12 @@ struct CardRun {
 };
 
 // Compiles, codes and appends one text line with the given shift.
+// No line after the first `stored` ones goes into the record.
+void cc_too_big(CardRun &run, int stored) {
+    report_warning("Card %s is too big. Only %d of %d lines stored.\n", run.name, stored, run.lines);
+    run.lines = stored;
+}
+
 void cc_store_line(CardRun &run, int shift) {
     // A line without links compiles to itself; the line feed is part of it.
     const char *line = converted_line;
@@ -223,9 +222,7 @@ void cc_store_line(CardRun &run, int shift) {
     const uint32_t room = static_cast<uint32_t>(CARD_RECORD_MAX - record_size);
     uint32_t k = cc_code_line(shift, line, length, room);
     if (k > room) {
-        report_warning("Card %s is too big. Only %d of %d lines stored.\n", run.name, run.seen - 1,
-                       run.lines);
-        run.lines = run.seen - 1;
+        cc_too_big(run, run.seen - 1);
         return;
     }
     record_size += k;
@@ -295,11 +292,19 @@ int compile_card(int card, const char *name, int width, int line_count, int cent
     const uint32_t links_before = link_count;
     CardRun run{name ? name : "", width, line_count, center_width};
 
-    const size_t name_size = std::char_traits<char>::length(run.name) + 1;
-    record_size = CARD_HEADER_SIZE + name_size;
-    card_record.resize(std::max<size_t>(record_size, CARD_RECORD_MAX));
+    // A name that leaves the header and itself no room in a record (tabs in a
+    // link target make long names) is cut to what fits, and the card is too
+    // big for any line: the record stays within CARD_RECORD_MAX.
+    size_t name_length = std::char_traits<char>::length(run.name);
+    const size_t name_room = CARD_RECORD_MAX - CARD_HEADER_SIZE - 1;
+    const bool name_too_long = name_length > name_room;
+    if (name_too_long) name_length = name_room;
+    record_size = CARD_HEADER_SIZE + name_length + 1;
+    card_record.resize(CARD_RECORD_MAX);
     std::fill(card_record.begin(), card_record.begin() + CARD_HEADER_SIZE, 0);
-    std::memcpy(card_record.data() + CARD_HEADER_SIZE, run.name, name_size);
+    std::memcpy(card_record.data() + CARD_HEADER_SIZE, run.name, name_length);
+    card_record[CARD_HEADER_SIZE + name_length] = 0;
+    if (name_too_long) cc_too_big(run, 0);
     cc_read_lines(run);
 
     int links = static_cast<int>(link_count - links_before);

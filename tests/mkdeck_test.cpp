@@ -491,21 +491,34 @@ TEST(Mkdeck, RawLinkCodeBytesInTextAndMenuBecomeBlanks) {
 
 TEST(Mkdeck, CardNameLongerThanARecordTakesNoGiantBuffer) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+    const long memory = -1;  // the sanitizer's shadow memory does not fit an address-space limit
+#else
+    const long memory = 256L << 20;
 #endif
-    // Tabs in a link target at tab size 80 make a card name of 5180 bytes, so
-    // the record's header and name alone pass 4096 bytes. The lines after it
-    // must be coded without a buffer sized by the room that wrapped around.
+    // Tabs in a link target at tab size 80 make card names of 5181 and 74001
+    // bytes, so the record's header and name alone pass 4096 bytes (the
+    // second even the 65533 a record can hold). Such a card is too big for any
+    // line and its record keeps the part of the name that fits: no record
+    // passes 4096 bytes, and no buffer is sized by a room that wrapped around.
     WorkDir dir;
-    write_file(dir / "n.txt", "#card !" + std::string(70, '\t') + "x!y!\nline one\n#end\n#card two\nz\n#end\n");
-    RunResult r = run_mkdeck(dir.path, {"-ts", "80", "n"}, -1, 256L << 20);
+    write_file(dir / "n.txt", "#card !" + std::string(70, '\t') + "x!y!\nline one\n#end\n#card two\nz\n#end\n" +
+                                  "#card !" + std::string(1000, '\t') + "q!\n#end\n");
+    RunResult r = run_mkdeck(dir.path, {"-ts", "80", "n"}, -1, memory);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "WARNING: Card " + std::string(70 * 74, ' ') + "x is too big. Only 0 of 1 lines stored.\n" +
+                         "WARNING: Card " + std::string(1000 * 74, ' ') + "q is too big. Only 0 of 0 lines stored.\n" +
+                         "\n" + totals(2, 0, 3) + COMPLETE);
     Deck deck;
     ASSERT_TRUE(load_deck(dir / "n.dck", deck));
-    ASSERT_EQ(deck.cards.size(), 2u);
-    EXPECT_EQ(deck.cards[0].name, std::string(70 * 74, ' ') + "x");
-    ASSERT_EQ(deck.cards[0].lines.size(), 1u);
-    EXPECT_EQ(deck.cards[0].lines[0], "line one\n");
+    ASSERT_EQ(deck.cards.size(), 3u);
+    const std::string fitting(4096 - 6 - 1, ' ');  // a record of 4096 bytes: header, name, NUL
+    for (int card : {0, 2}) {
+        EXPECT_EQ(deck.cards[card].name, fitting) << card;
+        EXPECT_EQ(deck.cards[card].line_count, 0) << card;
+        EXPECT_TRUE(deck.cards[card].lines.empty()) << card;
+    }
+    EXPECT_EQ(deck.cards[1].lines, std::vector<std::string>{"z\n"});
+    EXPECT_EQ(deck.header.max_card_size, 4096);
 }
 
 // ---- On a terminal: the real program in a tmux pane.
