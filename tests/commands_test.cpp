@@ -13,6 +13,7 @@
 #include "compiler/source_reader.h"
 #include "decklib/deck_format.h"
 #include "decklib/result_code.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -34,17 +35,12 @@ std::ostream &operator<<(std::ostream &os, const Measured &m) {
 // Runs pass 1 over a source; returns its standard output.
 std::string pass1(const std::string &source) {
     driver_reset();
-    char name[] = "/tmp/commands_testXXXXXX";
-    int fd = mkstemp(name);
-    EXPECT_EQ(write(fd, source.data(), source.size()), static_cast<ssize_t>(source.size()));
-    lseek(fd, 0, SEEK_SET);
-    card_file = fd;
+    test_files::ScratchFile file("commands_test", source);
+    card_file = file.fd;
     pass_number = 1;
     testing::internal::CaptureStdout();
     run_pass1();
     std::string out = testing::internal::GetCapturedStdout();
-    close(fd);
-    unlink(name);
     card_file = -1;
     return out;
 }

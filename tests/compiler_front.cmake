@@ -3,7 +3,7 @@
 if(TARGET compiler_lib)
   foreach(name source_reader_test commands_test diag_test driver_test)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-      deck_test(${name} SOURCES ${name}.cpp LIBS compiler_lib)
+      deck_test(${name} SOURCES ${name}.cpp test_files.cpp LIBS compiler_lib)
     endif()
   endforeach()
   if(TARGET mkdeck AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/mkdeck_test.cpp)

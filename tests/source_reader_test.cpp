@@ -14,6 +14,7 @@
 #include "decklib/huff.h"
 
 using namespace std::string_literals;
+#include "tests/test_files.h"
 
 namespace {
 
@@ -38,20 +39,9 @@ Converted convert(const std::string &line, int tabs = 8, char marker = '!') {
 }
 
 // A card file with the given bytes, opened for reading.
-struct TempSource {
-    std::string path;
-    int fd = -1;
-    explicit TempSource(const std::string &bytes) {
-        char name[] = "/tmp/source_reader_testXXXXXX";
-        fd = mkstemp(name);
-        path = name;
-        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        lseek(fd, 0, SEEK_SET);
+struct TempSource : test_files::ScratchFile {
+    explicit TempSource(const std::string &bytes) : test_files::ScratchFile("source_reader_test", bytes) {
         source_from_file(fd);
-    }
-    ~TempSource() {
-        close(fd);
-        unlink(path.c_str());
     }
 };
 

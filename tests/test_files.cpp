@@ -42,6 +42,26 @@ WorkDir::~WorkDir() {
     std::system(("chmod -R u+rwx '" + path + "' 2>/dev/null; rm -rf '" + path + "'").c_str());
 }
 
+ScratchFile::ScratchFile(const std::string &prefix, const std::string &bytes) {
+    std::string name = "/tmp/" + prefix + "XXXXXX";
+    fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        std::perror("mkstemp");
+        std::abort();  // no file to work on: nothing in the test could hold
+    }
+    path = name;
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    ::lseek(fd, 0, SEEK_SET);
+}
+
+ScratchFile::~ScratchFile() {
+    ::close(fd);
+    ::unlink(path.c_str());
+}
+
 RunResult run_program(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
                       const std::function<void()> &in_child) {
     std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";

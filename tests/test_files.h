@@ -30,6 +30,17 @@ struct WorkDir {
     std::string operator/(const std::string &name) const { return path + "/" + name; }
 };
 
+// A file under /tmp named after `prefix` that holds `bytes`, open for reading
+// and writing at its start (`fd`); closed and removed when the test ends.
+struct ScratchFile {
+    std::string path;
+    int fd = -1;
+    ScratchFile(const std::string &prefix, const std::string &bytes);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile &) = delete;
+    ScratchFile &operator=(const ScratchFile &) = delete;
+};
+
 struct RunResult {
     std::string out;  // standard output
     std::string err;  // standard error
