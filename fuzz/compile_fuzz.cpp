@@ -288,11 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         fault("totals disagree with the messages printed", out.substr(0, 4000));
     if ((errors == 0) != (status == 0)) fault("errors counted but the deck kept, or none and it was deleted");
 
-    // A source holding the link codes 01h to 03h as raw bytes gets them into its
-    // compiled lines as they stand, where a reader takes them for links; such a
-    // deck's lines are not held to the checks below (the other checks still are).
-    const bool raw_link_codes = std::find_if(data + 1, data + size, [](uint8_t c) { return c >= 1 && c <= 3; }) != data + size;
-    if (status == 0 && !raw_link_codes) {
+    if (status == 0) {
         check_deck(run_dir + "/card.dck");
         // deckdump --check finds nothing in a deck the compiler completed.
         auto deck = std::make_unique<Deck>();
