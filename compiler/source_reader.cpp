@@ -546,8 +546,12 @@ bool source_line_may_hold_link_codes() { return line_link_codes; }
 int classify_line(const char *text) {
     if (text[0] != command_char) return CMD_TEXT;
     const char *rest = text + 1;
+    // Only words with the line's first letter can match: the others are
+    // passed over without a compare of their letters.
+    char first = rest[0];
+    if (first >= 'A' && first <= 'Z') first = static_cast<char>(first - 'A' + 'a');
     for (const CommandWord &command : COMMAND_WORDS)
-        if (keyword_matches(rest, command.word)) return command.code;
+        if (command.word[0] == first && keyword_matches(rest, command.word)) return command.code;
     if (rest[0] == command_char || rest[0] == '-') return CMD_COMMENT;
     if (keyword_matches(rest, "command character")) return CMD_COMMAND_CHAR;
     if (keyword_matches(rest, "link marker")) return CMD_LINK_MARKER;
