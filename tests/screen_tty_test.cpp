@@ -20,44 +20,12 @@
 #include <vector>
 
 #include "screen/tty_backend.h"
+#include "tests/test_files.h"
 #include "tests/tmux_driver.h"
 
 namespace {
 
 const std::string DEMO = std::string(BIN_DIR) + "/screen_demo";
-
-// ---- running programs ----------------------------------------------------------
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-};
-
-// Runs argv, standard output and error into one string.
-ProgramRun run_program(const std::vector<std::string> &argv) {
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipefd[1], 1);
-        dup2(pipefd[1], 2);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        std::vector<char *> args;
-        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(pipefd[1]);
-    ProgramRun r;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(pipefd[0]);
-    waitpid(pid, &r.status, 0);
-    return r;
-}
 
 // ---- the pane decoded into cells -------------------------------------------------
 
@@ -305,18 +273,11 @@ void check_pages(const std::vector<Screen> &pages, bool bold_is_bright, const ch
     }
 }
 
+// Each test runs in a scratch directory of its own (the demo writes its files there).
 class ScreenTty : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/screen_tty_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-    }
-    void TearDown() override {
-        run_program({"rm", "-rf", dir_});
-    }
-    std::string dir_;
+    void SetUp() override { ASSERT_EQ(chdir(work_.path.c_str()), 0); }
+    test_files::WorkDir work_{"screen_tty"};
 };
 
 // 256 colours, then eight colours with bright foregrounds as bold under a
@@ -416,9 +377,10 @@ TEST_F(ScreenTty, SmallTerminalNotice) {
 
 // Without a controlling terminal the demo says so and fails.
 TEST_F(ScreenTty, NoTerminal) {
-    ProgramRun r = run_program({"setsid", "-w", DEMO});
-    EXPECT_NE(WEXITSTATUS(r.status), 0);
-    EXPECT_EQ(r.out, std::string("screen demo: before the windows\n") + TTY_NO_TERMINAL + "\n");
+    test_files::RunResult r = test_files::run_program(work_.path, DEMO, {});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "screen demo: before the windows\n");
+    EXPECT_EQ(r.err, std::string(TTY_NO_TERMINAL) + "\n");
 }
 
 }  // namespace
