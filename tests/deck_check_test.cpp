@@ -76,12 +76,6 @@ const Fault *find_fault(const Deck &deck, const std::string &text) {
     return nullptr;
 }
 
-std::string all_faults(const Deck &deck) {
-    std::string s;
-    for (const Fault &f : deck.faults) s += "  at " + std::to_string(f.position) + ": " + f.text + "\n";
-    return s;
-}
-
 // Adds a record to a copy of the deck through the store: its position.
 uint32_t add_record(std::string &bytes, const std::string &data) {
     std::string path = base().dir / "grow.dck";
@@ -227,7 +221,7 @@ std::vector<Damage> damages() {
 
 TEST(DeckCheck, TheSoundDeckHasNoFaults) {
     ASSERT_FALSE(base().path.empty());
-    EXPECT_TRUE(base().deck.faults.empty()) << all_faults(base().deck);
+    EXPECT_TRUE(base().deck.faults.empty()) << fixture::fault_list(base().deck);
     ASSERT_EQ(base().deck.cards.size(), 3u);
     // The damage below needs "long" to span blocks.
     EXPECT_GT(base().deck.cards[1].record_length, 2 * BLOCK_PAYLOAD);
@@ -242,7 +236,7 @@ TEST(DeckCheck, EachDamageIsNamed) {
         Deck deck;
         load_copy(bytes, deck);
         const Fault *f = find_fault(deck, d.fault);
-        EXPECT_NE(f, nullptr) << "wanted \"" << d.fault << "\" among\n" << all_faults(deck);
+        EXPECT_NE(f, nullptr) << "wanted \"" << d.fault << "\" among\n" << fixture::fault_list(deck);
         if (!f) continue;
         if (d.position >= 0) {
             EXPECT_EQ(f->position, static_cast<uint32_t>(d.position));
@@ -325,14 +319,14 @@ TEST(DeckCheck, ThirdKeywordLevelIsAFault) {
     ASSERT_FALSE(path.empty());
     Deck sound;
     ASSERT_EQ(deck_load(path, sound), RC_OK);
-    ASSERT_TRUE(sound.faults.empty()) << all_faults(sound);
+    ASSERT_TRUE(sound.faults.empty()) << fixture::fault_list(sound);
     ASSERT_GE(sound.keyword_pages.size(), 2u);
     std::string bytes = fixture::read_file(path);
     uint32_t child = sound.keyword_pages[1].position;
     put32(bytes, data_at(child) + 2 + 4, 12345);
     Deck deck;
     load_copy(bytes, deck);
-    EXPECT_NE(find_fault(deck, "a third level"), nullptr) << all_faults(deck);
+    EXPECT_NE(find_fault(deck, "a third level"), nullptr) << fixture::fault_list(deck);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "deckdump/deck_check.h"
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
@@ -43,6 +46,24 @@ inline std::string compile(const TempDir &dir, const std::string &name, const st
     Run r = run_program(dir.path, BIN_DIR "/mkdeck", {name + ".txt"});
     if (log) *log = r.out + r.err;
     return r.status == 0 ? dir / (name + ".dck") : "";
+}
+
+// The deck's faults, one line each, for a failure message.
+inline std::string fault_list(const Deck &deck) {
+    std::string s;
+    for (const Fault &f : deck.faults) s += "  at " + std::to_string(f.position) + ": " + f.text + "\n";
+    return s;
+}
+
+// Compiles `source` with the real mkdeck and loads the deck it wrote: the test
+// fails when mkdeck does not complete or the deck cannot be read, and records a
+// failure for every fault the checker finds. Call through ASSERT_NO_FATAL_FAILURE.
+inline void compile_and_load(const TempDir &dir, const std::string &name, const std::string &source, Deck &deck) {
+    std::string log;
+    std::string path = compile(dir, name, source, &log);
+    ASSERT_FALSE(path.empty()) << log;
+    ASSERT_EQ(deck_load(path, deck), RC_OK);
+    EXPECT_TRUE(deck.faults.empty()) << fault_list(deck);
 }
 
 // Codes lines with a deck's tree: the code of each byte is its path from

@@ -15,12 +15,6 @@ namespace {
 
 using fixture::TempDir;
 
-std::string faults_of(const Deck &deck) {
-    std::string s;
-    for (const Fault &f : deck.faults) s += "  at " + std::to_string(f.position) + ": " + f.text + "\n";
-    return s;
-}
-
 std::vector<std::string> lines_of(const Deck &deck, const DeckCard &card) {
     std::vector<std::string> out;
     for (const DeckLine &line : card.lines) out.push_back(report_line(deck, line));
@@ -46,12 +40,8 @@ const char *const SMALL =
 
 TEST(DeckdumpRead, SmallSourceReadsBackAsWritten) {
     TempDir dir;
-    std::string log;
-    std::string path = fixture::compile(dir, "small", SMALL, &log);
-    ASSERT_FALSE(path.empty()) << log;
     Deck deck;
-    ASSERT_EQ(deck_load(path, deck), RC_OK);
-    EXPECT_TRUE(deck.faults.empty()) << faults_of(deck);
+    ASSERT_NO_FATAL_FAILURE(fixture::compile_and_load(dir, "small", SMALL, deck));
     EXPECT_STREQ(deck.file.deck_header.deck_title, "Tiny Deck");
 
     ASSERT_EQ(deck.cards.size(), 3u);
@@ -97,11 +87,8 @@ TEST(DeckdumpRead, LinkTargetBytesMayHoldTheLineFeed) {
         source += "Card " + std::to_string(c) + ".\n#end\n";
     }
     TempDir dir;
-    std::string path = fixture::compile(dir, "twelve", source);
-    ASSERT_FALSE(path.empty());
     Deck deck;
-    ASSERT_EQ(deck_load(path, deck), RC_OK);
-    EXPECT_TRUE(deck.faults.empty()) << faults_of(deck);
+    ASSERT_NO_FATAL_FAILURE(fixture::compile_and_load(dir, "twelve", source, deck));
     ASSERT_EQ(deck.cards.size(), 12u);
     EXPECT_EQ(lines_of(deck, deck.cards[0]),
               (std::vector<std::string>{"To [c10|ten] and back.", "More text.", "Card 0."}));
@@ -127,11 +114,8 @@ TEST(DeckdumpRead, SecondLeafPageAndTwoLevelKeywords) {
         source += "\nThis is card " + std::to_string(c) + ".\n#end\n";
     }
     TempDir dir;
-    std::string path = fixture::compile(dir, "sixtyfive", source);
-    ASSERT_FALSE(path.empty());
     Deck deck;
-    ASSERT_EQ(deck_load(path, deck), RC_OK);
-    EXPECT_TRUE(deck.faults.empty()) << faults_of(deck);
+    ASSERT_NO_FATAL_FAILURE(fixture::compile_and_load(dir, "sixtyfive", source, deck));
     ASSERT_EQ(deck.leaf_pages.size(), 2u);
     EXPECT_EQ(deck.leaf_pages[1].size(), 1u);
     ASSERT_EQ(deck.cards.size(), 65u);
@@ -141,7 +125,7 @@ TEST(DeckdumpRead, SecondLeafPageAndTwoLevelKeywords) {
     // decklib's card index finds every card where the checker found it.
     RecordStore store;
     store_init(store, static_cast<int16_t>(DECK_DATA_START), 0);
-    ASSERT_EQ(store_open(store, path, OPEN_READONLY), RC_OK);
+    ASSERT_EQ(store_open(store, dir / "sixtyfive.dck", OPEN_READONLY), RC_OK);
     CardIndex index;
     index_init(index, store);
     ASSERT_EQ(page_load(index.top, store.header.index_root), RC_OK);
