@@ -142,17 +142,31 @@ RunResult run_child(const std::string &dir, bool drop_root, const std::function<
     return r;
 }
 
+// The mkdeck an unprivileged child runs: a copy in a directory anyone may pass
+// through, since the build tree may lie below a directory only its owner can
+// enter (a checkout in a private temporary directory).
+const std::string &mkdeck_for_anyone() {
+    static WorkDir dir;
+    static const std::string path = [] {
+        std::string copy = dir / "mkdeck";
+        write_file(copy, read_file(BIN_DIR "/mkdeck"));
+        ::chmod(copy.c_str(), 0755);
+        return copy;
+    }();
+    return path;
+}
+
 // mkdeck in `dir`; limit_bytes > 0 sets a file-size limit (SIGXFSZ ignored, so
 // the write that crosses it fails instead of ending the program).
 RunResult run_mkdeck(const std::string &dir, std::vector<std::string> args, long limit_bytes = 0,
                      bool drop_root = false) {
+    std::string program = drop_root ? mkdeck_for_anyone() : BIN_DIR "/mkdeck";
     return run_child(dir, drop_root, [&] {
         if (limit_bytes > 0) {
             ::signal(SIGXFSZ, SIG_IGN);
             struct rlimit rl = {static_cast<rlim_t>(limit_bytes), static_cast<rlim_t>(limit_bytes)};
             ::setrlimit(RLIMIT_FSIZE, &rl);
         }
-        std::string program = BIN_DIR "/mkdeck";
         std::vector<char *> argv{program.data()};
         for (std::string &a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
