@@ -205,6 +205,19 @@ void cc_too_big(CardRun &run, int stored) {
     run.lines = stored;
 }
 
+// Codes a compiled line (its line feed included) with the given shift and
+// appends it to the record, or finds the card too big.
+void cc_store_compiled(CardRun &run, int shift, const char *line, size_t length) {
+    shift = std::clamp(shift, 0, 256);
+    const uint32_t room = static_cast<uint32_t>(CARD_RECORD_MAX - record_size);
+    uint32_t k = cc_code_line(shift, line, length, room);
+    if (k > room) {
+        cc_too_big(run, run.seen - 1);
+        return;
+    }
+    record_size += k;
+}
+
 void cc_store_line(CardRun &run, int shift) {
     // A line without links compiles to itself; the line feed is part of it.
     const char *line = converted_line;
@@ -218,14 +231,7 @@ void cc_store_line(CardRun &run, int shift) {
         line = compiled_line.data();
         length = static_cast<size_t>(n);
     }
-    shift = std::clamp(shift, 0, 256);
-    const uint32_t room = static_cast<uint32_t>(CARD_RECORD_MAX - record_size);
-    uint32_t k = cc_code_line(shift, line, length, room);
-    if (k > room) {
-        cc_too_big(run, run.seen - 1);
-        return;
-    }
-    record_size += k;
+    cc_store_compiled(run, shift, line, length);
 }
 
 void cc_text_line(CardRun &run, int shift) {
@@ -234,12 +240,26 @@ void cc_text_line(CardRun &run, int shift) {
     cc_store_line(run, shift);
 }
 
+// A text line as source_plain_line gives it: it compiles to itself.
+void cc_plain_line(CardRun &run, int shift, const char *line, size_t length) {
+    ++run.seen;
+    if (run.seen > run.lines) return;
+    cc_store_compiled(run, shift, line, length);
+}
+
 // Reads the card's lines up to the line that ends it.
 void cc_read_lines(CardRun &run) {
     const int wide = std::max(run.width, run.center_width);
     const int plain_shift = run.center_width > run.width ? (run.center_width - run.width) / 2 : 0;
     int visible;
-    while ((visible = read_card_line(converted_line, READ_LIMIT)) >= 0) {
+    for (;;) {
+        // The common text lines are coded straight from the read buffer.
+        size_t length;
+        while (const char *line = source_plain_line(length)) {
+            ++line_number;
+            cc_plain_line(run, plain_shift, line, length);
+        }
+        if ((visible = read_card_line(converted_line, READ_LIMIT)) < 0) break;
         int code = classify_line(converted_line);
         ++line_number;
         if (code == CMD_CENTER_LINE) {

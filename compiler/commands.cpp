@@ -404,6 +404,15 @@ void run_pass1() {
     source_rewind();  // from the start, whatever was read of a file before
     source_count_characters(true);
     for (;;) {
+        // The common text lines of a card are measured straight from the
+        // read buffer.
+        if (in_card && center_pending == 0) {
+            size_t length;
+            while (source_plain_line(length)) {
+                line_number++;
+                measure_text_line(static_cast<int>(length - 1));
+            }
+        }
         int visible = read_card_line(converted_line);
         if (visible < 0) break;
         int code = classify_line(converted_line);

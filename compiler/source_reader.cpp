@@ -111,26 +111,39 @@ int end_line(char *buffer) {
     return 5;
 }
 
-// Counts a run of bytes. Four tables taken in turn keep repeated bytes from
-// waiting on each other's increments; source_count_characters(false) adds
-// them into the coder's counts.
-uint32_t run_counts[4][256];
+// Counts a run of bytes two at a time: each pair of bytes adds one to its
+// slot in run_pairs, which halves the increments a run costs. A run of odd
+// length counts its last byte alone. source_count_characters(false) adds
+// both tables into the coder's counts.
+uint32_t run_pairs[256 * 256];
+uint32_t run_counts[256];
 
 void count_run(const uint8_t *bytes, size_t length) {
     size_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        run_counts[0][bytes[i]]++;
-        run_counts[1][bytes[i + 1]]++;
-        run_counts[2][bytes[i + 2]]++;
-        run_counts[3][bytes[i + 3]]++;
+    for (; i + 8 <= length; i += 8) {
+        // Which byte of a pair lands in the slot's high half does not matter:
+        // a pair counts for both of its bytes.
+        uint64_t eight;
+        std::memcpy(&eight, bytes + i, 8);
+        run_pairs[eight & 0xFFFF]++;
+        run_pairs[(eight >> 16) & 0xFFFF]++;
+        run_pairs[(eight >> 32) & 0xFFFF]++;
+        run_pairs[eight >> 48]++;
     }
-    for (; i < length; i++) run_counts[0][bytes[i]]++;
+    for (; i + 2 <= length; i += 2) run_pairs[bytes[i + 1] << 8 | bytes[i]]++;
+    if (i < length) run_counts[bytes[i]]++;
 }
 
 void flush_run_counts() {
+    for (int pair = 0; pair < 256 * 256; pair++) {
+        if (run_pairs[pair] == 0) continue;
+        huff_weights[pair & 0xFF].count += run_pairs[pair];
+        huff_weights[pair >> 8].count += run_pairs[pair];
+        run_pairs[pair] = 0;
+    }
     for (int b = 0; b < 256; b++) {
-        huff_weights[b].count += run_counts[0][b] + run_counts[1][b] + run_counts[2][b] + run_counts[3][b];
-        run_counts[0][b] = run_counts[1][b] = run_counts[2][b] = run_counts[3][b] = 0;
+        huff_weights[b].count += run_counts[b];
+        run_counts[b] = 0;
     }
 }
 
@@ -371,6 +384,32 @@ size_t scan_plain_line(const char *from, size_t look, char *to) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Length of the plain text line at `from` (line feed included) within the
+// `look` bytes there: a line that holds no tab, link marker or byte 00h to
+// 03h before its line feed and has at most `longest` bytes before it; 0 for
+// any other line. The scan stops at the first line feed or other byte of
+// these and reads whole blocks of 16: bytes past `look` up to the next whole
+// block may be read, and are never taken for the line's.
+size_t find_plain_line(const char *from, size_t look, size_t longest) {
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i marker = _mm_set1_epi8(link_marker);
+    if (link_marker == '\n') return 0;  // then no line feed ends a plain line
+    if (look > longest + 1) look = longest + 1;
+    for (size_t i = 0; i < look; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, tab)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(x, marker), _mm_cmpeq_epi8(x, line_feed)));
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        if (bits == 0) continue;
+        const size_t at = i + static_cast<unsigned>(__builtin_ctz(bits));
+        return at < look && from[at] == '\n' ? at + 1 : 0;
+    }
+    return 0;
+}
+#endif
+
 // Removes trailing white space (the line feed and a carriage return with it).
 void trim_output(Conversion &cv, const char *buffer) {
     while (cv.out > 0 && is_blank(buffer[cv.out - 1])) {
@@ -537,6 +576,29 @@ int read_card_line(char *buffer, int limit) {
                             : convert_plain_piece(buffer, length, counting);
     trim_output(cv, buffer);
     return finish_line(cv, buffer);
+}
+
+const char *source_plain_line(size_t &length) {
+#if defined(__SSE2__)
+    if (source.fd < 0 || source.at_end) return nullptr;
+    const size_t have = source.filled - source.start;
+    const char *from = source.buffer + source.start;
+    const size_t n = find_plain_line(from, have < READ_LIMIT - 1 ? have : READ_LIMIT - 1, LINE_VISIBLE_MAX);
+    // Not taken here: a line with trailing white space, one that starts with
+    // the command character (its converted form starts with a line feed when
+    // it is empty) or with Ctrl-Z.
+    if (n == 0 || from[0] == CTRL_Z) return nullptr;
+    if ((n > 1 ? from[0] : '\n') == command_char || (n > 1 && is_blank(from[n - 2]))) return nullptr;
+    source.start += n;
+    if (count_characters) count_run(reinterpret_cast<const uint8_t *>(from), n);
+    line_length = n - 1;
+    line_link_codes = false;
+    length = n;
+    return from;
+#else
+    (void)length;
+    return nullptr;
+#endif
 }
 
 size_t source_line_length() { return line_length; }

@@ -75,6 +75,15 @@ void source_count_characters(bool on);
 // starts with Ctrl-Z; -1 once the source is exhausted (buffer untouched).
 int read_card_line(char *buffer, int limit = READ_LIMIT);
 
+// The common line of a card file, taken straight from the read buffer: a text
+// line that read_card_line would deliver unchanged (no tab, link marker, byte
+// 00h to 03h or trailing white space, at most 256 characters, not starting
+// with the command character or Ctrl-Z), counted like any text line. Returns
+// the line with its line feed (`length` bytes, valid until the next read), or
+// null without reading anything when the next line is not one; read_card_line
+// then takes it.
+const char *source_plain_line(size_t &length);
+
 // The line read_card_line wrote last: its length before the line feed, and
 // whether it may hold link codes (false when it holds no 01h byte).
 size_t source_line_length();
