@@ -267,6 +267,8 @@ TEST(SourceReader, CardFileReadsLikeTheSameTextInMemory) {
     text += std::string(1500, 'c') + "\n" + std::string(2000, ' ') + "d\n" + "!x!y! tail  \n";
     text += "#card x\n   \n\n";
     for (int n : {1021, 1022, 1023, 1024}) text += std::string(n, 'e') + "\n";  // around the piece limit
+    size_t plain = 0;
+    for (int n = 0; n <= 300; n += 1 + n / 64, plain++) text += std::string(n, 'p') + "\n";  // around the 256 cut
 
     auto counted = [](auto read) {
         driver_reset();
@@ -288,8 +290,38 @@ TEST(SourceReader, CardFileReadsLikeTheSameTextInMemory) {
         source_from_text(text.c_str());
         return read_all();
     });
+    // As the passes read a card: the common lines straight from the buffer,
+    // every other line through read_card_line.
+    size_t taken = 0;
+    auto by_lane = counted([&] {
+        source_from_file(src.fd);
+        source_rewind();
+        std::vector<Delivered> lines;
+        for (;;) {
+            size_t length;
+            while (const char *line = source_plain_line(length)) {
+                lines.push_back({std::string(line, length), static_cast<int>(length) - 1, source_line_length(),
+                                 source_line_may_hold_link_codes()});
+                taken++;
+            }
+            int v = read_card_line(converted_line);
+            if (v < 0) break;
+            lines.push_back({converted_line, v, source_line_length(), source_line_may_hold_link_codes()});
+        }
+        return lines;
+    });
     ASSERT_EQ(from_file.first.size(), from_text.first.size());
-    ASSERT_EQ(from_file.first.size(), 40 * 8 + 2 + 2 + 1 + 3 + 6 + 1);  // the end line last
+    ASSERT_EQ(from_file.first.size(), 40 * 8 + 2 + 2 + 1 + 3 + 6 + plain + 1);  // the end line last
+    ASSERT_EQ(by_lane.first.size(), from_file.first.size());
+    EXPECT_GT(taken, 100u);
+    for (size_t i = 0; i < by_lane.first.size(); i++) {
+        const Delivered &l = by_lane.first[i], &f = from_file.first[i];
+        EXPECT_EQ(l.line, f.line) << "line " << i;
+        EXPECT_EQ(l.visible, f.visible) << "line " << i;
+        EXPECT_EQ(l.length, f.length) << "line " << i;
+        EXPECT_EQ(l.link_codes && !f.link_codes, false) << "line " << i;
+    }
+    EXPECT_EQ(by_lane.second, from_file.second);
     for (size_t i = 0; i < from_file.first.size(); i++) {
         const Delivered &f = from_file.first[i], &t = from_text.first[i];
         EXPECT_EQ(f.line, t.line) << "line " << i;
@@ -301,6 +333,62 @@ TEST(SourceReader, CardFileReadsLikeTheSameTextInMemory) {
         }
     }
     EXPECT_EQ(from_file.second, from_text.second);
+}
+
+TEST(SourceReader, PlainLineLeavesWhatItDoesNotTake) {
+    // Lines that read_card_line would change, or that may be commands, stay
+    // in the buffer for it, under each command character and link marker.
+    struct Case {
+        const char *name;
+        std::string line;
+        char command;
+        char marker;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"plain", "a line\n", '#', '!', true},
+        {"empty", "\n", '#', '!', true},
+        {"256 characters", std::string(256, 'x') + "\n", '#', '!', true},
+        {"257 characters", std::string(257, 'x') + "\n", '#', '!', false},
+        {"trailing blank", "a line \n", '#', '!', false},
+        {"carriage return", "a line\r\n", '#', '!', false},
+        {"tab", "a\tline\n", '#', '!', false},
+        {"marker", "a !x!y! line\n", '#', '!', false},
+        {"byte 01h", "a \x01 line\n", '#', '!', false},
+        {"command", "#card x\n", '#', '!', false},
+        {"Ctrl-Z", "\x1a line\n", '#', '!', false},
+        {"blank command character", " indented\n", ' ', '!', false},
+        {"line feed command character", "\n", '\n', '!', false},
+        {"line feed marker", "a line\n", '#', '\n', false},
+        {"other marker", "a !line\n", '#', '*', true},
+    };
+    for (const Case &c : cases) {
+        driver_reset();
+        command_char = c.command;
+        link_marker = c.marker;
+        // The lane reads only from the buffer: the first line fills it.
+        TempSource src("lead\n" + c.line + "next\n");
+        source_rewind();
+        next_line();
+        size_t length = 0;
+        const char *line = source_plain_line(length);
+        if (c.marker == '\n') {  // every line feed is a marker: no line is plain
+            EXPECT_EQ(line, nullptr) << c.name;
+            continue;
+        }
+        EXPECT_EQ(line != nullptr, c.taken) << c.name;
+        if (line) {
+            EXPECT_EQ(std::string(line, length), c.line) << c.name;
+        } else if (c.line[0] == '\x1a') {
+            EXPECT_EQ(next_line(), "#end\n") << c.name;  // Ctrl-Z still ends the source
+            continue;
+        } else {
+            EXPECT_NE(next_line(), "next\n") << c.name;  // the line is still there
+        }
+        line = source_plain_line(length);
+        ASSERT_NE(line, nullptr) << c.name;
+        EXPECT_EQ(std::string(line, length), "next\n") << c.name;
+    }
 }
 
 TEST(SourceReader, ClassifiesCommands) {
