@@ -7,14 +7,22 @@
 // writes use it) and at close; the bytes on disk are the same as with one
 // transfer per call. A failed write-out is reported as RC_IO by the
 // operation that triggered it.
+//
+// Creating over an existing regular file replaces its bytes in place rather
+// than truncating it first: rewriting a deck of megabytes then frees and
+// allocates no file space. The handle behaves as if the file had been
+// emptied: reads end at the highest byte written, bytes never written read as
+// zeros, and at close those bytes are written as zeros and the file is cut
+// to the bytes written.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Open modes.
-constexpr int16_t OPEN_CREATE = 0;    // read and write; created or truncated to 0
+constexpr int16_t OPEN_CREATE = 0;    // read and write; created, or read as empty and cut at close
 constexpr int16_t OPEN_UPDATE = 1;    // read and write an existing file
 constexpr int16_t OPEN_READONLY = 2;  // read only
 
@@ -39,6 +47,14 @@ struct UnitFile {
     int64_t file_pointer = 0;
     int64_t pending_start = 0;
     std::vector<uint8_t> pending;
+
+    // Internal, while an existing file's bytes are replaced: its size when
+    // opened, the end of the bytes written since, and the ranges [first,
+    // second) before that end not written yet.
+    bool replacing = false;
+    int64_t replaced_size = 0;
+    int64_t written_end = 0;
+    std::vector<std::pair<int64_t, int64_t>> unwritten;
 };
 
 // Closed handle with the given unit size: descriptor -1, path empty, not open.
@@ -48,8 +64,8 @@ void uf_init(UnitFile &file, int16_t unit_size);
 // or RC_OPEN when the path cannot be opened in the mode.
 int16_t uf_open(UnitFile &file, const std::string &path, int16_t mode);
 
-// 0, RC_CLOSE, or RC_IO when gathered writes could not be written out (the
-// file is closed in every case). Closing a handle that is not open gives 0.
+// 0, RC_CLOSE, or RC_IO when gathered writes could not be written out or a
+// replaced file could not be completed (the file is closed in every case). Closing a handle that is not open gives 0.
 int16_t uf_close(UnitFile &file);
 
 // New position in units; RC_NOT_OPEN; RC_SEEK for a position before the start

@@ -336,12 +336,21 @@ TEST(Mkdeck, DeckGoesToTheCurrentDirectory) {
     RunResult r = run_mkdeck(dir / "out", {"missing", "b"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(exists(dir / "out/b.dck"));
-    // An existing deck is replaced.
-    write_file(dir / "out/b.dck", std::string(5000, 'z'));
-    EXPECT_EQ(run_mkdeck(dir / "out", {"b"}).status, 0);
+    // An existing deck is replaced, larger or smaller: byte for byte the
+    // deck of a fresh compile, none of its old bytes left.
+    const std::string fresh = read_file(dir / "out/b.dck");
+    for (size_t old_size : {size_t{5000}, size_t{40}}) {
+        write_file(dir / "out/b.dck", std::string(old_size, 'z'));
+        EXPECT_EQ(run_mkdeck(dir / "out", {"b"}).status, 0);
+        EXPECT_EQ(read_file(dir / "out/b.dck"), fresh) << old_size;
+    }
     Deck deck;
     ASSERT_TRUE(load_deck(dir / "out/b.dck", deck));
     EXPECT_EQ(deck.header.card_count, 1);
+    // A compilation that fails leaves no deck, old or new.
+    write_file(dir / "out/b.txt", "no cards\n");
+    EXPECT_EQ(run_mkdeck(dir / "out", {"b"}).status, 2);
+    EXPECT_FALSE(exists(dir / "out/b.dck"));
 }
 
 TEST(Mkdeck, DeckThatCannotBeCreated) {

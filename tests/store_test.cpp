@@ -472,40 +472,82 @@ TEST(UnitFileTest, UnitsScalePositions) {
 }
 
 // Gathered writes: a random mix of writes and reads at assorted positions
-// sees and leaves exactly the bytes of a plain in-memory model.
+// sees and leaves exactly the bytes of a plain in-memory model. Creating over
+// an existing file (smaller or larger than what is written) makes no
+// difference: its old bytes are never seen and never left behind.
 TEST(UnitFileTest, GatheredWritesMatchAPlainModel) {
+    for (size_t old_size : {size_t{0}, size_t{100}, size_t{300000}}) {
+        SCOPED_TRACE("old file of " + std::to_string(old_size) + " bytes");
+        test_files::WorkDir dir("unit_file_");
+        std::string path = dir / "f";
+        if (old_size > 0) {
+            std::ofstream old(path, std::ios::binary);
+            old << std::string(old_size, '\xA5');
+        }
+        UnitFile f;
+        uf_init(f, 1);
+        ASSERT_EQ(uf_open(f, path, OPEN_CREATE), RC_OK);
+        std::vector<uint8_t> model;
+        std::mt19937 gen(42);
+        int64_t cursor = 0;
+        for (int op = 0; op < 4000; ++op) {
+            unsigned kind = gen() % 10;
+            uint32_t size = 1 + gen() % 300;
+            // Writes past the end leave gaps, which read as zeros.
+            int64_t at = kind < 6 ? cursor : static_cast<int64_t>(gen() % (model.size() + 500));
+            if (kind < 8) {  // mostly sequential writes, some elsewhere
+                std::vector<uint8_t> bytes(size);
+                for (auto &b : bytes) b = static_cast<uint8_t>(gen());
+                ASSERT_EQ(uf_transfer(f, UF_WRITE, bytes.data(), size, static_cast<int32_t>(at)),
+                          static_cast<int32_t>(size));
+                if (model.size() < static_cast<size_t>(at) + size) model.resize(static_cast<size_t>(at) + size, 0);
+                std::copy(bytes.begin(), bytes.end(), model.begin() + at);
+                cursor = at + size;
+            } else {
+                std::vector<uint8_t> bytes(size);
+                int32_t n = uf_transfer(f, UF_READ, bytes.data(), size, static_cast<int32_t>(at));
+                int64_t expect_n = std::clamp<int64_t>(static_cast<int64_t>(model.size()) - at, 0, size);
+                ASSERT_EQ(n, expect_n);
+                for (int32_t i = 0; i < n; ++i)
+                    ASSERT_EQ(bytes[static_cast<size_t>(i)], model[static_cast<size_t>(at + i)]) << "at " << at + i;
+            }
+        }
+        ASSERT_EQ(uf_close(f), RC_OK);
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> disk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(disk, model);
+    }
+}
+
+// Creating over an existing file whose gaps are never written: they are
+// zeros on disk after the close, as in a new file, and the old tail is gone.
+TEST(UnitFileTest, CreatingOverAnOldFileLeavesNoneOfItsBytes) {
     test_files::WorkDir dir("unit_file_");
     std::string path = dir / "f";
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << std::string(5000, 'o');
+    }
     UnitFile f;
     uf_init(f, 1);
     ASSERT_EQ(uf_open(f, path, OPEN_CREATE), RC_OK);
-    std::vector<uint8_t> model;
-    std::mt19937 gen(42);
-    int64_t cursor = 0;
-    for (int op = 0; op < 4000; ++op) {
-        unsigned kind = gen() % 10;
-        uint32_t size = 1 + gen() % 300;
-        int64_t at = kind < 6 ? cursor : static_cast<int64_t>(gen() % (model.size() + 500));
-        if (kind < 8) {  // mostly sequential writes, some elsewhere
-            std::vector<uint8_t> bytes(size);
-            for (auto &b : bytes) b = static_cast<uint8_t>(gen());
-            ASSERT_EQ(uf_transfer(f, UF_WRITE, bytes.data(), size, static_cast<int32_t>(at)),
-                      static_cast<int32_t>(size));
-            if (model.size() < static_cast<size_t>(at) + size) model.resize(static_cast<size_t>(at) + size, 0);
-            std::copy(bytes.begin(), bytes.end(), model.begin() + at);
-            cursor = at + size;
-        } else {
-            std::vector<uint8_t> bytes(size);
-            int32_t n = uf_transfer(f, UF_READ, bytes.data(), size, static_cast<int32_t>(at));
-            int64_t expect_n = std::clamp<int64_t>(static_cast<int64_t>(model.size()) - at, 0, size);
-            ASSERT_EQ(n, expect_n);
-            for (int32_t i = 0; i < n; ++i) ASSERT_EQ(bytes[static_cast<size_t>(i)], model[static_cast<size_t>(at + i)]);
-        }
-    }
+    uint8_t head[4] = {1, 2, 3, 4};
+    ASSERT_EQ(uf_transfer(f, UF_WRITE, head, 4, 0), 4);
+    ASSERT_EQ(uf_transfer(f, UF_WRITE, head, 4, 1000), 4);  // bytes 4 to 999 never written
+    ASSERT_EQ(uf_transfer(f, UF_WRITE, head, 2, 10), 2);
+    uint8_t back[16];
+    EXPECT_EQ(uf_transfer(f, UF_READ, back, 16, 0), 16);
+    const uint8_t expect[16] = {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 16), std::vector<uint8_t>(expect, expect + 16));
+    EXPECT_EQ(uf_transfer(f, UF_READ, back, 16, 1002), 2);  // the file ends at the last byte written
     ASSERT_EQ(uf_close(f), RC_OK);
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> disk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(disk, model);
+    std::vector<uint8_t> want(1004, 0);
+    std::copy(head, head + 4, want.begin());
+    std::copy(head, head + 2, want.begin() + 10);
+    std::copy(head, head + 4, want.begin() + 1000);
+    EXPECT_EQ(disk, want);
 }
 
 // A write-out that fails is the RC_IO of the operation that caused it.
