@@ -30,9 +30,9 @@ struct LineSource {
     const char *text = nullptr;   // text in memory, read position
     bool at_end = false;
     // The card file's read buffer: bytes [start, filled) not yet delivered.
-    // The scan for line ends reads whole blocks of 16 bytes: the padding
-    // keeps the last block inside the buffer.
-    char buffer[FILE_BUFFER_SIZE + 16];
+    // The scans for line ends read whole blocks of up to 64 bytes: the
+    // padding keeps the last block inside the buffer.
+    char buffer[FILE_BUFFER_SIZE + 64];
     size_t start = 0;
     size_t filled = 0;
     bool file_done = false;       // the file has no more bytes (or a read failed)
@@ -385,25 +385,35 @@ size_t scan_plain_line(const char *from, size_t look, char *to) {
 #endif
 
 #if defined(__SSE2__)
+// Line feeds and the bytes that end a plain line (a tab, the link marker,
+// 00h to 03h) among 16 bytes: one bit for each.
+unsigned line_stops(const char *p, __m128i tab, __m128i marker, __m128i line_feed) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, tab)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(x, marker), _mm_cmpeq_epi8(x, line_feed)));
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+
 // Length of the plain text line at `from` (line feed included) within the
 // `look` bytes there: a line that holds no tab, link marker or byte 00h to
 // 03h before its line feed and has at most `longest` bytes before it; 0 for
 // any other line. The scan stops at the first line feed or other byte of
-// these and reads whole blocks of 16: bytes past `look` up to the next whole
-// block may be read, and are never taken for the line's.
+// these and reads whole blocks of 64 (most lines end in the first): bytes
+// past `look` up to the next whole block may be read, and are never taken
+// for the line's.
 size_t find_plain_line(const char *from, size_t look, size_t longest) {
     const __m128i line_feed = _mm_set1_epi8('\n');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i marker = _mm_set1_epi8(link_marker);
     if (link_marker == '\n') return 0;  // then no line feed ends a plain line
     if (look > longest + 1) look = longest + 1;
-    for (size_t i = 0; i < look; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        const __m128i stops = _mm_or_si128(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, tab)),
-                                           _mm_or_si128(_mm_cmpeq_epi8(x, marker), _mm_cmpeq_epi8(x, line_feed)));
-        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    for (size_t i = 0; i < look; i += 64) {
+        const uint64_t bits = uint64_t{line_stops(from + i, tab, marker, line_feed)} |
+                              uint64_t{line_stops(from + i + 16, tab, marker, line_feed)} << 16 |
+                              uint64_t{line_stops(from + i + 32, tab, marker, line_feed)} << 32 |
+                              uint64_t{line_stops(from + i + 48, tab, marker, line_feed)} << 48;
         if (bits == 0) continue;
-        const size_t at = i + static_cast<unsigned>(__builtin_ctz(bits));
+        const size_t at = i + static_cast<unsigned>(__builtin_ctzll(bits));
         return at < look && from[at] == '\n' ? at + 1 : 0;
     }
     return 0;

@@ -199,14 +199,15 @@ uint64_t huff_eight(const uint8_t *bytes) {
     return word;
 }
 
-uint32_t huff_pack(HuffEncoder &e, const uint8_t *input, uint32_t length, uint8_t *to) {
+inline __attribute__((always_inline)) uint32_t huff_pack(HuffEncoder &e, const uint8_t *input, uint32_t length,
+                                                        uint8_t *to) {
     const unsigned pending = static_cast<unsigned>(e.bit_count);
     HuffPacker p{pending ? e.bit_buffer << (64 - pending) : 0, pending, to};
     const uint8_t *next = input;
     const uint8_t *const end = input + length;
     if (huff_pairs_ready) {
         // Four pairs a round, two of them between stores.
-        for (; end - next >= 8; next += 8) {
+        for (uint32_t rounds = length / 8; rounds > 0; --rounds, next += 8) {
             const uint64_t eight = huff_eight(next);
             const uint64_t a = huff_pair[eight & 0xFFFF];
             const uint64_t b = huff_pair[(eight >> 16) & 0xFFFF];
@@ -221,6 +222,15 @@ uint32_t huff_pack(HuffEncoder &e, const uint8_t *input, uint32_t length, uint8_
             p.store();
             p.put(c);
             p.put(d);
+            p.store();
+        }
+    }
+    // The last bytes: a pair at a time while the pairs are short.
+    if (huff_pairs_ready) {
+        for (; end - next >= 2; next += 2) {
+            const uint64_t pair = huff_pair[next[1] << 8 | next[0]];
+            if (pair & HUFF_SLOW) break;
+            p.put(pair);
             p.store();
         }
     }
