@@ -30,9 +30,16 @@ unsigned char cc_fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a
 // two slots, at most half full). A name is entered only when no equal one is
 // there, so the first card of equal names keeps its number, as a walk in card
 // order would find it. The names themselves stay in the card name table.
+// A slot holds the name's hash beside its card number, so that a probe
+// touches a name only when the hashes agree: the names lie all over the heap,
+// and pass 2 has long pushed them out of the cache.
+struct LinkSlot {
+    uint32_t hash;
+    int card;  // -1 for an empty slot
+};
 std::vector<const char *> link_name_of;  // card number -> name
 std::vector<size_t> link_name_len;
-std::vector<int> link_slots;             // card number, or -1 for an empty slot
+std::vector<LinkSlot> link_slots;
 
 uint32_t cc_hash(const char *text, size_t length) {
     uint32_t h = 2166136261u;
@@ -50,10 +57,13 @@ bool cc_same(const char *a, const char *b, size_t length) {
 // would go.
 size_t cc_slot(const char *text, size_t length) {
     const size_t mask = link_slots.size() - 1;
-    for (size_t s = cc_hash(text, length) & mask;; s = (s + 1) & mask) {
-        int card = link_slots[s];
-        if (card < 0) return s;
-        if (link_name_len[card] == length && cc_same(link_name_of[card], text, length)) return s;
+    const uint32_t hash = cc_hash(text, length);
+    for (size_t s = hash & mask;; s = (s + 1) & mask) {
+        const LinkSlot &slot = link_slots[s];
+        if (slot.card < 0) return s;
+        if (slot.hash == hash && link_name_len[slot.card] == length &&
+            cc_same(link_name_of[slot.card], text, length))
+            return s;
     }
 }
 
@@ -91,20 +101,20 @@ void bind_link_targets(const char *const *names, int count) {
     link_name_len.assign(static_cast<size_t>(count), 0);
     size_t slots = 16;
     while (slots < 2 * static_cast<size_t>(count)) slots *= 2;
-    link_slots.assign(slots, -1);
+    link_slots.assign(slots, LinkSlot{0, -1});
     for (int i = 0; i < count; ++i) {
         const char *name = names[i] ? names[i] : "";
         link_name_of[i] = name;
         link_name_len[i] = std::char_traits<char>::length(name);
         size_t s = cc_slot(name, link_name_len[i]);
-        if (link_slots[s] < 0) link_slots[s] = i;
+        if (link_slots[s].card < 0) link_slots[s] = LinkSlot{cc_hash(name, link_name_len[i]), i};
     }
     reserved_links[0].code = static_cast<int16_t>(count - 1);
 }
 
 int resolve_link_target(const char *target, size_t length) {
     if (!link_slots.empty()) {
-        int card = link_slots[cc_slot(target, length)];
+        int card = link_slots[cc_slot(target, length)].card;
         if (card >= 0) return card;
     }
     if (length >= 5) {
