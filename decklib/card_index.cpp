@@ -20,9 +20,12 @@ void page_init(IndexPage &page, RecordStore &store) {
 
 int32_t page_flush(IndexPage &page) {
     uint8_t bytes[INDEX_PAGE_BYTES];
-    for (uint16_t i = 0; i < page.entry_count; ++i)
+    // A page never holds more than INDEX_PAGE_ENTRIES; the bound is spelt
+    // out for the compiler, which cannot see it and warns about the buffer.
+    const uint16_t count = page.entry_count < INDEX_PAGE_ENTRIES ? page.entry_count : INDEX_PAGE_ENTRIES;
+    for (uint16_t i = 0; i < count; ++i)
         put_u32(bytes + i * INDEX_ENTRY_BYTES, page.entries[i]);
-    return store_add(*page.store, bytes, page.entry_count * INDEX_ENTRY_BYTES);
+    return store_add(*page.store, bytes, count * INDEX_ENTRY_BYTES);
 }
 
 int32_t page_add(IndexPage &page, uint32_t value) {
