@@ -49,6 +49,10 @@ bool line_link_codes = true;
 
 // The raw piece as read: in the file buffer or in the text, not copied.
 const char *raw_line = nullptr;
+// The line of the file buffer that source_plain_line found holding a tab, a
+// marker or a byte 00h to 03h: read_card_line takes the general way for it
+// at once. Only a hint: a line it names wrongly merely takes that way too.
+const char *special_line = nullptr;
 // Per output byte of the conversion: 1 when it is visible.
 uint8_t visible_flag[CONVERTED_LINE_ROOM];
 
@@ -330,6 +334,68 @@ Conversion convert_plain_piece(char *buffer, size_t length, bool counting) {
     return cv;
 }
 
+#if defined(__SSE2__)
+// The common line with links: its only special bytes are link markers, none
+// of them escaped, in whole links, and it is short enough that no cut can
+// reach it. It is converted as convert_piece would, but without a visible
+// flag per byte: it ends outside any link, so its trailing blanks are
+// visible ones. Returns false, having changed nothing, for any other piece.
+// Reads the piece in whole blocks of 16 bytes: only for the file buffer.
+bool convert_link_piece(char *buffer, size_t length, bool counting, Conversion &cv) {
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i marker = _mm_set1_epi8(link_marker);
+    const __m128i backslash = _mm_set1_epi8('\\');
+    // Where the markers are; a line with more of them takes the general way.
+    constexpr size_t MARKERS_MAX = 48;
+    size_t marker_at[MARKERS_MAX];
+    size_t markers = 0;
+    unsigned after_backslash = 0;  // 1 when the byte before the block is a backslash
+    for (size_t i = 0; i < length; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw_line + i));
+        const unsigned keep = length - i >= 16 ? 0xFFFFu : (1u << (length - i)) - 1;
+        const unsigned others =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, tab))));
+        const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, marker))) & keep;
+        const unsigned slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, backslash))) & keep;
+        if ((others & keep) != 0 || (marks & (slashes << 1 | after_backslash)) != 0) return false;
+        after_backslash = (slashes >> 15) & 1;
+        for (unsigned m = marks; m != 0; m &= m - 1) {
+            if (markers == MARKERS_MAX) return false;
+            marker_at[markers++] = i + static_cast<unsigned>(__builtin_ctz(m));
+        }
+    }
+    if (markers % 3 != 0 || length - markers > LINE_VISIBLE_MAX) return false;
+    size_t out = 0;
+    size_t visible = 0;
+    int state = 0;
+    for (size_t i = 0, k = 0;; k++) {
+        const bool found = k < markers;
+        const size_t at = found ? marker_at[k] : length;
+        std::memcpy(buffer + out, raw_line + i, at - i);
+        out += at - i;
+        if (state != 1) {  // a target is neither seen nor counted
+            visible += at - i;
+            if (counting) count_run(reinterpret_cast<const uint8_t *>(raw_line + i), at - i);
+        }
+        if (!found) break;
+        state++;
+        buffer[out++] = static_cast<char>(state);
+        if (counting) huff_count(static_cast<uint8_t>(state));
+        if (state == 3) state = 0;
+        i = at + 1;
+    }
+    while (out > 0 && is_blank(buffer[out - 1])) {
+        out--;
+        visible--;
+    }
+    cv = Conversion{};
+    cv.out = out;
+    cv.visible = visible;
+    cv.all_visible = true;  // nothing is left to trim or cut
+    return true;
+}
+#endif
+
 // Ends the piece at a zero byte (as its text ends there); tells whether it
 // holds a tab, a link marker or a byte 01h to 03h.
 bool scan_piece(size_t &length) {
@@ -397,15 +463,18 @@ unsigned line_stops(const char *p, __m128i tab, __m128i marker, __m128i line_fee
 // Length of the plain text line at `from` (line feed included) within the
 // `look` bytes there: a line that holds no tab, link marker or byte 00h to
 // 03h before its line feed and has at most `longest` bytes before it; 0 for
-// any other line. The scan stops at the first line feed or other byte of
-// these and reads whole blocks of 64 (most lines end in the first): bytes
+// any other line, and NOT_PLAIN for a line that holds one of those bytes
+// before its line feed. The scan stops at the first line feed or other byte
+// of these and reads whole blocks of 64 (most lines end in the first): bytes
 // past `look` up to the next whole block may be read, and are never taken
 // for the line's.
+constexpr size_t NOT_PLAIN = ~size_t{0};
+
 size_t find_plain_line(const char *from, size_t look, size_t longest) {
     const __m128i line_feed = _mm_set1_epi8('\n');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i marker = _mm_set1_epi8(link_marker);
-    if (link_marker == '\n') return 0;  // then no line feed ends a plain line
+    if (link_marker == '\n') return NOT_PLAIN;  // then no line feed ends a plain line
     if (look > longest + 1) look = longest + 1;
     for (size_t i = 0; i < look; i += 64) {
         const uint64_t bits = uint64_t{line_stops(from + i, tab, marker, line_feed)} |
@@ -414,7 +483,8 @@ size_t find_plain_line(const char *from, size_t look, size_t longest) {
                               uint64_t{line_stops(from + i + 48, tab, marker, line_feed)} << 48;
         if (bits == 0) continue;
         const size_t at = i + static_cast<unsigned>(__builtin_ctzll(bits));
-        return at < look && from[at] == '\n' ? at + 1 : 0;
+        if (at >= look) return 0;
+        return from[at] == '\n' ? at + 1 : NOT_PLAIN;
     }
     return 0;
 }
@@ -565,7 +635,7 @@ int read_card_line(char *buffer, int limit) {
     if (source.at_end) return -1;
     size_t room = limit > 1 ? static_cast<size_t>(limit - 1) : 1;
     if (room > READ_LIMIT - 1) room = READ_LIMIT - 1;
-    if (source.fd >= 0) {
+    if (source.fd >= 0 && source.buffer + source.start != special_line) {
         int visible = read_plain_file_line(buffer, room);
         if (visible != -2) return visible;
     }
@@ -577,13 +647,20 @@ int read_card_line(char *buffer, int limit) {
         line_length = 4;
         return end_line(buffer);
     }
+    Conversion cv;
+#if defined(__SSE2__)
+    // A piece that convert_link_piece takes holds no zero byte, so nothing
+    // of it is cut and its command code is the one it has.
+    if (source.fd >= 0 &&
+        convert_link_piece(buffer, length, count_characters && !is_command(classify_piece(length)), cv))
+        return finish_line(cv, buffer);
+#endif
     bool special = scan_piece(length);
     const int code = classify_piece(length);
     bool counting = count_characters && !is_command(code);
     // The lines whose text is coded: text lines and the menu line.
     bool blank_codes = code == CMD_TEXT || code == CMD_MENU;
-    Conversion cv = special ? convert_piece(buffer, length, counting, blank_codes)
-                            : convert_plain_piece(buffer, length, counting);
+    cv = special ? convert_piece(buffer, length, counting, blank_codes) : convert_plain_piece(buffer, length, counting);
     trim_output(cv, buffer);
     return finish_line(cv, buffer);
 }
@@ -597,6 +674,10 @@ const char *source_plain_line(size_t &length) {
     // Not taken here: a line with trailing white space, one that starts with
     // the command character (its converted form starts with a line feed when
     // it is empty) or with Ctrl-Z.
+    if (n == NOT_PLAIN) {
+        special_line = from;  // read_plain_file_line would refuse it too
+        return nullptr;
+    }
     if (n == 0 || from[0] == CTRL_Z) return nullptr;
     if ((n > 1 ? from[0] : '\n') == command_char || (n > 1 && is_blank(from[n - 2]))) return nullptr;
     source.start += n;
