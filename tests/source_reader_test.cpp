@@ -269,6 +269,26 @@ TEST(SourceReader, CardFileReadsLikeTheSameTextInMemory) {
     for (int n : {1021, 1022, 1023, 1024}) text += std::string(n, 'e') + "\n";  // around the piece limit
     size_t plain = 0;
     for (int n = 0; n <= 300; n += 1 + n / 64, plain++) text += std::string(n, 'p') + "\n";  // around the 256 cut
+    // Lines with whole links, which the card file converts in one scan, and
+    // their neighbours that it leaves to the general way.
+    const std::string with_links[] = {
+        "!t!shown!",
+        "a !t!shown! b !u!more! c",
+        "!!card name! at the start",
+        "ends with a link !t!x!   ",
+        "!t! spaced text ! and blanks after   \r",
+        "#card !t!name! kw",
+        std::string(250, 'w') + " !t!x!",          // short enough after the markers go
+        std::string(255, 'w') + " !target!x!",     // cut: the general way
+        std::string(40, '!'),                      // not whole links
+        std::string(48, '!') + "z",                // many links
+        std::string(51, '!') + "z",                // more markers than one scan keeps
+        "escaped \\!t!x! link",
+        std::string(15, 'e') + "\\!t!x!",            // escaped across two blocks of the scan
+        "!t!x! " + std::string(260, 'w'),               // cut after the link's hidden bytes
+        "tab\tand !t!x! link",
+    };
+    for (const std::string &line : with_links) text += line + "\n";
 
     auto counted = [](auto read) {
         driver_reset();
@@ -311,7 +331,7 @@ TEST(SourceReader, CardFileReadsLikeTheSameTextInMemory) {
         return lines;
     });
     ASSERT_EQ(from_file.first.size(), from_text.first.size());
-    ASSERT_EQ(from_file.first.size(), 40 * 8 + 2 + 2 + 1 + 3 + 6 + plain + 1);  // the end line last
+    ASSERT_EQ(from_file.first.size(), 40 * 8 + 2 + 2 + 1 + 3 + 6 + plain + std::size(with_links) + 1);  // the end line last
     ASSERT_EQ(by_lane.first.size(), from_file.first.size());
     EXPECT_GT(taken, 100u);
     for (size_t i = 0; i < by_lane.first.size(); i++) {
