@@ -53,11 +53,10 @@ bool cc_same(const char *a, const char *b, size_t length) {
     return true;
 }
 
-// The slot that holds a name equal to the text, or the empty slot where it
-// would go.
-size_t cc_slot(const char *text, size_t length) {
+// The slot that holds a name equal to the text (whose cc_hash is `hash`), or
+// the empty slot where it would go.
+size_t cc_slot(const char *text, size_t length, uint32_t hash) {
     const size_t mask = link_slots.size() - 1;
-    const uint32_t hash = cc_hash(text, length);
     for (size_t s = hash & mask;; s = (s + 1) & mask) {
         const LinkSlot &slot = link_slots[s];
         if (slot.card < 0) return s;
@@ -106,15 +105,16 @@ void bind_link_targets(const char *const *names, int count) {
         const char *name = names[i] ? names[i] : "";
         link_name_of[i] = name;
         link_name_len[i] = std::char_traits<char>::length(name);
-        size_t s = cc_slot(name, link_name_len[i]);
-        if (link_slots[s].card < 0) link_slots[s] = LinkSlot{cc_hash(name, link_name_len[i]), i};
+        const uint32_t hash = cc_hash(name, link_name_len[i]);
+        size_t s = cc_slot(name, link_name_len[i], hash);
+        if (link_slots[s].card < 0) link_slots[s] = LinkSlot{hash, i};
     }
     reserved_links[0].code = static_cast<int16_t>(count - 1);
 }
 
 int resolve_link_target(const char *target, size_t length) {
     if (!link_slots.empty()) {
-        int card = link_slots[cc_slot(target, length)].card;
+        int card = link_slots[cc_slot(target, length, cc_hash(target, length))].card;
         if (card >= 0) return card;
     }
     if (length >= 5) {

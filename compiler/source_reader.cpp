@@ -418,37 +418,6 @@ int classify_piece(size_t length) {
     return classify_line(head);
 }
 
-#if defined(__SSE2__)
-// The common line of a card file: it ends with a line feed within the next
-// `look` bytes and holds no tab, link marker or byte 00h to 03h before it.
-// Copies the bytes to `to` 16 at a time while looking (`to` has room for the
-// whole blocks) and returns the line's length, line feed included; 0 for any
-// other line, which then takes the general way.
-size_t scan_plain_line(const char *from, size_t look, char *to) {
-    const __m128i line_feed = _mm_set1_epi8('\n');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i marker = _mm_set1_epi8(link_marker);
-    for (size_t i = 0; i < look; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), x);
-        unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, line_feed)));
-        const __m128i odd = _mm_or_si128(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, tab)),
-                                         _mm_cmpeq_epi8(x, marker));
-        unsigned specials = static_cast<unsigned>(_mm_movemask_epi8(odd));
-        if (look - i < 16) {  // bytes past `look` are not the line's
-            const unsigned keep = (1u << (look - i)) - 1;
-            ends &= keep;
-            specials &= keep;
-        }
-        if ((ends | specials) == 0) continue;
-        if (ends == 0) return 0;
-        const unsigned end = static_cast<unsigned>(__builtin_ctz(ends));
-        if (specials & ((2u << end) - 1)) return 0;  // at or before the line feed
-        return i + end + 1;
-    }
-    return 0;
-}
-#endif
 
 #if defined(__SSE2__)
 // Line feeds and the bytes that end a plain line (a tab, the link marker,
@@ -470,7 +439,7 @@ unsigned line_stops(const char *p, __m128i tab, __m128i marker, __m128i line_fee
 // for the line's.
 constexpr size_t NOT_PLAIN = ~size_t{0};
 
-size_t find_plain_line(const char *from, size_t look, size_t longest) {
+inline __attribute__((always_inline)) size_t find_plain_line(const char *from, size_t look, size_t longest) {
     const __m128i line_feed = _mm_set1_epi8('\n');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i marker = _mm_set1_epi8(link_marker);
@@ -601,22 +570,23 @@ int finish_line(Conversion &cv, char *buffer) {
     return static_cast<int>(cv.visible);
 }
 
-// A common line of the card file straight from the read buffer (see
-// scan_plain_line); -2 when the line is not one.
+// A common line of the card file straight from the read buffer: it ends with
+// a line feed within the room and holds no tab, link marker or byte 00h to
+// 03h before it (see find_plain_line); -2 when the line is not one, which
+// then takes the general way.
 int read_plain_file_line(char *buffer, size_t room) {
 #if defined(__SSE2__)
     const size_t have = source.filled - source.start;
     const char *from = source.buffer + source.start;
-    const size_t length = scan_plain_line(from, have < room ? have : room, buffer);
-    if (length == 0 || from[0] == CTRL_Z) return -2;
+    const size_t length = find_plain_line(from, have < room ? have : room, room);
+    if (length == 0 || length == NOT_PLAIN || from[0] == CTRL_Z) return -2;
     source.start += length;
     raw_line = from;
     if (count_characters && !is_command(classify_piece(length)))
         count_run(reinterpret_cast<const uint8_t *>(from), length);
-    // Trailing white space is looked up in the read buffer: the copy has
-    // just been written.
     size_t kept = length;
     while (kept > 0 && is_blank(from[kept - 1])) kept--;
+    std::memcpy(buffer, from, kept);
     Conversion cv;
     cv.out = cv.visible = kept;
     cv.all_visible = true;

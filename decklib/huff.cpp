@@ -224,9 +224,7 @@ inline __attribute__((always_inline)) uint32_t huff_pack(HuffEncoder &e, const u
             p.put(d);
             p.store();
         }
-    }
-    // The last bytes: a pair at a time while the pairs are short.
-    if (huff_pairs_ready) {
+        // The last bytes: a pair at a time while the pairs are short.
         for (; end - next >= 2; next += 2) {
             const uint64_t pair = huff_pair[next[1] << 8 | next[0]];
             if (pair & HUFF_SLOW) break;
