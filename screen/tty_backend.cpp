@@ -150,8 +150,12 @@ void tty_on_fatal(int sig) {
     errno = saved;
 }
 
+// Set while tty_on_stop waits for SIGCONT: it draws the page again itself.
+volatile sig_atomic_t tty_stopping = 0;
+
 void tty_on_stop(int) {
     int saved = errno;
+    tty_stopping = 1;
     bool was_taken = tty.taken;
     if (was_taken) endwin();
     struct sigaction ours {}, dfl {};
@@ -168,6 +172,19 @@ void tty_on_stop(int) {
         clearok(curscr, TRUE);
         wrefresh(stdscr);
     }
+    tty_stopping = 0;
+    errno = saved;
+}
+
+// A stop the program could not see (SIGSTOP): while it lasted the shell had
+// the terminal, set its own modes and wrote over the page. On SIGCONT the
+// program's modes are set again and the page is drawn again.
+void tty_on_continue(int) {
+    if (tty_stopping || !tty.taken) return;
+    int saved = errno;
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    wrefresh(stdscr);
     errno = saved;
 }
 
@@ -194,6 +211,7 @@ void tty_set_signals() {
     tty_catch(SIGHUP, tty_on_fatal);
     tty_catch(SIGQUIT, tty_on_fatal);  // Ctrl-\ still reaches the program
     tty_catch(SIGTSTP, tty_on_stop);
+    tty_catch(SIGCONT, tty_on_continue);
     std::atexit(tty_at_exit);
 }
 

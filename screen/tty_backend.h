@@ -7,7 +7,8 @@
 // handed back by tty_release(), so that what the program prints on standard
 // output before or after its full-screen part stays on the normal screen.
 // It is also handed back at exit and on SIGINT, SIGTERM, SIGHUP and SIGQUIT,
-// and around a stop (SIGTSTP, SIGCONT); a resize draws the page again.
+// and around a stop (SIGTSTP, SIGCONT); a resize, and a continue after a stop
+// the program could not catch (SIGSTOP), draw the page again.
 //
 // A terminal smaller than 80x25 shows a notice with its size and the size
 // needed instead of the page; the program waits there until the terminal is

@@ -338,6 +338,24 @@ TEST_F(ScreenTty, SignalsRestoreTheTerminal) {
     EXPECT_EQ(tmux.flags().substr(0, 1), "1");
     Screen again = tmux.screen();
     for (int row = 0; row < 25; row++) EXPECT_EQ(row_text(again, row), row_text(before, row)) << row;
+    // A stop it cannot catch: the shell writes over the page meanwhile, and
+    // the continue draws it again with the program's modes.
+    pid_t stopped = tmux.child();
+    ASSERT_GT(stopped, 0);
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    ASSERT_TRUE(tmux.wait_for("Stopped"));
+    tmux.line("fg");
+    // The shell's lines stay on the page until it is drawn again.
+    auto same_page = [&] {
+        Screen now = tmux.screen();
+        for (int row = 0; row < 25; row++)
+            if (row_text(now, row) != row_text(before, row)) return false;
+        return true;
+    };
+    bool drawn = false;
+    for (int i = 0; i < 500 && !(drawn = same_page()); i++) usleep(10000);
+    EXPECT_TRUE(drawn) << tmux.plain();
+    EXPECT_EQ(tmux.flags().substr(0, 1), "1");
     tmux.keys({"C-c"});
     ASSERT_TRUE(tmux.wait_for("$ "));
     EXPECT_EQ(tmux.last_status(), 128 + SIGINT);
