@@ -1,0 +1,604 @@
+// End-to-end runs of the built mkdeck: standard output, standard error, exit
+// status and the deck, decoded with the library's read side (store, card
+// index, code tree, keyword pages). Each run is detached from any terminal, so
+// the failure line goes to standard error and no progress is shown.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decklib/card_index.h"
+#include "decklib/deck_format.h"
+#include "decklib/huff.h"
+#include "decklib/le.h"
+#include "decklib/store.h"
+#include "tests/support/deck_bytes.h"
+#include "tests/support/deck_readback.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tmux_driver.h"
+
+namespace {
+
+using test_files::read_file;
+using test_files::RunResult;
+using test_files::write_file;
+
+bool exists(const std::string &path) { return test_files::path_exists(path); }
+
+// A fresh working directory per test.
+struct WorkDir : test_files::WorkDir {
+    WorkDir() : test_files::WorkDir("mkdeck_test") {}
+};
+
+// Runs mkdeck in `dir` with the arguments; `limit_bytes` >= 0 sets a file-size
+// limit, `memory_bytes` >= 0 a limit on the address space.
+RunResult run_mkdeck(const std::string &dir, const std::vector<std::string> &args, long limit_bytes = -1,
+                     long memory_bytes = -1) {
+    return test_files::run_program(dir, BIN_DIR "/mkdeck", args, [&] {
+        if (limit_bytes >= 0) {
+            struct rlimit rl = {static_cast<rlim_t>(limit_bytes), static_cast<rlim_t>(limit_bytes)};
+            setrlimit(RLIMIT_FSIZE, &rl);
+        }
+        if (memory_bytes >= 0) {
+            struct rlimit rl = {static_cast<rlim_t>(memory_bytes), static_cast<rlim_t>(memory_bytes)};
+            setrlimit(RLIMIT_AS, &rl);
+        }
+    });
+}
+
+std::string totals(int warnings, int errors, int cards) {
+    return "Warnings       : " + std::to_string(warnings) + "\nErrors         : " + std::to_string(errors) +
+           "\nCards Processed: " + std::to_string(cards) + "\n";
+}
+
+const std::string COMPLETE = "Compilation complete\n";
+const std::string NOT_COMPLETED = "Compilation not completed\n";
+
+// ---- The deck as a reader sees it.
+
+using deck_readback::Card;
+using deck_readback::Deck;
+using deck_readback::Keyword;
+using deck_readback::load_deck;
+
+// A compiled link as it stands in a decoded line.
+std::string link(int16_t target, const std::string &text) { return deck_bytes::compiled_link(target, text); }
+
+// ---- Tables of runs
+
+struct Case {
+    const char *name;
+    std::string source;
+    std::vector<std::string> options;
+    std::string out;   // expected standard output
+    int status;
+    std::function<void(const Deck &)> check;  // for runs that leave a deck
+};
+
+void run_cases(const std::vector<Case> &cases) {
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        write_file(dir / "src.txt", c.source);
+        std::vector<std::string> args = c.options;
+        args.push_back("src");
+        RunResult r = run_mkdeck(dir.path, args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.status == 2 ? NOT_COMPLETED : "");
+        EXPECT_EQ(exists(dir / "src.dck"), c.status == 0);
+        if (c.status == 0 && c.check) {
+            Deck deck;
+            ASSERT_TRUE(load_deck(dir / "src.dck", deck));
+            c.check(deck);
+        }
+    }
+}
+
+const std::string BUILTIN_MENU_LINE = link(0, "\xF0") + "  " + link(-2, "Home") + "  " + link(-3, "Prev") +
+                                      "  " + link(-4, "Next") + "  " + link(-5, "Srch") + "  " +
+                                      link(-6, "Quit") + "\n";
+
+TEST(Mkdeck, CompilesDecks) {
+    run_cases({
+        {"one card with the built-in menu",
+         "#card intro\nHello world\n#end\n", {},
+         "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.store.format_version, 200);
+             EXPECT_EQ(d.store.format_mark, 0x8000);
+             EXPECT_EQ(d.store.keyword_root, 0u);
+             EXPECT_EQ(d.header.card_count, 1);
+             EXPECT_EQ(d.header.menu_default_link, 2);
+             EXPECT_EQ(d.header.min_width, 33);
+             EXPECT_EQ(d.header.min_height, 7);
+             EXPECT_EQ(d.header.win_width, 31);  // the biggest card, at least the menu's width
+             EXPECT_EQ(d.header.win_height, 3);
+             EXPECT_EQ(d.header.win_x, -1);
+             EXPECT_EQ(d.header.win_y, -1);
+             EXPECT_EQ(d.header.menu_pos, DECK_DATA_START);
+             ASSERT_GE(d.menu.size(), 7u);
+             EXPECT_EQ(std::vector<uint8_t>(d.menu.begin(), d.menu.begin() + 7),
+                       (std::vector<uint8_t>{6, 0, 0x23, 0x19, 0x31, 0x1F, 0x10}));
+             EXPECT_EQ(d.menu_line, BUILTIN_MENU_LINE);
+             ASSERT_EQ(d.cards.size(), 1u);
+             EXPECT_EQ(d.cards[0].name, "intro");
+             EXPECT_EQ(d.cards[0].width, 11);
+             EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"Hello world\n"}));
+         }},
+        {"title, size, location, links, keywords",
+         "#deck title   The Guide  \n#deck title Other\n#size 40 10\n#location 5 6\n"
+         "#card @intro help topics\nSee !Next!the next card!.\n!$homepage!Start!\n#end\n\n"
+         "#card next\n!!intro!\n#end\n",
+         {},
+         "WARNING: Extra title command found on line 2.\nOnly the first one given will be used.\n"
+         "\n" + totals(1, 0, 2) + COMPLETE,
+         0,
+         [](const Deck &d) {
+             EXPECT_STREQ(d.header.deck_title, "The Guide");
+             EXPECT_EQ(d.header.win_width, 40);
+             EXPECT_EQ(d.header.win_height, 10);
+             EXPECT_EQ(d.header.win_x, 5);
+             EXPECT_EQ(d.header.win_y, 6);
+             ASSERT_EQ(d.cards.size(), 2u);
+             EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{
+                                             "See " + link(1, "the next card") + ".\n", link(-2, "Start") + "\n"}));
+             EXPECT_EQ(d.cards[1].lines, (std::vector<std::string>{link(0, "intro") + "\n"}));
+             ASSERT_EQ(d.keyword_root.size(), 3u);  // one page: sorted, all children 0
+             EXPECT_EQ(d.keyword_root[0].text, "help");
+             EXPECT_EQ(d.keyword_root[1].text, "intro");
+             EXPECT_EQ(d.keyword_root[2].text, "topics");
+             for (const Keyword &k : d.keyword_root) {
+                 EXPECT_EQ(k.card, 0);
+                 EXPECT_EQ(k.child, 0u);
+             }
+         }},
+        {"menu command bounds the size command",
+         "#menu " + std::string(40, 'M') + "\n#size 90 2\n#location 10 30\n#card a\nx\n#end\n", {},
+         "WARNING: Width command out of range <40 - 78>: 90\n"
+         "WARNING: Height command out of range <3 - 21>: 2\n"
+         "WARNING: Y position command out of range <-1 - 24>: 30\n"
+         "\n" + totals(3, 0, 1) + COMPLETE,
+         0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.header.win_width, 40);
+             EXPECT_EQ(d.header.win_height, 3);
+             EXPECT_EQ(d.header.win_x, -1);  // an invalid last location leaves the window unplaced
+             EXPECT_EQ(d.header.win_y, -1);
+             EXPECT_EQ(d.header.min_width, 42);
+             EXPECT_EQ(d.header.min_height, 7);
+             EXPECT_EQ(d.header.menu_default_link, 0);
+             EXPECT_EQ(d.menu_line, std::string(40, 'M') + "\n");
+         }},
+        {"empty menu command",
+         "#menu\n#card a\nx\n#end\n", {}, "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.menu, std::vector<uint8_t>{0});
+             EXPECT_EQ(d.header.min_height, 5);
+             EXPECT_EQ(d.header.min_width, 9);
+             EXPECT_EQ(d.header.win_width, 7);
+         }},
+        {"default menu links",
+         "#default menu link 0\n#default menu link 4\n#default menu link 5\n#card a\nx\n#end\n", {},
+         "WARNING: Default menu link out of range <1 - 6>: 0\n"
+         "WARNING: Extra default menu link command found on line 3.\nOnly the first one given will be used.\n"
+         "\n" + totals(2, 0, 1) + COMPLETE,
+         0, [](const Deck &d) { EXPECT_EQ(d.header.menu_default_link, 3); }},
+        {"commands between cards",
+         "#card a\nx\n#end\n\nstray text\nmore stray\n#center line\n#what\n#center text\n#size to biggest\n"
+         "#- note\n#rem note\n## note\n#card b\ny\n#end\n#size 30 5\n",
+         {},
+         "WARNING: Extra text found between cards starting on line 5.\n"
+         "WARNING: Unrecognized command on line 8\n"
+         "WARNING: Obsolete center text command on line 9\n"
+         "WARNING: The #size to biggest command on line 10 is obsolete\n"
+         "\n" + totals(4, 0, 2) + COMPLETE,
+         0, [](const Deck &d) { EXPECT_EQ(d.header.win_width, 31); }},  // the size after the last card has no effect
+        {"old style is silent and ends cards at commands",
+         "#card a\nx\n#card b\ny\nstray\n#center text\n#size to biggest\n", {"-os"},
+         "\n" + totals(0, 0, 2) + COMPLETE, 0,
+         [](const Deck &d) {
+             ASSERT_EQ(d.cards.size(), 2u);
+             EXPECT_EQ(d.cards[1].lines, (std::vector<std::string>{"y\n", "stray\n"}));
+         }},
+        {"card without a name and a card ending without end",
+         "\n#card\nx\n#card b\ny\n#end\n", {},
+         "WARNING: Card on line 2 has no name,\ngiven default - '_card2'\n"
+         "WARNING: Command on line 4 out of place, ending card prematurely.\n"
+         "\n" + totals(2, 0, 2) + COMPLETE,
+         0, [](const Deck &d) { EXPECT_EQ(d.cards[0].name, "_card2"); }},
+        {"centred and shifted lines",
+         "#card c\n" + std::string(40, 'p') + "\n#center line\n" + std::string(60, 'w') +
+             "\n#center line\nmid\n#end\n",
+         {}, "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.cards[0].width, 60);
+             EXPECT_EQ(d.cards[0].lines,
+                       (std::vector<std::string>{std::string(10, ' ') + std::string(40, 'p') + "\n",
+                                                 std::string(60, 'w') + "\n",
+                                                 std::string(28, ' ') + "mid\n"}));
+         }},
+        {"too many lines",
+         [] {
+             std::string s = "#card big\n";
+             for (int i = 0; i < 300; i++) s += "l\n";
+             return s + "#end\n";
+         }(),
+         {}, "WARNING: Card big truncated: 300 -> 256 lines.\n\n" + totals(1, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) { EXPECT_EQ(d.cards[0].line_count, 256); }},
+        {"command character and link marker by command read alike in both passes",
+         "#command character \"%\"\n%link marker \"*\"\n%card a\n*b*to b* and !not a link!\n%end\n"
+         "%card b\nback\n%end\n",
+         {}, "\n" + totals(0, 0, 2) + COMPLETE, 0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.cards[0].lines,
+                       (std::vector<std::string>{link(1, "to b") + " and !not a link!\n"}));
+         }},
+        {"command character by option",
+         ".card a\nx\n.end\n", {"-cc", ".x"}, "\n" + totals(0, 0, 1) + COMPLETE, 0, nullptr},
+        {"tab size option",
+         "#card a\na\tb\n#end\n", {"-TS", "4"}, "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) { EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"a   b\n"})); }},
+        {"negative tab size reads as 0: one space", "#card a\na\tb\n#end\n", {"-ts", "-3"},
+         "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) { EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"a b\n"})); }},
+        {"tab size clamped", "#card a\na\tb\n#end\n", {"-ts", "100"}, "\n" + totals(0, 0, 1) + COMPLETE, 0,
+         [](const Deck &d) {
+             EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"a" + std::string(79, ' ') + "b\n"}));
+         }},
+    });
+}
+
+TEST(Mkdeck, FailedCompilationsLeaveNoDeck) {
+    run_cases({
+        {"no cards", "just text\n", {"-st"},
+         "\nERROR: No cards in deck\n" + totals(0, 1, 0) +
+             "Avg card len   : 0 bytes\nMax card len   : 0 bytes\nKeywords       : 0 (0 bytes)\n"
+             "Links          : 6 (30 bytes)\n",
+         2, nullptr},
+        {"syntax errors",
+         "#size 40\n#location x\n#default global card link 7\n#link marker *\n#card a\n#default card link\n#end\n",
+         {},
+         "ERROR: Command syntax - #link marker *\n"
+         "ERROR: Command syntax - #size 40\n"
+         "ERROR: Command syntax - #location x\n"
+         "ERROR: Command syntax -- #default global card link 7\n"
+         "ERROR: Command syntax -- #default card link\n"
+         "\n" + totals(0, 5, 1),
+         2, nullptr},
+        {"centre line at the end leaves the last card unmeasured",
+         "#card a\nx\n#end\n#card b\ny\n#center line\n", {},
+         "WARNING: Can't follow #center line command with another command (line 7).\n"
+         "\nERROR: Index cross check failed\n" + totals(1, 1, 2), 2, nullptr},
+        {"unclosed link", "#card a\nbroken !link\n#end\n", {},
+         "ERROR: Missing '!' on line 2, col 13\n\n" + totals(0, 1, 1), 2, nullptr},
+    });
+}
+
+const std::string USAGE =
+    "Usage: mkdeck <options> cardfile\nOptions:\n  -ts n  Sets tab size to n columns\n"
+    "  -os Allow old-style of input format\n  -st Prints extra statistics\n"
+    "Extension of '.txt' assumed on cardfile\n";
+
+const std::string ONE_CARD = "#card a\nx\n#end\n";
+
+TEST(Mkdeck, EarlyFailuresEndWithStatus1) {
+    WorkDir dir;
+    write_file(dir / "a.txt", ONE_CARD);
+    struct Early {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Early cases[] = {
+        {{}, USAGE},
+        {{"a", "-ts"}, USAGE},  // a value-taking option with nothing to take
+        {{"a", "-cc"}, USAGE},
+        {{"-lm", "", "a"}, USAGE},
+        {{"-st"}, "ERROR: Invalid path or no path specified\n"},
+        {{"nope"}, "ERROR: Unable to open file " + dir.path + "/nope.txt\n"},
+        {{"-x"}, "ERROR: Unable to open file " + dir.path + "/-x.txt\n"},
+        {{"../../../../../../../../.."}, "ERROR: Invalid path or no path specified\n"},
+    };
+    for (const Early &c : cases) {
+        RunResult r = run_mkdeck(dir.path, c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(exists(dir / "a.dck"));
+}
+
+TEST(Mkdeck, DeckGoesToTheCurrentDirectory) {
+    WorkDir dir;
+    ASSERT_EQ(mkdir((dir / "src").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+    write_file(dir / "src/help.txt", ONE_CARD);
+    write_file(dir / "src/v1.0.notes", ONE_CARD);
+    write_file(dir / "out/b.txt", ONE_CARD);
+    EXPECT_EQ(run_mkdeck(dir / "out", {"../src/help"}).status, 0);
+    EXPECT_TRUE(exists(dir / "out/help.dck"));
+    EXPECT_FALSE(exists(dir / "src/help.dck"));
+    // The name runs to the last dot.
+    EXPECT_EQ(run_mkdeck(dir / "out", {"../src/v1.0.notes"}).status, 0);
+    EXPECT_TRUE(exists(dir / "out/v1.0.dck"));
+    // A later card file replaces an earlier one: "a b" compiles b.txt.
+    RunResult r = run_mkdeck(dir / "out", {"missing", "b"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(exists(dir / "out/b.dck"));
+    // An existing deck is replaced, larger or smaller: byte for byte the
+    // deck of a fresh compile, none of its old bytes left.
+    const std::string fresh = read_file(dir / "out/b.dck");
+    for (size_t old_size : {size_t{5000}, size_t{40}}) {
+        write_file(dir / "out/b.dck", std::string(old_size, 'z'));
+        EXPECT_EQ(run_mkdeck(dir / "out", {"b"}).status, 0);
+        EXPECT_EQ(read_file(dir / "out/b.dck"), fresh) << old_size;
+    }
+    Deck deck;
+    ASSERT_TRUE(load_deck(dir / "out/b.dck", deck));
+    EXPECT_EQ(deck.header.card_count, 1);
+    // A compilation that fails leaves no deck, old or new.
+    write_file(dir / "out/b.txt", "no cards\n");
+    EXPECT_EQ(run_mkdeck(dir / "out", {"b"}).status, 2);
+    EXPECT_FALSE(exists(dir / "out/b.dck"));
+}
+
+TEST(Mkdeck, DeckThatCannotBeCreated) {
+    WorkDir dir;
+    // Compiling help.dck from its own directory would name the source as the deck.
+    write_file(dir / "help.dck", ONE_CARD);
+    RunResult same = run_mkdeck(dir.path, {"help.dck"});
+    EXPECT_EQ(same.out, "ERROR: Unable to create file help.dck\n");
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(read_file(dir / "help.dck"), ONE_CARD);
+    // A directory in the way of the deck.
+    write_file(dir / "d.txt", ONE_CARD);
+    ASSERT_EQ(mkdir((dir / "d.dck").c_str(), 0755), 0);
+    RunResult blocked = run_mkdeck(dir.path, {"d"});
+    EXPECT_EQ(blocked.out, "ERROR: Unable to create file d.dck\n");
+    EXPECT_EQ(blocked.status, 1);
+    // Created, but not even its header can be written: no empty deck is left.
+    // (The limit holds for the captured output too, so only the status shows.)
+    rmdir((dir / "d.dck").c_str());
+    RunResult full = run_mkdeck(dir.path, {"d"}, 0);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_FALSE(exists(dir / "d.dck"));
+}
+
+TEST(Mkdeck, WriteFailingPartWayLeavesNoDeck) {
+    WorkDir dir;
+    std::string src;
+    for (int i = 0; i < 40; i++) {
+        src += "#card c" + std::to_string(i) + "\n";
+        for (int j = 0; j < 30; j++) src += "line " + std::to_string(j) + " of a card with some text in it\n";
+        src += "#end\n";
+    }
+    write_file(dir / "big.txt", src);
+    RunResult r = run_mkdeck(dir.path, {"big"}, 8192);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("ERROR: Read/write error; when "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, NOT_COMPLETED);
+    EXPECT_FALSE(exists(dir / "big.dck"));
+}
+
+TEST(Mkdeck, StatisticsMatchTheDeck) {
+    WorkDir dir;
+    write_file(dir / "s.txt",
+               "#card @one two three\nto !two!the second! and !$next!on!\n#end\n#card two four\n"
+               "a longer line of text for the second card\nand more\n#end\n");
+    RunResult r = run_mkdeck(dir.path, {"-st", "s"});
+    ASSERT_EQ(r.status, 0);
+    Deck deck;
+    ASSERT_TRUE(load_deck(dir / "s.dck", deck));
+    RecordStore store;
+    store_init(store, DECK_DATA_START, 0);
+    ASSERT_EQ(store_open(store, dir / "s.dck", OPEN_READONLY), 0);
+    CardIndex index;
+    index_init(index, store);
+    ASSERT_EQ(page_load(index.top, store.header.index_root), 0);
+    int32_t first = store_record_length(store, static_cast<uint32_t>(index_lookup(index, 0)));
+    int32_t second = store_record_length(store, static_cast<uint32_t>(index_lookup(index, 1)));
+    store_close(store);
+    int32_t longest = std::max(first, second);
+    EXPECT_EQ(deck.header.max_card_size, longest);
+    // Keywords one, three, four (eight bytes each plus their texts); links: two
+    // in the cards and six in the built-in menu.
+    EXPECT_EQ(r.out, "\n" + totals(0, 0, 2) + "Avg card len   : " + std::to_string((first + second) / 2) +
+                         " bytes\nMax card len   : " + std::to_string(longest) +
+                         " bytes\nKeywords       : 4 (" + std::to_string(4 * 8 + 4 + 6 + 4 + 5) +
+                         " bytes)\nLinks          : 8 (40 bytes)\n" + COMPLETE);
+}
+
+// Untrusted bytes compile or fail with the specified messages, never crash.
+TEST(Mkdeck, HostileSourcesCompileOrFailCleanly) {
+    std::string many;
+    for (int i = 0; i < 4100; i++) many += "#card c" + std::to_string(i) + "\nx\n#end\n";
+    std::string big_line = "#card a\n" + std::string(1 << 20, 'x') + "\n#end\n";
+    std::string errors = "#card a\nx\n#end\n";
+    for (int i = 0; i < 65536; i++) errors += "#size\n";
+    errors += "#card b\ny\n#end\n";
+    struct Hostile {
+        const char *name;
+        std::string source;
+        int status;
+        std::string expect_in_out;
+    };
+    const Hostile cases[] = {
+        {"NUL bytes", std::string("#card a\nab\0cd\n\0\n#end\n", 20), 0, ""},
+        {"high bytes", "#card \xE9t\xE9\n\x80\xFF\xB0 !\xE9t\xE9!\xDB!\n#end\n", 0, ""},
+        {"CR without LF", "#card a\rx\ry\n#end\r", 0, ""},
+        {"no final line feed", "#card a\nx\n#end", 0, ""},
+        {"Ctrl-Z ends the source", "#card a\nx\n#end\n\x1a#card b\n", 0, "Cards Processed: 1\n"},
+        {"Ctrl-Z inside a line", "#card a\nx\x1ay\n#end\n", 0, ""},
+        {"1 MB line", big_line, 0, "WARNING: line 2 was truncated: 1023 -> 256 characters\n"},
+        {"cards beyond 4096", many, 0, "WARNING: Sorry, limited to 4096 cards per deck\n"},
+        {"name of 1000 characters", "#card " + std::string(1000, 'n') + "\nx\n#end\n", 0, ""},
+        {"only Ctrl-Z", "\x1a", 2, "ERROR: No cards in deck\n"},
+        {"65536 errors still fail", errors, 2, "Errors         : 65536\n"},
+        {"empty file", "", 2, "ERROR: No cards in deck\n"},
+        {"link codes in the source", "#card a\n\x01\x02\x03 text\n#end\n", 0, "Warnings       : 0\n"},
+    };
+    for (const Hostile &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        write_file(dir / "h.txt", c.source);
+        RunResult r = run_mkdeck(dir.path, {"h"});
+        EXPECT_EQ(r.status, c.status) << r.out.substr(0, 2000);
+        EXPECT_NE(r.out.find(c.expect_in_out), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_EQ(exists(dir / "h.dck"), c.status == 0);
+        if (c.status == 0) {
+            Deck deck;
+            EXPECT_TRUE(load_deck(dir / "h.dck", deck));
+        }
+    }
+}
+
+TEST(Mkdeck, RawLinkCodeBytesInTextAndMenuBecomeBlanks) {
+    using namespace std::string_literals;
+    // Bytes 01h, 02h and 03h written by the author are not links: in a text
+    // line and the menu line they are blanks, so every line decodes, and a
+    // link's displayed text never holds a link start.
+    struct RawCase {
+        const char *name;
+        std::vector<std::string> args;
+        std::string source;
+        std::vector<std::string> lines;
+        std::string menu;
+    };
+    const RawCase cases[] = {
+        {"raw bytes", {"r"},
+         "#menu !$home!H\x01x!\n#card a\n!a!x\x01!\nb\x02" "c\x03" "d\n#end\n",
+         {"\x01\0\0\x80x \x03\n"s, "b c d\n"}, "\x01\xFE\xFF\x80H x\x03\n"},
+        {"escaped marker 03h", {"-lm", "\x03", "r"}, "#card a\n\x03" "a\x03x\\\x03\x03\n#end\n",
+         {"\x01\0\0\x80x \x03\n"s}, ""},
+    };
+    for (const RawCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        write_file(dir / "r.txt", c.source);
+        RunResult r = run_mkdeck(dir.path, c.args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        Deck deck;
+        ASSERT_TRUE(load_deck(dir / "r.dck", deck));
+        ASSERT_EQ(deck.cards.size(), 1u);
+        EXPECT_EQ(deck.cards[0].lines, c.lines);
+        if (!c.menu.empty()) {
+            EXPECT_EQ(deck.menu_line, c.menu);
+        }
+    }
+}
+
+TEST(Mkdeck, CardNameLongerThanARecordTakesNoGiantBuffer) {
+#if defined(__SANITIZE_ADDRESS__)
+    const long memory = -1;  // the sanitizer's shadow memory does not fit an address-space limit
+#else
+    const long memory = 256L << 20;
+#endif
+    // Tabs in a link target at tab size 80 make card names of 5181 and 74001
+    // bytes, so the record's header and name alone pass 4096 bytes (the
+    // second even the 65533 a record can hold). Such a card is too big for any
+    // line and its record keeps the part of the name that fits: no record
+    // passes 4096 bytes, and no buffer is sized by a room that wrapped around.
+    WorkDir dir;
+    write_file(dir / "n.txt", "#card !" + std::string(70, '\t') + "x!y!\nline one\n#end\n#card two\nz\n#end\n" +
+                                  "#card !" + std::string(1000, '\t') + "q!\n#end\n");
+    RunResult r = run_mkdeck(dir.path, {"-ts", "80", "n"}, -1, memory);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "WARNING: Card " + std::string(70 * 74, ' ') + "x is too big. Only 0 of 1 lines stored.\n" +
+                         "WARNING: Card " + std::string(1000 * 74, ' ') + "q is too big. Only 0 of 0 lines stored.\n" +
+                         "\n" + totals(2, 0, 3) + COMPLETE);
+    Deck deck;
+    ASSERT_TRUE(load_deck(dir / "n.dck", deck));
+    ASSERT_EQ(deck.cards.size(), 3u);
+    const std::string fitting(4096 - 6 - 1, ' ');  // a record of 4096 bytes: header, name, NUL
+    for (int card : {0, 2}) {
+        EXPECT_EQ(deck.cards[card].name, fitting) << card;
+        EXPECT_EQ(deck.cards[card].line_count, 0) << card;
+        EXPECT_TRUE(deck.cards[card].lines.empty()) << card;
+    }
+    EXPECT_EQ(deck.cards[1].lines, std::vector<std::string>{"z\n"});
+    EXPECT_EQ(deck.header.max_card_size, 4096);
+}
+
+// ---- On a terminal: the real program in a tmux pane.
+
+std::string shell(const std::string &command) {
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+struct Tmux {
+    TmuxDriver driver{"mkdeck_test"};
+    bool started = false;
+    std::string tmux(const std::string &args) {
+        std::vector<std::string> argv;
+        std::istringstream in(args);
+        for (std::string word; in >> word;) argv.push_back(word);
+        return driver.tmux(argv);
+    }
+    explicit Tmux(const std::string &dir) { started = driver.start("cd '" + dir + "' && exec sh"); }
+    // Runs a command line in the pane and waits until its output has reached
+    // the pane: a line echoed after it shows there (its typed form differs),
+    // so `done_file`, written before, is complete too.
+    bool run(const std::string &line, const std::string &done_file) {
+        if (!started) return false;
+        driver.tmux({"send-keys", "-t", "0", "-l", line + "; echo run-$((1+1))-ended"});
+        driver.keys("Enter");
+        return driver.wait_for("run-2-ended") && exists(done_file);
+    }
+};
+
+TEST(MkdeckTerminal, ProgressAndFailureLineGoToTheTerminalOnly) {
+    if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    WorkDir dir;
+    write_file(dir / "good.txt", "#card a\nx\n#end\n#card b\ny\n#end\n#card c\nz\n#end\n");
+    write_file(dir / "bad.txt", "#card a\nx\n#end\n#card b\ny\n#end\n#size 40\n#card c\nz\n#end\n");
+    Tmux t(dir.path);
+    std::string mkdeck = BIN_DIR "/mkdeck";
+    ASSERT_TRUE(t.run("clear; " + mkdeck + " good > good.out; " + mkdeck + " bad > bad.out; echo rc=$? > done",
+                      dir / "done"));
+    std::string pane = t.tmux("capture-pane -p -e -t 0");
+    // Each pass is one line whose count was rewritten in place; the error
+    // closed the pass 2 line of the bad run, and the failure line blinks at
+    // the start of the row the cursor was on.
+    EXPECT_NE(pane.find("Pass 1(3)\nPass 2(3)\nPass 1(3)\nPass 2(3)\n\x1b[5mCompilation not completed"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("Pass 1(1)"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("\x1b[5mCompilation not completed"), std::string::npos) << pane;
+    EXPECT_EQ(read_file(dir / "done"), "rc=2\n");
+    // Standard output holds the messages and totals, and nothing of the console.
+    EXPECT_EQ(read_file(dir / "good.out"), "\n" + totals(0, 0, 3) + COMPLETE);
+    EXPECT_EQ(read_file(dir / "bad.out"), "ERROR: Command syntax - #size 40\n\n" + totals(0, 1, 3));
+    EXPECT_FALSE(exists(dir / "bad.dck"));
+}
+
+TEST(MkdeckTerminal, MessagesAndTotalsInterleaveWithTheConsoleInOrder) {
+    if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    WorkDir dir;
+    write_file(dir / "w.txt", "#card a\nx\n#end\n#what\n#card b\ny\n#end\n#size 40\n#card c\nz\n#end\n");
+    Tmux t(dir.path);
+    ASSERT_TRUE(t.run(std::string("clear; ") + BIN_DIR "/mkdeck w; echo rc=$? > done", dir / "done"));
+    std::string pane = t.tmux("capture-pane -p -t 0");
+    EXPECT_NE(pane.find("Pass 1(3)\nPass 2(2)\nWARNING: Unrecognized command on line 4\nPass 2(3)\n"
+                        "ERROR: Command syntax - #size 40\n\n" + totals(1, 1, 3) +
+                        "Compilation not completed"),
+              std::string::npos)
+        << pane;
+}
+
+}  // namespace

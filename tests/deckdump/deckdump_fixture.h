@@ -1,0 +1,123 @@
+// Shared helpers of the deckdump tests: a scratch directory, the built mkdeck
+// and deckdump run as programs, file bytes, and a coder that codes lines with
+// a deck's own tree (to build damaged records that mkdeck would never write).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "deckdump/deck_check.h"
+#include "decklib/huff.h"
+#include "decklib/le.h"
+#include "decklib/result_code.h"
+#include "tests/support/deck_bytes.h"
+#include "tests/support/test_files.h"
+
+namespace fixture {
+
+using test_files::read_file;
+using test_files::write_file;
+
+struct TempDir : test_files::WorkDir {
+    TempDir() : test_files::WorkDir("deckdump_test") {}
+};
+
+using Run = test_files::RunResult;
+
+// Runs a built program in `dir` without a terminal; standard output and error
+// are captured.
+inline Run run_program(const std::string &dir, const std::string &program,
+                       const std::vector<std::string> &args) {
+    return test_files::run_program(dir, program, args);
+}
+
+inline Run run_deckdump(const std::string &dir, const std::vector<std::string> &args) {
+    return run_program(dir, BIN_DIR "/deckdump", args);
+}
+
+// Compiles `source` as <name>.txt in the directory; the deck's path, or "" when
+// mkdeck did not complete (its output is in `log`).
+inline std::string compile(const TempDir &dir, const std::string &name, const std::string &source,
+                           std::string *log = nullptr) {
+    write_file(dir / (name + ".txt"), source);
+    Run r = run_program(dir.path, BIN_DIR "/mkdeck", {name + ".txt"});
+    if (log) *log = r.out + r.err;
+    return r.status == 0 ? dir / (name + ".dck") : "";
+}
+
+// The deck's faults, one line each, for a failure message.
+inline std::string fault_list(const Deck &deck) {
+    std::string s;
+    for (const Fault &f : deck.faults) s += "  at " + std::to_string(f.position) + ": " + f.text + "\n";
+    return s;
+}
+
+// Compiles `source` with the real mkdeck and loads the deck it wrote: the test
+// fails when mkdeck does not complete or the deck cannot be read, and records a
+// failure for every fault the checker finds. Call through ASSERT_NO_FATAL_FAILURE.
+inline void compile_and_load(const TempDir &dir, const std::string &name, const std::string &source, Deck &deck) {
+    std::string log;
+    std::string path = compile(dir, name, source, &log);
+    ASSERT_FALSE(path.empty()) << log;
+    ASSERT_EQ(deck_load(path, deck), RC_OK);
+    EXPECT_TRUE(deck.faults.empty()) << fault_list(deck);
+}
+
+// Codes lines with a deck's tree: the code of each byte is its path from
+// entry 0.
+struct Coder {
+    std::vector<std::vector<int>> codes = std::vector<std::vector<int>>(256);
+
+    explicit Coder(const HuffTree &tree) { walk(tree, 0, {}); }
+
+    void walk(const HuffTree &tree, unsigned entry, std::vector<int> path) {
+        for (int side = 0; side < 2; ++side) {
+            std::vector<int> p = path;
+            p.push_back(side);
+            uint16_t w = tree.child[entry][side];
+            if (w >= 256)
+                codes[w - 256] = p;
+            else
+                walk(tree, w, p);
+        }
+    }
+
+    // The bytes coded as one bit string, padded with zero bits.
+    std::string code(const std::string &bytes) const {
+        std::string out;
+        int bits = 0;
+        unsigned acc = 0;
+        for (unsigned char c : bytes)
+            for (int b : codes[c]) {
+                acc = (acc << 1) | static_cast<unsigned>(b);
+                if (++bits == 8) {
+                    out.push_back(static_cast<char>(acc));
+                    acc = 0;
+                    bits = 0;
+                }
+            }
+        if (bits) out.push_back(static_cast<char>(acc << (8 - bits)));
+        return out;
+    }
+};
+
+// A compiled link record: 01h, the target, file data, 80h, text, 03h.
+inline std::string link_bytes(int16_t target, const std::string &text,
+                              const std::string &file_data = "") {
+    return deck_bytes::compiled_link(target, text, file_data);
+}
+
+// A card record: the 6-byte header, the name and the coded lines.
+inline std::string card_record(uint8_t default_link, uint16_t width, uint16_t line_count,
+                               const std::string &name, const std::string &coded_lines) {
+    std::string r(6, '\0');
+    r[0] = static_cast<char>(default_link);
+    put_u16(reinterpret_cast<uint8_t *>(&r[2]), width);
+    put_u16(reinterpret_cast<uint8_t *>(&r[4]), line_count);
+    return r + name + std::string(1, '\0') + coded_lines;
+}
+
+}  // namespace fixture
