@@ -229,24 +229,50 @@ static bool batch_apply(BatchOption option, const std::string *v, ConfigRecord &
     return true;
 }
 
-int read_batch(FILE *file, ConfigRecord &record) {
-    record = default_record;
-    std::vector<std::string> words = batch_words(batch_first_line(file));
-    if (!words.empty() && words[0][0] != '-') viewer_name = words[0];
-    const int count = static_cast<int>(words.size());
-    for (int i = 1; i < count; ++i) {
+int batch_take_option(const std::vector<std::string> &words, size_t at, ConfigRecord &record,
+                      size_t &bad) {
+    bad = at;
+    if (at >= words.size() || words[at].empty() || words[at][0] != '-') return 0;
+    BatchOption option = batch_option(words[at].c_str() + 1);
+    const size_t values = static_cast<size_t>(batch_value_count(option));
+    if (option == OPT_UNKNOWN || at + values >= words.size()) return 0;
+    // A refused value is reported at its own word (the context is the only one).
+    if (!batch_apply(option, words.data() + at + 1, record)) {
+        bad = at + 1;
+        return 0;
+    }
+    return static_cast<int>(1 + values);
+}
+
+bool batch_take_deck(const std::string &word, ConfigRecord &record) {
+    if (word == "%1") {
+        std::memset(record.deck_name, 0, CONFIG_TEXT_SIZE);
+        return true;
+    }
+    return batch_copy(record.deck_name, word);
+}
+
+std::vector<std::string> batch_read_words(FILE *file) { return batch_words(batch_first_line(file)); }
+
+int batch_apply_words(const std::vector<std::string> &words, ConfigRecord &record) {
+    const size_t count = words.size();
+    for (size_t i = 1; i < count; ++i) {
         const std::string &word = words[i];
         if (word[0] != '-') {
-            if (word == "%1") std::memset(record.deck_name, 0, CONFIG_TEXT_SIZE);
-            else if (!batch_copy(record.deck_name, word)) return i;
+            if (!batch_take_deck(word, record)) return static_cast<int>(i);
             continue;
         }
-        BatchOption option = batch_option(word.c_str() + 1);
-        int values = batch_value_count(option);
-        if (option == OPT_UNKNOWN || i + values >= count) return i;
-        // A refused value is reported at its own word (the context is the only one).
-        if (!batch_apply(option, words.data() + i + 1, record)) return i + 1;
-        i += values;
+        size_t bad = 0;
+        int used = batch_take_option(words, i, record, bad);
+        if (used == 0) return static_cast<int>(bad);
+        i += static_cast<size_t>(used) - 1;
     }
     return 0;
+}
+
+int read_batch(FILE *file, ConfigRecord &record) {
+    record = default_record;
+    std::vector<std::string> words = batch_read_words(file);
+    if (!words.empty() && words[0][0] != '-') viewer_name = words[0];
+    return batch_apply_words(words, record);
 }

@@ -1,10 +1,13 @@
 // The batch option line: a viewer command line on the first line of a DOS batch
-// file, written from a configuration record and read back into one. Calls the
+// file, written from a configuration record and read back into one, and the
+// option reader that the viewer's own command line goes through too. Calls the
 // configuration record (its layout and default block) and the C stream library.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "viewcfg/config_record.h"
 
@@ -35,3 +38,24 @@ bool write_batch(FILE *file, const ConfigRecord &record);
 // the first word it cannot accept: an unknown option, an option missing value
 // words, or a word longer than its field.
 int read_batch(FILE *file, ConfigRecord &record);
+
+// The words of a batch file's first line (at most BATCH_LINE_MAX characters,
+// BATCH_WORD_MAX words), split at white space.
+std::vector<std::string> batch_read_words(FILE *file);
+
+// Applies words[1] onward to record, which keeps whatever the words do not set:
+// options with their value words, any other word as the deck (batch_take_deck).
+// Returns 0, or the position of the first word it cannot accept, as read_batch.
+int batch_apply_words(const std::vector<std::string> &words, ConfigRecord &record);
+
+// Applies the option at words[at] (a word beginning with "-") and the value
+// words it consumes to record. Returns the number of words taken (the option
+// and its values), or 0 with `bad` set to the position of the word that cannot
+// be accepted: an unknown option, one whose value words are missing, or a
+// value longer than its field.
+int batch_take_option(const std::vector<std::string> &words, size_t at, ConfigRecord &record,
+                      size_t &bad);
+
+// A deck word: "%1" empties deck_name, any other word is copied into it; false
+// when it is longer than the field.
+bool batch_take_deck(const std::string &word, ConfigRecord &record);

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "screen/keyboard.h"
-#include "screen/mouse.h"
 #include "screen/region.h"
 #include "screen/video.h"
 #include "screen/window.h"
+#include "viewcfg/card_look.h"
 #include "viewcfg/config_record.h"
 
 Window *backdrop = nullptr;
@@ -43,48 +43,13 @@ constexpr int STYLE_SHADOW_SHIFT = 11;  // STYLE_SHADOW as the element's 0 or 1
 constexpr uint8_t BACKDROP_CHAR = 0xB2, BACKDROP_ATTR = 0x07;
 constexpr uint8_t HELP_ATTR = 0x70;
 
-// Scroll bar glyphs: track, thumb, up, down, left, right.
-struct BarGlyphs {
-    uint8_t track, thumb, up, down, left, right;
-};
-constexpr BarGlyphs bars_solid{0x20, 0x04, 0x1E, 0x1F, 0x11, 0x10};
-constexpr BarGlyphs bars_line{0xB0, 0xB2, 0x18, 0x19, 0x1B, 0x1A};
-constexpr uint8_t CARD_CLOSE_GLYPH = 0xFE, CARD_SIZE_GLYPH = 0x12, CARD_CORNER_GLYPH = 0xF9;
-
-int card_border_type() { return sample_card->flags & STYLE_BORDER_MASK; }
-int card_bar_type() { return (sample_card->flags & STYLE_BARS_MASK) >> STYLE_BARS_SHIFT; }
-
 uint8_t *screen_cell(int col, int row) { return video_cell(col, row); }
 
-void bars_draw() {
-    const TextRect &r = sample_card->rect;
-    const ColorSet &colors = sample_card->colors;
-    const BarGlyphs &g = card_border_type() == BORDER_SOLID ? bars_solid : bars_line;
-    const uint8_t bar = colors[COLOR_BAR], arrow = colors[COLOR_ARROW];
-    mouse_hide();
-    if (card_bar_type() != 0) {
-        vid_fill(screen_cell(r.left + 2, r.bottom), g.track, bar, r.width - 4);
-        vid_fill(screen_cell(r.left + 1, r.bottom), g.left, arrow, 1);
-        vid_fill(screen_cell(r.right - 1, r.bottom), g.right, arrow, 1);
-        vid_fill(screen_cell(r.left + 8, r.bottom), g.thumb, bar, 1);
-        vid_fill_down(screen_cell(r.right, r.top + 2), g.track, bar, r.height - 4);
-        vid_fill(screen_cell(r.right, r.top + 1), g.up, arrow, 1);
-        vid_fill(screen_cell(r.right, r.bottom - 1), g.down, arrow, 1);
-        vid_fill(screen_cell(r.right, r.top + 4), g.thumb, bar, 1);
-    }
-    vid_fill_bytes(screen_cell(r.left + 1, r.top), CARD_CLOSE_GLYPH, 0, 1);
-    vid_fill_bytes(screen_cell(r.right - 1, r.top), CARD_SIZE_GLYPH, 0, 1);
-    if (card_border_type() == BORDER_SOLID)
-        vid_fill_bytes(screen_cell(r.right, r.bottom), CARD_CORNER_GLYPH, 0, 1);
-    mouse_show();
-}
+void bars_draw() { look_draw_bars(sample_card, look_sample_bars(sample_card->flags)); }
 
-void frame_draw() {
-    win_draw_frame(sample_card, 0, 0, 0xFF, 0);
-    bars_draw();
-}
+void frame_draw() { look_draw_frame(sample_card, look_sample_bars(sample_card->flags)); }
 
-void span_paint(int row, int col, int len, uint8_t attr) { region_print(col, row, "", attr, -len, 0); }
+void span_paint(int row, int col, int len, uint8_t attr) { look_paint_span(col, row, len, attr); }
 
 // Takes the card off the screen and puts it back with or without its shadow,
 // saving the screen under its new outline first. Without memory for the new

@@ -335,4 +335,50 @@ TEST_F(BatchTest, UnsafeWordsAreRefusedAndNothingIsWritten) {
                        "character or one of & | < > ^ \" %\n");
 }
 
+// The word-wise reader behind read_batch, as the viewer's command line uses it:
+// options land on whatever record it is given, and the counts say how many
+// words each option took.
+TEST_F(BatchTest, WordsApplyOnTopOfAGivenRecord) {
+    ConfigRecord r = default_record;
+    r.history = 40;
+    r.colors[COLOR_HOT] = 0x4E;
+    r.color_mode = COLOR_MODE_GIVEN;
+    const std::vector<std::string> words = {"prog", "-m", "-h", "7", "guide.dck", "-n", "3"};
+    EXPECT_EQ(batch_apply_words(words, r), 0);
+    EXPECT_EQ(r.history, 7);
+    EXPECT_EQ(r.colors[COLOR_HOT], 0x4E);  // not on the line: kept
+    EXPECT_EQ(r.color_mode, 3);             // -m adds its bit to the given one
+    EXPECT_EQ(r.context_mode, CONTEXT_CARD);
+    EXPECT_EQ(r.card_number, 3);
+    EXPECT_STREQ(r.deck_name, "guide.dck");
+
+    struct Case {
+        std::vector<std::string> words;
+        size_t at;
+        int used;
+        size_t bad;
+    };
+    const Case cases[] = {
+        {{"-ns"}, 0, 1, 0},
+        {{"x", "-k", "1", "2"}, 1, 3, 1},
+        {{"-a", "1", "2", "3", "4", "5", "6", "7", "8"}, 0, 9, 0},
+        {{"-a", "1", "2"}, 0, 0, 0},            // value words missing
+        {{"x", "-Q"}, 1, 0, 1},                 // unknown option
+        {{"-c", std::string(80, 'w')}, 0, 0, 1}, // value longer than its field
+        {{"deck"}, 0, 0, 0},                    // not an option
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words[c.at]);
+        ConfigRecord record = default_record;
+        size_t bad = 99;
+        EXPECT_EQ(batch_take_option(c.words, c.at, record, bad), c.used);
+        if (c.used == 0) {
+            EXPECT_EQ(bad, c.bad);
+        }
+    }
+    EXPECT_TRUE(batch_take_deck("%1", r));
+    EXPECT_STREQ(r.deck_name, "");
+    EXPECT_FALSE(batch_take_deck(std::string(80, 'd'), r));
+}
+
 }  // namespace

@@ -1,0 +1,95 @@
+// The card window look shared by the viewer and the sample card: thumb cells,
+// one bar at a time with a shorter vertical bar, and the menu separator for
+// each border type (the sample card's own bars are in edit_screen_test).
+#include "viewcfg/card_look.h"
+
+#include <gtest/gtest.h>
+
+#include "screen/headless.h"
+#include "viewcfg/config_record.h"
+
+namespace {
+
+TEST(CardLook, ThumbKeepsTheEndCellsForTheEnds) {
+    struct Case {
+        int pos, max, track, cell;
+    };
+    const Case cases[] = {
+        {0, 10, 5, 0},   {10, 10, 5, 4}, {1, 10, 5, 1},  {9, 10, 5, 3},  {5, 10, 5, 2},
+        {1, 1000, 20, 1}, {999, 1000, 20, 18}, {3, 0, 5, 0}, {2, 5, 1, 0},  {-4, 5, 5, 0},
+        {9, 5, 5, 4},    {2, 3, 2, 1},   {1, 4, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pos << "/" << c.max << " on " << c.track);
+        EXPECT_EQ(look_thumb(c.pos, c.max, c.track), c.cell);
+    }
+}
+
+class CardLookScreen : public ::testing::Test {
+protected:
+    Window *win = nullptr;
+    void SetUp() override {
+        headless_reset();
+        win_init();
+    }
+    void TearDown() override { win_release_all(); }
+    // A 20 x 10 window at (10, 5): rect L 10, T 5, R 29, B 14.
+    void open(uint16_t style) {
+        win = win_open(10, 5, 20, 10, "T", style, &default_record.colors);
+    }
+};
+
+TEST_F(CardLookScreen, OneBarAndAShortVerticalBar) {
+    open(0x0101);
+    LookBars bars;
+    bars.vertical = true;
+    bars.v_rows = 5;  // beside client rows 0 to 4 only (a menu below them)
+    bars.v_thumb = 2;
+    look_draw_bars(win, bars);
+    std::string column, attrs;
+    for (int row = 5; row <= 14; ++row) {
+        column += headless_chars(29, row, 1);
+        attrs += headless_attrs(29, row, 1) + " ";
+    }
+    // Corner, up arrow, three track cells with the thumb third, down arrow at
+    // client row 4, then the border again.
+    EXPECT_EQ(column, "\xBF\x18\xB0\xB0\xB2\x19\xB3\xB3\xB3\xD9");
+    EXPECT_EQ(attrs, "1F 70 1F 1F 1F 70 1F 1F 1F 1F ");
+    EXPECT_EQ(headless_glyphs(10, 14, 20), "\u2514" + std::string() + [] {
+        std::string s;
+        for (int i = 0; i < 18; ++i) s += "\u2500";
+        return s;
+    }() + "\u2518");  // no horizontal bar
+    EXPECT_EQ(headless_char(11, 5), LOOK_CLOSE_GLYPH);
+    EXPECT_EQ(headless_char(28, 5), LOOK_SIZE_GLYPH);
+}
+
+TEST_F(CardLookScreen, SeparatorFollowsTheBorderType) {
+    struct Case {
+        uint16_t style;
+        const char *left, *line, *right;
+    };
+    const Case cases[] = {
+        {0x0101, "\u251c", "\u2500", "\u2524"},
+        {0x0102, "\u2560", "\u2550", "\u2563"},
+        {0x0103, " ", " ", " "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.style);
+        SetUp();
+        open(c.style);
+        look_draw_separator(win, 3);  // client row 3 is screen row 9
+        EXPECT_EQ(headless_glyphs(10, 9, 1), c.left);
+        EXPECT_EQ(headless_glyphs(11, 9, 1), c.line);
+        EXPECT_EQ(headless_glyphs(28, 9, 1), c.line);
+        EXPECT_EQ(headless_glyphs(29, 9, 1), c.right);
+        EXPECT_EQ(headless_attrs(10, 9, 20), [] {
+            std::string s = "1F";
+            for (int i = 1; i < 20; ++i) s += " 1F";
+            return s;
+        }());
+        TearDown();
+    }
+}
+
+}  // namespace
