@@ -1,6 +1,7 @@
 // mkdeck's console on a terminal: a teletype into the video page (the reporter's
-// "Pass %d(" and counts, the line ends between messages) and a platform backend
-// that shows the cursor's row on /dev/tty whenever the cursor is placed.
+// "Pass %d(" and counts, the line ends between messages) over the row backend
+// of the screen library, which shows the cursor's row on /dev/tty whenever the
+// cursor is placed.
 #include "compiler/console.h"
 
 #include <cstdio>
@@ -11,50 +12,12 @@
 #include "decklib/diag.h"
 #include "screen/platform.h"
 #include "screen/region.h"
+#include "screen/tty_row.h"
 #include "screen/video.h"
 
 namespace {
 
-constexpr unsigned char PLAIN_ATTR = 0x07;  // light grey on black: the terminal's own colours
-
-// PC colour numbers (blue, green, cyan, red, ...) to the terminal's SGR order.
-constexpr int SGR_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void write_all(int fd, const std::string &bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return;  // the console is a courtesy; a failed write loses only the display
-        done += static_cast<size_t>(n);
-    }
-}
-
-std::string sgr(unsigned char attr) {
-    if (attr == PLAIN_ATTR) return "\x1b[0m";
-    std::string s = "\x1b[0";
-    if (attr & 0x80) s += ";5";
-    if ((attr & 0x7F) != PLAIN_ATTR) {
-        int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
-        s += ";" + std::to_string((attr & 0x08 ? 90 : 30) + SGR_COLOUR[fg]);
-        s += ";" + std::to_string(40 + SGR_COLOUR[bg]);
-    }
-    return s + "m";
-}
-
-char glyph(unsigned char c) { return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?'; }
-
-// Shows the cursor's row of the page on the terminal.
-struct TtyRowBackend : PlatformBackend {
-    int fd = -1;
-    uint8_t video_mode() override { return 3; }
-    uint8_t active_page() override { return 0; }
-    void present(const uint8_t *page, int col, int row) override {
-        if (row < 0 || row >= SCREEN_ROWS) return;
-        write_all(fd, console_row_bytes(page + row * SCREEN_ROW_BYTES, col));
-    }
-    bool key_waiting() override { return false; }
-    uint16_t key_read() override { return 0; }
-};
+constexpr unsigned char PLAIN_ATTR = TTY_ROW_PLAIN_ATTR;  // the terminal's own colours
 
 // Moves every row up by one and blanks the last, as the screen scrolls.
 void scroll_page() {
@@ -85,7 +48,7 @@ struct TtyConsole : DiagConsole {
             if (shown) {
                 platform_set_cursor(video_page, col, row);
                 platform_present();
-                write_all(backend.fd, "\n");
+                backend.write("\n");
             }
             col = 0;
             if (++row == SCREEN_ROWS) {
@@ -123,23 +86,6 @@ TtyConsole tty_console;
 bool on_terminal = false;
 
 }  // namespace
-
-std::string console_row_bytes(const unsigned char *cells, int col) {
-    int last = col - 1;
-    for (int x = 0; x < SCREEN_COLS; x++)
-        if (cells[2 * x] != ' ' || cells[2 * x + 1] != PLAIN_ATTR) last = x;
-    if (last >= SCREEN_COLS) last = SCREEN_COLS - 1;
-    std::string bytes = "\r";
-    unsigned char attr = PLAIN_ATTR;
-    for (int x = 0; x <= last; x++) {
-        unsigned char a = cells[2 * x + 1];
-        if (a != attr) bytes += sgr(attr = a);
-        bytes += glyph(cells[2 * x]);
-    }
-    bytes += "\x1b[0m\x1b[K\r";
-    if (col > 0) bytes += "\x1b[" + std::to_string(col) + "C";
-    return bytes;
-}
 
 bool console_open() {
     int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);

@@ -3,11 +3,10 @@
 // shown blinking at the start of the cursor's row. Both are drawn into the
 // video page and the cursor's row is shown on the terminal. Without a terminal
 // progress is not shown and the failure line goes to standard error.
-// Calls: the video layer, region output, the platform layer and the
-// diagnostics reporter (whose console it becomes).
+// Calls: the video layer, region output, the platform layer with the row
+// backend of the screen library, and the diagnostics reporter (whose console
+// it becomes).
 #pragma once
-
-#include <string>
 
 // Initialises video access; when a terminal is at hand, opens it and becomes
 // the reporter's console. Returns true when on a terminal.
@@ -20,8 +19,3 @@ void console_fail_line(const char *text);
 
 // Closes the terminal and hands the reporter and the platform back.
 void console_close();
-
-// The terminal bytes that show one row of the page with the cursor at `col`:
-// the row redrawn from column 0 (attributes as SGR sequences), the rest of the
-// line cleared, the cursor moved to its column. Exposed for tests.
-std::string console_row_bytes(const unsigned char *row_cells, int col);

@@ -40,6 +40,22 @@ char32_t cp437_to_unicode(uint8_t code) {
     return cp437_high[code - 0x80];
 }
 
+std::string cp437_to_utf8(uint8_t code) {
+    char32_t ch = cp437_to_unicode(code);  // all of them in the Basic Multilingual Plane
+    std::string out;
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | ch >> 6);
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | ch >> 12);
+        out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    return out;
+}
+
 int cp437_from_unicode(char32_t ch) {
     if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
     if (ch < 0x80) return -1;

@@ -1,13 +1,11 @@
-// Headless backend: the platform's built-in backend and the test helpers that
-// script keys and read the active page back as characters and attributes.
+// Headless backend: a platform backend whose keys are scripted and whose page
+// is read back, and the test harness around it.
 #include "screen/headless.h"
 
 #include <cstdio>
 
+#include "screen/cp437.h"
 #include "screen/keyboard.h"
-#include "screen/mouse.h"
-#include "screen/region.h"
-#include "screen/video.h"
 #include "screen/window.h"
 
 void HeadlessBackend::present(const uint8_t *page_bytes, int cursor_col, int cursor_row) {
@@ -43,19 +41,13 @@ HeadlessBackend &headless() {
 }
 
 void headless_reset(uint8_t mode, uint8_t page) {
-    win_release_all();
-    win_restore_colors();
     HeadlessBackend &h = headless();
     h = HeadlessBackend{};
     h.mode = mode;
     h.page = page;
     platform_set_backend(&h);
     platform_reset();
-    video_base = platform_segment(SEGMENT_COLOR);
-    video_page = 0;
-    snow_check = 0;
-    rect_set(&region, 0, 0, SCREEN_COLS, SCREEN_ROWS);
-    mouse_reset();
+    win_reset();
 }
 
 void headless_keys(std::initializer_list<uint16_t> keys) {
@@ -73,32 +65,18 @@ const uint8_t *headless_cell(int col, int row) {
     return platform_page() + SCREEN_ROW_BYTES * row + 2 * col;
 }
 
-// Unicode of the code page 437 box drawing, shade and block characters.
-struct Glyph {
-    uint8_t code;
-    const char *utf8;
-};
-constexpr Glyph headless_box_glyphs[] = {
-    {0xB0, "░"}, {0xB1, "▒"}, {0xB2, "▓"}, {0xB3, "│"}, {0xB4, "┤"}, {0xB5, "╡"},
-    {0xB6, "╢"}, {0xB7, "╖"}, {0xB8, "╕"}, {0xB9, "╣"}, {0xBA, "║"}, {0xBB, "╗"},
-    {0xBC, "╝"}, {0xBD, "╜"}, {0xBE, "╛"}, {0xBF, "┐"}, {0xC0, "└"}, {0xC1, "┴"},
-    {0xC2, "┬"}, {0xC3, "├"}, {0xC4, "─"}, {0xC5, "┼"}, {0xC6, "╞"}, {0xC7, "╟"},
-    {0xC8, "╚"}, {0xC9, "╔"}, {0xCA, "╩"}, {0xCB, "╦"}, {0xCC, "╠"}, {0xCD, "═"},
-    {0xCE, "╬"}, {0xCF, "╧"}, {0xD0, "╨"}, {0xD1, "╤"}, {0xD2, "╥"}, {0xD3, "╙"},
-    {0xD4, "╘"}, {0xD5, "╒"}, {0xD6, "╓"}, {0xD7, "╫"}, {0xD8, "╪"}, {0xD9, "┘"},
-    {0xDA, "┌"}, {0xDB, "█"}, {0xDC, "▄"}, {0xDD, "▌"}, {0xDE, "▐"}, {0xDF, "▀"},
-};
+// Code page 437's box drawing, shade and block characters.
+constexpr uint8_t HEADLESS_BOX_FIRST = 0xB0;
+constexpr uint8_t HEADLESS_BOX_LAST = 0xDF;
 
 void headless_append_glyph(std::string &out, uint8_t ch) {
     if (ch >= 0x20 && ch <= 0x7E) {
         out += static_cast<char>(ch);
         return;
     }
-    for (const Glyph &g : headless_box_glyphs) {
-        if (g.code == ch) {
-            out += g.utf8;
-            return;
-        }
+    if (ch >= HEADLESS_BOX_FIRST && ch <= HEADLESS_BOX_LAST) {
+        out += cp437_to_utf8(ch);
+        return;
     }
     char hex[8];
     std::snprintf(hex, sizeof hex, "<%02X>", ch);

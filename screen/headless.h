@@ -1,7 +1,9 @@
-// Headless backend of the platform layer, for tests: keys come from a scripted
+// Headless backend of the platform layer, for tests and fuzz targets only (the
+// library screen_headless; no program links it): keys come from a scripted
 // queue, presenting only records what was shown, and the active page is read
-// back as rows of characters and attributes. It is the platform's built-in
-// backend, so a program without a terminal backend runs on it.
+// back as rows of characters and attributes. The backend calls the platform
+// layer and cp437; headless_reset, the harness's start of a test, also puts
+// the library above back to its start through win_reset.
 #pragma once
 
 #include <cstdint>
@@ -39,14 +41,14 @@ struct HeadlessBackend : PlatformBackend {
 
 constexpr long HEADLESS_IDLE_POLLS = 100000;
 
-// The built-in backend.
+// The one headless backend.
 HeadlessBackend &headless();
 
-// Starts a test on a clean machine: installs the built-in backend with the
+// Starts a test on a clean machine: installs the headless backend with the
 // given mode and page and no keys, blanks all video memory to (20h, 07h), puts
-// every cursor at (0, 0), and returns the screen library to its state at start
-// (video globals, region, mouse off, no windows). Call win_init or video_init
-// afterwards as the program would.
+// every cursor at (0, 0) (platform_reset), and returns the screen library to
+// its state at start (win_reset: video globals, region, mouse off, no
+// windows). Call win_init or video_init afterwards as the program would.
 void headless_reset(uint8_t mode = 3, uint8_t page = 0);
 
 // Appends key words to the script.
@@ -59,8 +61,8 @@ uint8_t headless_char(int col, int row);
 uint8_t headless_attr(int col, int row);
 // count raw code page 437 characters of a row from col.
 std::string headless_chars(int col, int row, int count);
-// The same as UTF-8, box drawing and shade characters shown as themselves,
-// other bytes outside 20h..7Eh as <hh>.
+// The same as UTF-8, the box drawing, shade and block characters (B0h..DFh)
+// shown as their glyphs, other bytes outside 20h..7Eh as <hh>.
 std::string headless_glyphs(int col, int row, int count);
 // The attributes of count cells as two hex digits each, separated by blanks:
 // "1E 1E 70".

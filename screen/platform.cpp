@@ -3,7 +3,8 @@
 // and the hand-over of the active page to the installed backend.
 #include "screen/platform.h"
 
-#include "screen/headless.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -16,6 +17,21 @@ struct Cursor {
 };
 Cursor cursors[VIDEO_PAGE_COUNT];
 
+// The machine before a backend is installed: a colour adapter whose page
+// nobody sees and no keyboard. A program that reads a key without having
+// installed a backend has a fault; it ends instead of waiting for ever.
+struct NoDevice final : PlatformBackend {
+    uint8_t video_mode() override { return 3; }
+    uint8_t active_page() override { return 0; }
+    void present(const uint8_t *, int, int) override {}
+    bool key_waiting() override { return false; }
+    uint16_t key_read() override {
+        std::fputs("screen: a key was read, but no keyboard backend is installed\n", stderr);
+        std::abort();
+    }
+};
+
+NoDevice no_device;
 PlatformBackend *installed = nullptr;
 
 void platform_blank(uint8_t *bytes, int size) {
@@ -34,7 +50,7 @@ struct PlatformStart {
 
 void platform_set_backend(PlatformBackend *backend) { installed = backend; }
 
-PlatformBackend &platform_backend() { return installed ? *installed : headless(); }
+PlatformBackend &platform_backend() { return installed ? *installed : no_device; }
 
 uint8_t *platform_segment(uint16_t segment) {
     if (segment == SEGMENT_COLOR) return color_segment;

@@ -1,6 +1,7 @@
 // The machine under the screen library: the text video memory, the video BIOS
 // (mode, active page, cursor), the keyboard BIOS and the presentation of the page.
 // The video layer calls down into this; a backend (terminal or headless) fills it in.
+// Calls nothing above it: the backends are installed by the program.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,17 @@ constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_ROW_BYTES = SCREEN_COLS * 2;
 constexpr uint16_t SEGMENT_COLOR = 0xB800;
 constexpr uint16_t SEGMENT_MONO = 0xB000;
+
+// The attribute byte of a cell: foreground in bits 0-3 (bit 3 bright),
+// background in bits 4-6, blink in bit 7.
+constexpr uint8_t ATTR_BRIGHT = 0x08;
+constexpr uint8_t ATTR_BLINK = 0x80;
+
+// The PC numbers its eight colours black, blue, green, cyan, red, magenta,
+// brown, grey; terminals (ANSI SGR, curses) number the same colours black,
+// red, green, yellow, blue, magenta, cyan, white. The terminal's number of
+// each PC colour; the mapping is its own inverse.
+constexpr int PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // What a backend provides. The platform layer keeps the video memory and the
 // cursor itself and calls the backend only to learn the mode, to show the page
@@ -33,7 +45,9 @@ struct PlatformBackend {
     virtual uint16_t key_read() = 0;
 };
 
-// Installs the backend (null restores the built-in headless one). Not owned.
+// Installs the backend (null restores the built-in one: mode 3, page 0, a page
+// that is shown nowhere and no keyboard; reading a key from it ends the program).
+// Not owned.
 void platform_set_backend(PlatformBackend *backend);
 PlatformBackend &platform_backend();
 

@@ -52,6 +52,8 @@ void rect_copy(TextRect *dest, const TextRect *src);
 void rect_fill(const TextRect *rect, uint8_t ch, uint8_t attr);
 
 void region_set(const TextRect *rect);
+// Back to the state at program start: the region is the whole screen.
+void region_reset();
 // Fills the region with (ch, attr) and puts the cursor at its top left.
 void region_clear(uint8_t ch, uint8_t attr);
 // The hardware cursor in region coordinates; an axis on which the cursor lies

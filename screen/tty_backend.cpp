@@ -31,10 +31,11 @@ constexpr int PAGE_CELLS = SCREEN_COLS * SCREEN_ROWS;
 constexpr int ESCAPE_DELAY_MS = 25;  // ESC alone is the Esc key after this
 constexpr int KEY_POLL_MS = 10;      // how long "test for key" looks for input
 
-// PC colour number (0-7: black blue green cyan red magenta brown grey) to the
-// terminal's colour number (0-7: black red green yellow blue magenta cyan white).
-constexpr short tty_pc_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// curses numbers its colours as the terminal does (PC_TO_ANSI).
+static_assert(COLOR_BLUE == PC_TO_ANSI[1] && COLOR_CYAN == PC_TO_ANSI[3] && COLOR_RED == PC_TO_ANSI[4] &&
+              COLOR_YELLOW == PC_TO_ANSI[6] && COLOR_WHITE == PC_TO_ANSI[7]);
+
+short tty_pc_colour(int pc) { return static_cast<short>(PC_TO_ANSI[pc & 7]); }
 
 enum class Palette { MONO, EIGHT, SIXTEEN };
 
@@ -131,13 +132,13 @@ void tty_init_colours() {
         assume_default_colors(COLOR_WHITE, COLOR_BLACK);
         for (int bg = 0; bg < 8; bg++)
             for (int fg = 0; fg < 8; fg++)
-                if (short pair = tty_pair8(fg, bg)) init_pair(pair, tty_pc_colour[fg], tty_pc_colour[bg]);
+                if (short pair = tty_pair8(fg, bg)) init_pair(pair, tty_pc_colour(fg), tty_pc_colour(bg));
         return;
     }
     for (int bg = 0; bg < 8; bg++)
         for (int fg = 0; fg < 16; fg++)
             init_pair(static_cast<short>(1 + bg * 16 + fg),
-                      static_cast<short>(tty_pc_colour[fg & 7] + (fg & 8)), tty_pc_colour[bg]);
+                      static_cast<short>(tty_pc_colour(fg) + (fg & 8)), tty_pc_colour(bg));
 }
 
 // ---- signals and exit --------------------------------------------------------

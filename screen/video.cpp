@@ -43,6 +43,12 @@ int video_init(uint8_t *base, uint8_t page) {
     return mode;
 }
 
+void video_reset() {
+    video_base = platform_segment(SEGMENT_COLOR);
+    video_page = 0;
+    snow_check = 0;
+}
+
 void video_get_cursor(int *col, int *row) {
     int c = 0, r = 0;
     platform_get_cursor(video_page, &c, &r);

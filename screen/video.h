@@ -22,6 +22,10 @@ extern uint8_t snow_check;
 // given and returns page.
 int video_init(uint8_t *base, uint8_t page);
 
+// Back to the state at program start: video_base at page 0 of SEGMENT_COLOR,
+// video_page 0, snow_check 0. Video memory itself is the platform's.
+void video_reset();
+
 // Hardware cursor of video_page, in absolute screen coordinates.
 void video_get_cursor(int *col, int *row);
 // Places the cursor (only the low bytes count, no clamping) and shows the page.

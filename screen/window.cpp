@@ -128,6 +128,15 @@ void win_restore_colors() {
     colors_alert = WIN_ALERT;
 }
 
+void win_reset() {
+    win_release_all();
+    win_restore_colors();
+    win_set_allocator(nullptr);
+    region_reset();
+    mouse_reset();
+    video_reset();
+}
+
 void win_set_allocator(WinAllocator allocator) {
     win_allocator = allocator != nullptr ? allocator : std::malloc;
 }

@@ -4,24 +4,11 @@
 // Calls the drawing layer (region.h), the video layer and the mouse guards.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "screen/color_set.h"
 #include "screen/region.h"
-
-// Seven attribute bytes copied into each window.
-using ColorSet = std::array<uint8_t, 7>;
-
-// Meaning of the ColorSet bytes. The library reads the first three; the
-// others are carried for the caller.
-constexpr int COLOR_BORDER = 0;
-constexpr int COLOR_TEXT = 1;   // the client area is cleared to blanks in it
-constexpr int COLOR_TITLE = 2;
-constexpr int COLOR_HOT = 3;
-constexpr int COLOR_COLD = 4;
-constexpr int COLOR_BAR = 5;
-constexpr int COLOR_ARROW = 6;
 
 // The predefined sets. On a mode 7 screen win_init copies colors_mono over
 // colors_normal and colors_mono_alert over colors_alert.
@@ -116,6 +103,12 @@ void win_save_free(Window *win);
 // Frees every window on the stack, the base window included, and clears the
 // globals. For a test or a program that starts over.
 void win_release_all();
+
+// The library back to its state at program start, each layer by its own
+// reset: no windows, the predefined sets and malloc here, then region_reset,
+// mouse_reset and video_reset below. Draws nothing; video memory and the
+// installed platform backend are left as they are.
+void win_reset();
 
 // Where the window records, titles and save areas come from (malloc by
 // default). A test installs an allocator that fails to reach the out-of-memory

@@ -2,13 +2,13 @@
 // its executable, how the block is found, read and written in place there, how a
 // record is loaded from and saved to either kind of file, and how two records
 // compare. Calls the batch line module (batch.h) and the C stream library; takes
-// only the ColorSet type from the window layer.
+// the ColorSet type from the screen library.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-#include "screen/window.h"
+#include "screen/color_set.h"
 
 // Layout of the block (offsets from its first byte, the "%" of the marker; words
 // are 16-bit little-endian; no gaps between fields):
@@ -18,7 +18,7 @@
 //        0    7 marker        six marker characters and a NUL; the search pattern
 //        7   12 product       product name and a NUL; never tested on reading
 //       19    7 colors        card window colours: border, text, title, hot link,
-//                             cold link, scroll bar, arrow (COLOR_* of screen/window.h)
+//                             cold link, scroll bar, arrow (COLOR_* of screen/color_set.h)
 //       26    2 style         card window style word (STYLE_* below), unsigned
 //       28    7 mono_colors   monochrome colours; carried, never shown or changed
 //       35    2 mono_style    monochrome style word; carried, never changed

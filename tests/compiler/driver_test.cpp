@@ -1,5 +1,4 @@
-// Driver in-process: the options as they set the compiler's settings, and the
-// terminal bytes of the console's row.
+// Driver in-process: the options as they set the compiler's settings.
 #include "compiler/driver.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +6,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-#include "compiler/console.h"
 
 namespace {
 
@@ -55,24 +52,6 @@ TEST(MkdeckDriver, OptionsSetTheSettings) {
     // A value-taking option consumes the next argument, which is never the card file.
     EXPECT_EQ(run_options({"-cc", "/nonexistent/other"}), 1);
     EXPECT_EQ(command_char, '/');
-}
-
-TEST(MkdeckConsole, RowBytesRedrawTheRowWithItsAttributes) {
-    unsigned char row[160];
-    for (int x = 0; x < 80; x++) row[2 * x] = ' ', row[2 * x + 1] = 0x07;
-    const char *text = "Pass 1(12)";
-    for (int x = 0; text[x]; x++) row[2 * x] = static_cast<unsigned char>(text[x]);
-    EXPECT_EQ(console_row_bytes(row, 10), "\rPass 1(12)\x1b[0m\x1b[K\r\x1b[10C");
-    EXPECT_EQ(console_row_bytes(row, 0), "\rPass 1(12)\x1b[0m\x1b[K\r");
-
-    // The failure line: blinking light grey on black, then a bright cell.
-    const char *fail = "Failed";
-    for (int x = 0; fail[x]; x++) row[2 * x] = static_cast<unsigned char>(fail[x]), row[2 * x + 1] = 0x87;
-    row[2 * 6 + 1] = 0x1E;  // yellow on blue under the '(' of the old text
-    EXPECT_EQ(console_row_bytes(row, 6), "\r\x1b[0;5mFailed\x1b[0;93;44m(\x1b[0m12)\x1b[0m\x1b[K\r\x1b[6C");
-    // A cursor beyond the text keeps the cells up to it.
-    for (int x = 0; x < 80; x++) row[2 * x] = ' ', row[2 * x + 1] = 0x07;
-    EXPECT_EQ(console_row_bytes(row, 3), "\r   \x1b[0m\x1b[K\r\x1b[3C");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cwchar>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -40,6 +41,26 @@ TEST(Cp437, AllCodesAreDistinctSingleCellGlyphs) {
         if (code != 0x20) {
             EXPECT_EQ(cp437_from_unicode(ch), code) << std::hex << code;
         }
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
+// The UTF-8 form of each glyph: one, two and three bytes, and every code
+// decodes back to its glyph as one whole character.
+TEST(Cp437, Utf8OfEveryGlyph) {
+    EXPECT_EQ(cp437_to_utf8(0x41), "A");
+    EXPECT_EQ(cp437_to_utf8(0x00), " ");
+    EXPECT_EQ(cp437_to_utf8(0x80), "\xC3\x87");          // U+00C7
+    EXPECT_EQ(cp437_to_utf8(0xC9), "\xE2\x95\x94");      // U+2554
+    EXPECT_EQ(cp437_to_utf8(0xFF), "\xC2\xA0");          // U+00A0
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    for (int code = 0; code < 256; code++) {
+        std::string utf8 = cp437_to_utf8(static_cast<uint8_t>(code));
+        std::mbstate_t state{};
+        wchar_t ch = 0;
+        size_t used = std::mbrtowc(&ch, utf8.data(), utf8.size(), &state);
+        EXPECT_EQ(used, utf8.size()) << std::hex << code;
+        EXPECT_EQ(static_cast<char32_t>(ch), cp437_to_unicode(static_cast<uint8_t>(code))) << std::hex << code;
     }
     std::setlocale(LC_CTYPE, "C");
 }
