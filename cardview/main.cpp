@@ -1,0 +1,16 @@
+// The cardview program: the terminal backend under the driver.
+#include <string>
+#include <vector>
+
+#include "cardview/driver.h"
+#include "screen/tty_backend.h"
+
+int main(int argc, char **argv) {
+    CardviewTerminal terminal;
+    terminal.available = tty_install();
+    terminal.release = tty_release;
+    const std::vector<std::string> args(argv, argv + argc);
+    int status = cardview_main(args, terminal);
+    tty_release();
+    return status;
+}

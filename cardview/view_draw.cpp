@@ -1,0 +1,179 @@
+// Drawing the viewer's page.
+#include "cardview/view_draw.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "screen/platform.h"
+#include "screen/region.h"
+#include "screen/video.h"
+#include "screen/window.h"
+#include "viewcfg/card_look.h"
+
+const char *const VIEW_HINTS = " F1 keys  Tab link  Enter follow  l back  r forward  t home  q quit";
+
+const char *const VIEW_KEY_LINES[] = {
+    "Tab, Shift-Tab       next / previous link",
+    "Enter                follow the selected link",
+    "Alt + menu letter    follow that menu link",
+    "Backspace, l         back (also Alt-Left)",
+    "r                    forward (also Alt-Right)",
+    "Up, Down             scroll a line",
+    "PgUp b, PgDn Space   scroll a page",
+    "Home g, End G        top, bottom of the card",
+    "Left, Right          scroll sideways",
+    "t                    the home card",
+    "F1, ?                this list",
+    "q, Esc, F10          quit",
+    "Mouse: click a link or a bar; Shift-drag selects",
+};
+const int VIEW_KEY_LINE_COUNT = static_cast<int>(sizeof VIEW_KEY_LINES / sizeof VIEW_KEY_LINES[0]);
+
+namespace {
+
+constexpr uint8_t PAGE_ATTR = 0x07;   // the page around the window
+constexpr uint8_t HINT_ATTR = 0x70;
+
+Window *card_window = nullptr;
+Window *over_window = nullptr;
+
+void view_close_window(Window *&w) {
+    if (w) win_remove(w, 0);
+    w = nullptr;
+}
+
+// count cells of text at client (col, row) of the current region, exactly
+// (card text may hold any byte, NUL included).
+void view_put(int col, int row, const char *text, int count, uint8_t attr) {
+    if (count <= 0) return;
+    vid_write_attr(video_cell(region.left + col, region.top + row), text, attr, static_cast<uint16_t>(count));
+}
+
+// One card line from column `left`, cut at the window's edge.
+void view_line(const std::string &line, int row, int left, int cols, uint8_t attr) {
+    if (left >= static_cast<int>(line.size())) return;
+    const int count = std::min(cols, static_cast<int>(line.size()) - left);
+    view_put(0, row, line.data() + left, count, attr);
+}
+
+// A link's visible part in its colour: row and col are card coordinates.
+void view_link(const ViewLink &link, int top, int left, int rows, int cols, int row_base, uint8_t attr) {
+    const int r = link.row - top;
+    if (r < 0 || r >= rows) return;
+    const int from = std::max(link.col, left), to = std::min(link.col + link.len, left + cols);
+    if (to > from) look_paint_span(from - left, row_base + r, to - from, attr);
+}
+
+void view_card_text(const Viewer &v, const ColorSet &c) {
+    const ViewLayout &l = v.layout;
+    const ViewPlace &p = viewer_place(v);
+    for (int r = 0; r < l.text_rows; ++r) {
+        const size_t line = static_cast<size_t>(p.top + r);
+        if (line >= v.card.lines.size()) break;
+        view_line(v.card.lines[line], r, p.left, l.text_cols, c[COLOR_TEXT]);
+    }
+    for (size_t i = 0; i < v.card.links.size(); ++i) {
+        const uint8_t attr = static_cast<int>(i) == p.selected ? c[COLOR_HOT] : c[COLOR_COLD];
+        view_link(v.card.links[i], p.top, p.left, l.text_rows, l.text_cols, 0, attr);
+    }
+}
+
+void view_menu(const Viewer &v, const ColorSet &c) {
+    const ViewLayout &l = v.layout;
+    if (!l.menu) return;
+    look_draw_separator(card_window, l.text_rows);
+    const int row = l.text_rows + 1;
+    view_line(v.deck->menu.line, row, 0, l.text_cols, c[COLOR_TEXT]);
+    const int base = static_cast<int>(v.card.links.size());
+    const std::vector<ViewLink> &links = v.deck->menu.links;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const uint8_t attr = base + static_cast<int>(i) == viewer_place(v).selected ? c[COLOR_HOT] : c[COLOR_COLD];
+        view_link(links[i], 0, 0, 1, l.text_cols, row, attr);
+    }
+}
+
+// A window over the card with the lines given, centred, in the card's look.
+void view_over(const Viewer &v, const char *title, const std::vector<std::string> &lines) {
+    int width = static_cast<int>(std::string(title).size()) + 6;
+    for (const std::string &line : lines) width = std::max(width, static_cast<int>(line.size()) + 4);
+    width = std::min(width, SCREEN_COLS);
+    const int height = std::min(static_cast<int>(lines.size()) + 2, SCREEN_ROWS);
+    over_window = win_open(CENTERED, CENTERED, width, height, title, viewer_style(v), &viewer_colors(v));
+    if (!over_window) return;
+    for (size_t i = 0; i < lines.size() && static_cast<int>(i) < height - 2; ++i)
+        view_put(1, static_cast<int>(i), lines[i].data(),
+                 std::min(static_cast<int>(lines[i].size()), width - 3), viewer_colors(v)[COLOR_TEXT]);
+}
+
+std::vector<std::string> view_split(const std::string &text, size_t width) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        while (line.size() > width) {
+            size_t cut = line.rfind(' ', width);
+            if (cut == std::string::npos || cut == 0) cut = width;
+            lines.push_back(line.substr(0, cut));
+            line = line.substr(cut + (line[cut] == ' ' ? 1 : 0));
+        }
+        lines.push_back(line);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+void view_overlay(const Viewer &v) {
+    if (v.overlay == ViewOverlay::KEYS) {
+        std::vector<std::string> lines(VIEW_KEY_LINES, VIEW_KEY_LINES + VIEW_KEY_LINE_COUNT);
+        lines.push_back("");
+        lines.push_back("Press any key to go back to the card.");
+        view_over(v, " Keys ", lines);
+    } else if (v.overlay == ViewOverlay::NOTICE) {
+        std::vector<std::string> lines = view_split(v.notice, SCREEN_COLS - 8);
+        lines.push_back("");
+        lines.push_back("Press any key.");
+        view_over(v, " Notice ", lines);
+    }
+}
+
+// The hints on the last row when the window (with its shadow) leaves it free.
+void view_hints(const Viewer &v) {
+    const ViewLayout &l = v.layout;
+    const bool shadow = (viewer_style(v) & WIN_SHADOW) != 0;
+    if (l.y + l.height + (shadow ? 1 : 0) > VIEW_HINT_ROW) return;
+    TextRect page;
+    rect_set(&page, 0, 0, SCREEN_COLS, SCREEN_ROWS);
+    region_set(&page);
+    std::string hints = VIEW_HINTS;
+    hints.resize(SCREEN_COLS, ' ');
+    view_put(0, VIEW_HINT_ROW, hints.data(), SCREEN_COLS, HINT_ATTR);
+}
+
+}  // namespace
+
+void view_draw(const Viewer &v) {
+    view_close_window(over_window);
+    view_close_window(card_window);
+    TextRect page;
+    rect_set(&page, 0, 0, SCREEN_COLS, SCREEN_ROWS);
+    rect_fill(&page, ' ', PAGE_ATTR);
+    view_hints(v);
+    const ViewLayout &l = v.layout;
+    const ColorSet &colors = viewer_colors(v);
+    card_window = win_open(l.x, l.y, l.width, l.height, v.deck->title.c_str(), viewer_style(v), &colors);
+    if (card_window) {
+        view_card_text(v, colors);
+        view_menu(v, colors);
+        look_draw_bars(card_window, viewer_bars(v));
+        view_overlay(v);
+    }
+    video_set_cursor(0, SCREEN_ROWS);  // off the page: no cursor shows
+}
+
+void view_close() {
+    view_close_window(over_window);
+    view_close_window(card_window);
+}

@@ -1,0 +1,439 @@
+// The viewer's model: layout, selection, scrolling, history, targets, keys, mouse.
+#include "cardview/viewer.h"
+
+#include <algorithm>
+
+#include "cardview/outside.h"
+#include "screen/keyboard.h"
+#include "screen/mouse.h"
+#include "screen/platform.h"
+
+namespace {
+
+constexpr int TEXT_COLS_MAX = SCREEN_COLS - 2;  // 78
+constexpr int TEXT_ROWS_MAX = SCREEN_ROWS - 2;  // 23
+constexpr int MENU_ROWS = 2;                    // separator and menu line
+
+int viewer_clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+int viewer_card_links(const Viewer &v) { return static_cast<int>(v.card.links.size()); }
+
+// The selection on entering a card: its default link, or the menu's default
+// link when it has none; none at all when neither has links.
+int viewer_default_selection(const Viewer &v, const ViewCard &card) {
+    const int card_links = static_cast<int>(card.links.size());
+    if (card_links > 0) return card.default_link < card_links ? card.default_link : 0;
+    const int menu_links = static_cast<int>(v.deck->menu.links.size());
+    if (menu_links == 0) return -1;
+    const int d = v.deck->menu_default_link;
+    return d >= 0 && d < menu_links ? d : 0;
+}
+
+bool viewer_link_shown(const Viewer &v, const ViewLink &link) {
+    const ViewPlace &p = viewer_place(v);
+    return link.row >= p.top && link.row < p.top + v.layout.text_rows && link.col + link.len > p.left &&
+           link.col < p.left + v.layout.text_cols;
+}
+
+// After a scroll: a selected card link that left the window gives way to the
+// first card link shown; with none shown the selection stays.
+void viewer_fix_selection(Viewer &v) {
+    ViewPlace &p = viewer_place(v);
+    if (p.selected < 0 || p.selected >= viewer_card_links(v)) return;
+    if (viewer_link_shown(v, v.card.links[static_cast<size_t>(p.selected)])) return;
+    for (int i = 0; i < viewer_card_links(v); ++i)
+        if (viewer_link_shown(v, v.card.links[static_cast<size_t>(i)])) {
+            p.selected = i;
+            return;
+        }
+}
+
+// Scrolls just enough to show the selected card link.
+void viewer_show_selected(Viewer &v) {
+    ViewPlace &p = viewer_place(v);
+    if (p.selected < 0 || p.selected >= viewer_card_links(v)) return;
+    const ViewLink &link = v.card.links[static_cast<size_t>(p.selected)];
+    int top = p.top, left = p.left;
+    if (link.row < top) top = link.row;
+    if (link.row >= top + v.layout.text_rows) top = link.row - v.layout.text_rows + 1;
+    if (link.col < left) left = link.col;
+    if (link.col + link.len > left + v.layout.text_cols)
+        left = std::min(link.col, link.col + link.len - v.layout.text_cols);
+    p.top = viewer_clamp(top, 0, viewer_max_top(v));
+    p.left = viewer_clamp(left, 0, viewer_max_left(v));
+}
+
+void viewer_select_step(Viewer &v, int step) {
+    const int count = viewer_link_count(v);
+    if (count == 0) return;
+    ViewPlace &p = viewer_place(v);
+    if (p.selected < 0) p.selected = step > 0 ? 0 : count - 1;
+    else p.selected = (p.selected + step + count) % count;
+    viewer_show_selected(v);
+}
+
+// Loads a card into `card`, or false with the notice naming it and the fault.
+bool viewer_load(Viewer &v, uint16_t n, ViewCard &card) {
+    std::string reason;
+    if (deck_view_card(*v.deck, n, card, reason)) return true;
+    viewer_notice(v, "Card " + std::to_string(n) + " cannot be shown:\n" + reason);
+    return false;
+}
+
+// Shows a card already loaded, at a place.
+void viewer_enter(Viewer &v, ViewCard &card, const ViewPlace &place) {
+    v.card = std::move(card);
+    viewer_place(v) = place;
+    viewer_relayout(v);
+    ViewPlace &p = viewer_place(v);
+    p.top = viewer_clamp(p.top, 0, viewer_max_top(v));
+    p.left = viewer_clamp(p.left, 0, viewer_max_left(v));
+    if (p.selected >= viewer_link_count(v)) p.selected = viewer_link_count(v) > 0 ? 0 : -1;
+}
+
+ViewPlace viewer_fresh_place(const Viewer &v, const ViewCard &card) {
+    ViewPlace place;
+    place.card = card.number;
+    place.selected = viewer_default_selection(v, card);
+    return place;
+}
+
+// Goes to the history's current place after a move in it; a card that no
+// longer loads keeps the viewer where it was.
+bool viewer_restore(Viewer &v, size_t from) {
+    ViewPlace place = viewer_place(v);
+    ViewCard card;
+    if (!viewer_load(v, place.card, card)) {
+        v.history.at = from;
+        return false;
+    }
+    viewer_enter(v, card, place);
+    return true;
+}
+
+void viewer_page(Viewer &v, int pages) {
+    const ViewPlace &p = viewer_place(v);
+    viewer_scroll(v, p.top + pages * v.layout.text_rows, p.left);
+}
+
+void viewer_lines(Viewer &v, int lines) {
+    const ViewPlace &p = viewer_place(v);
+    viewer_scroll(v, p.top + lines, p.left);
+}
+
+void viewer_columns(Viewer &v, int columns) {
+    const ViewPlace &p = viewer_place(v);
+    viewer_scroll(v, p.top, p.left + columns);
+}
+
+// The menu link whose hot key is the Alt key word's scan code.
+bool viewer_hot_key(Viewer &v, uint16_t key) {
+    if ((key & 0xFF) != 0 || key == 0) return false;
+    const uint8_t scan = static_cast<uint8_t>(key >> 8);
+    const std::vector<uint8_t> &keys = v.deck->menu.hot_keys;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] != 0 && keys[i] == scan) {
+            viewer_follow(v, viewer_card_links(v) + static_cast<int>(i));
+            return true;
+        }
+    return false;
+}
+
+// ---- mouse ------------------------------------------------------------------
+
+// A click inside the text rows or on the menu line: the link under it.
+bool viewer_click_link(Viewer &v, int col, int row) {
+    const ViewLayout &l = v.layout;
+    const int c = col - (l.x + 1), r = row - (l.y + 1);
+    if (c < 0 || c >= l.text_cols || r < 0) return false;
+    const ViewPlace &p = viewer_place(v);
+    if (r < l.text_rows) {
+        const int line = p.top + r, at = p.left + c;
+        for (int i = 0; i < viewer_card_links(v); ++i) {
+            const ViewLink &link = v.card.links[static_cast<size_t>(i)];
+            if (link.row == line && at >= link.col && at < link.col + link.len) {
+                viewer_place(v).selected = i;
+                viewer_follow(v, i);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!l.menu || r != l.text_rows + 1) return false;
+    const std::vector<ViewLink> &menu = v.deck->menu.links;
+    for (size_t i = 0; i < menu.size(); ++i)
+        if (c >= menu[i].col && c < menu[i].col + menu[i].len) {
+            viewer_follow(v, viewer_card_links(v) + static_cast<int>(i));
+            return true;
+        }
+    return false;
+}
+
+// The right border's bar: arrows scroll a line, the track a page.
+bool viewer_click_vertical(Viewer &v, const LookBars &bars, int col, int row) {
+    const ViewLayout &l = v.layout;
+    if (!bars.vertical || col != l.x + l.width - 1) return false;
+    const int r = row - l.y;  // 1: up arrow, text_rows: down arrow
+    if (r < 1 || r > l.text_rows) return false;
+    if (r == 1) viewer_lines(v, -1);
+    else if (r == l.text_rows) viewer_lines(v, 1);
+    else if (r - 2 < bars.v_thumb) viewer_page(v, -1);
+    else if (r - 2 > bars.v_thumb) viewer_page(v, 1);
+    return true;
+}
+
+// The bottom border's bar: arrows scroll a column, the track a window's width.
+bool viewer_click_horizontal(Viewer &v, const LookBars &bars, int col, int row) {
+    const ViewLayout &l = v.layout;
+    if (!bars.horizontal || row != l.y + l.height - 1) return false;
+    const int c = col - l.x;  // 1: left arrow, width - 2: right arrow
+    if (c < 1 || c > l.width - 2) return false;
+    if (c == 1) viewer_columns(v, -1);
+    else if (c == l.width - 2) viewer_columns(v, 1);
+    else if (c - 2 < bars.h_thumb) viewer_columns(v, -l.text_cols);
+    else if (c - 2 > bars.h_thumb) viewer_columns(v, l.text_cols);
+    return true;
+}
+
+void viewer_click(Viewer &v, int col, int row) {
+    const ViewLayout &l = v.layout;
+    if (row == l.y && col == l.x + 1) {
+        v.quit = true;
+        return;
+    }
+    if (row == l.y && col == l.x + l.width - 2) {
+        ViewLink size;
+        size.target = SPECIAL_FWIN;
+        viewer_target(v, size);
+        return;
+    }
+    const LookBars bars = viewer_bars(v);
+    if (viewer_click_vertical(v, bars, col, row)) return;
+    if (viewer_click_horizontal(v, bars, col, row)) return;
+    viewer_click_link(v, col, row);
+}
+
+}  // namespace
+
+// ---- state ------------------------------------------------------------------
+
+void viewer_init(Viewer &v, ViewDeck &deck, const ConfigRecord &settings, bool colour_screen) {
+    v = Viewer{};
+    v.deck = &deck;
+    v.settings = settings;
+    v.colour_screen = colour_screen;
+    history_init(v.history, settings.history, ViewPlace{});
+    viewer_relayout(v);
+}
+
+bool viewer_start(Viewer &v, uint16_t n) {
+    ViewCard card;
+    bool loaded = viewer_load(v, n, card);
+    for (uint16_t i = 0; !loaded && i < v.deck->card_count; ++i) {
+        std::string reason;
+        loaded = i != n && deck_view_card(*v.deck, i, card, reason);
+    }
+    if (!loaded) card = ViewCard{};
+    const ViewPlace place = viewer_fresh_place(v, card);
+    history_init(v.history, v.settings.history, place);
+    viewer_enter(v, card, place);
+    return loaded;
+}
+
+ViewPlace &viewer_place(Viewer &v) { return history_current(v.history); }
+const ViewPlace &viewer_place(const Viewer &v) { return v.history.places[v.history.at]; }
+
+int viewer_link_count(const Viewer &v) {
+    return viewer_card_links(v) + static_cast<int>(v.deck->menu.links.size());
+}
+
+const ViewLink &viewer_link(const Viewer &v, int index) {
+    if (index < viewer_card_links(v)) return v.card.links[static_cast<size_t>(index)];
+    return v.deck->menu.links[static_cast<size_t>(index - viewer_card_links(v))];
+}
+
+bool viewer_link_in_menu(const Viewer &v, int index) { return index >= viewer_card_links(v); }
+
+const ColorSet &viewer_colors(const Viewer &v) {
+    switch (v.settings.color_mode) {
+    case 2: return v.settings.mono_colors;
+    case 3: return v.settings.colors;
+    default: return v.colour_screen ? v.settings.colors : v.settings.mono_colors;
+    }
+}
+
+uint16_t viewer_style(const Viewer &v) {
+    uint16_t style = static_cast<uint16_t>(v.settings.style | WIN_SAVE);
+    if ((style & WIN_BORDER) == BORDER_NONE) style |= BORDER_SINGLE;
+    return style;
+}
+
+int viewer_max_top(const Viewer &v) {
+    return std::max(0, static_cast<int>(v.card.lines.size()) - v.layout.text_rows);
+}
+
+int viewer_max_left(const Viewer &v) { return std::max(0, v.card.width - v.layout.text_cols); }
+
+LookBars viewer_bars(const Viewer &v) {
+    LookBars bars;
+    const int type = (v.settings.style & STYLE_BARS_MASK) >> STYLE_BARS_SHIFT;
+    if (type == 0) return bars;
+    const bool always = type != 1;
+    bars.vertical = always || viewer_max_top(v) > 0;
+    bars.horizontal = always || viewer_max_left(v) > 0;
+    const ViewPlace &p = viewer_place(v);
+    bars.v_rows = v.layout.text_rows;
+    bars.v_thumb = look_thumb(p.top, viewer_max_top(v), v.layout.text_rows - 2);
+    bars.h_thumb = look_thumb(p.left, viewer_max_left(v), v.layout.width - 4);
+    return bars;
+}
+
+void viewer_relayout(Viewer &v) {
+    ViewLayout &l = v.layout;
+    const ViewDeck &d = *v.deck;
+    l.menu = !d.menu.line.empty();
+    const int rows_max = TEXT_ROWS_MAX - (l.menu ? MENU_ROWS : 0);
+    if (v.full) {
+        l.text_cols = TEXT_COLS_MAX;
+        l.text_rows = rows_max;
+    } else {
+        l.text_cols = viewer_clamp(d.win_width, 1, TEXT_COLS_MAX);
+        l.text_rows = viewer_clamp(d.win_height, 1, rows_max);
+    }
+    l.width = l.text_cols + 2;
+    l.height = l.text_rows + (l.menu ? MENU_ROWS : 0) + 2;
+    // The deck's position, centred when it gives none, moved onto the page.
+    l.x = v.full || d.win_x < 0 ? (SCREEN_COLS - l.width) / 2 : d.win_x;
+    l.y = v.full || d.win_y < 0 ? (SCREEN_ROWS - l.height) / 2 : d.win_y;
+    l.x = viewer_clamp(l.x, 0, SCREEN_COLS - l.width);
+    l.y = viewer_clamp(l.y, 0, SCREEN_ROWS - l.height);
+}
+
+void viewer_notice(Viewer &v, const std::string &text) {
+    // A second notice before the first was seen joins it.
+    if (v.overlay == ViewOverlay::NOTICE && !v.notice.empty()) v.notice += "\n\n" + text;
+    else v.notice = text;
+    v.overlay = ViewOverlay::NOTICE;
+}
+
+void viewer_scroll(Viewer &v, int top, int left) {
+    ViewPlace &p = viewer_place(v);
+    p.top = viewer_clamp(top, 0, viewer_max_top(v));
+    p.left = viewer_clamp(left, 0, viewer_max_left(v));
+    viewer_fix_selection(v);
+}
+
+// ---- moving between cards ---------------------------------------------------
+
+bool viewer_goto(Viewer &v, uint16_t n) {
+    ViewCard card;
+    if (!viewer_load(v, n, card)) return false;
+    const ViewPlace place = viewer_fresh_place(v, card);
+    history_push(v.history, place);
+    viewer_enter(v, card, place);
+    return true;
+}
+
+bool viewer_back(Viewer &v) {
+    const size_t from = v.history.at;
+    return history_back(v.history) && viewer_restore(v, from);
+}
+
+bool viewer_forward(Viewer &v) {
+    const size_t from = v.history.at;
+    return history_forward(v.history) && viewer_restore(v, from);
+}
+
+void viewer_follow(Viewer &v, int index) {
+    if (index < 0 || index >= viewer_link_count(v)) return;
+    viewer_place(v).selected = index;
+    const ViewLink link = viewer_link(v, index);
+    viewer_target(v, link);
+}
+
+void viewer_target(Viewer &v, const ViewLink &link) {
+    const int16_t t = link.target;
+    if (t >= 0) {
+        if (t < v.deck->card_count) viewer_goto(v, static_cast<uint16_t>(t));
+        else viewer_notice(v, "The link leads to card " + std::to_string(t) + ", but the deck has " +
+                                  std::to_string(v.deck->card_count) + " cards.");
+        return;
+    }
+    if (outside_target(t)) {
+        outside_follow(v, link);
+        return;
+    }
+    switch (t) {
+    case SPECIAL_FWIN:
+        v.full = !v.full;
+        viewer_relayout(v);
+        viewer_scroll(v, viewer_place(v).top, viewer_place(v).left);
+        break;
+    case SPECIAL_HOME: viewer_goto(v, 0); break;
+    case SPECIAL_PREV: viewer_back(v); break;
+    case SPECIAL_NEXT:
+        if (v.card.number + 1 < v.deck->card_count) viewer_goto(v, static_cast<uint16_t>(v.card.number + 1));
+        break;
+    case SPECIAL_QUIT: v.quit = true; break;
+    case SPECIAL_PGUP: viewer_page(v, -1); break;
+    case SPECIAL_PGDN: viewer_page(v, 1); break;
+    default: viewer_notice(v, "The link has a target this viewer does not know (" + std::to_string(t) + ").");
+    }
+}
+
+// ---- keys and mouse ----------------------------------------------------------
+
+void viewer_key(Viewer &v, uint16_t key) {
+    if (v.overlay != ViewOverlay::NONE) {
+        // Any key closes what lies over the card, Esc included.
+        v.overlay = ViewOverlay::NONE;
+        v.notice.clear();
+        return;
+    }
+    const ViewPlace &p = viewer_place(v);
+    switch (key) {
+    case KEY_TAB: viewer_select_step(v, 1); return;
+    case KEY_SHIFT_TAB: viewer_select_step(v, -1); return;
+    case KEY_ENTER: viewer_follow(v, p.selected); return;
+    case KEY_BACKSPACE: case VKEY_ALT_LEFT: viewer_back(v); return;
+    case VKEY_ALT_RIGHT: viewer_forward(v); return;
+    case KEY_UP: viewer_lines(v, -1); return;
+    case KEY_DOWN: viewer_lines(v, 1); return;
+    case VKEY_PGUP: viewer_page(v, -1); return;
+    case VKEY_PGDN: case KEY_SPACE: viewer_page(v, 1); return;
+    case KEY_HOME: viewer_scroll(v, 0, 0); return;
+    case KEY_END: viewer_scroll(v, viewer_max_top(v), p.left); return;
+    case KEY_LEFT: viewer_columns(v, -1); return;
+    case KEY_RIGHT: viewer_columns(v, 1); return;
+    case KEY_F1: v.overlay = ViewOverlay::KEYS; return;
+    case KEY_ESC: case KEY_F10: v.quit = true; return;
+    default: break;
+    }
+    switch (key & 0xFF) {
+    case 'l': viewer_back(v); return;
+    case 'r': viewer_forward(v); return;
+    case 'b': viewer_page(v, -1); return;
+    case 'g': viewer_scroll(v, 0, 0); return;
+    case 'G': viewer_scroll(v, viewer_max_top(v), p.left); return;
+    case 't': viewer_goto(v, 0); return;
+    case '?': v.overlay = ViewOverlay::KEYS; return;
+    case 'q': v.quit = true; return;
+    default: break;
+    }
+    viewer_hot_key(v, key);
+}
+
+void viewer_mouse(Viewer &v, uint16_t event, int col, int row) {
+    if (event == VMOUSE_WHEEL_UP || event == VMOUSE_WHEEL_DOWN) {
+        if (v.overlay == ViewOverlay::NONE)
+            viewer_lines(v, event == VMOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES);
+        return;
+    }
+    if (event != MOUSE_LEFT_DOWN) return;
+    if (v.overlay != ViewOverlay::NONE) {
+        v.overlay = ViewOverlay::NONE;
+        v.notice.clear();
+        return;
+    }
+    viewer_click(v, col, row);
+}
