@@ -1,0 +1,154 @@
+// cardview's settings: the block in its own executable (found the way viewcfg
+// finds it, with no copy of the marker before it), the layers block <
+// --config < command line, the deck and word, and the exit statuses of the
+// built program.
+#include "cardview/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "cardview/own_block.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using test_files::WorkDir;
+
+CommandLine read(const std::vector<std::string> &words, const ConfigRecord &base = default_record) {
+    std::vector<std::string> args{"cardview"};
+    args.insert(args.end(), words.begin(), words.end());
+    return command_line_read(args, base);
+}
+
+TEST(OwnBlock, TheFirstMarkerInTheExecutableIsItsDefaultBlock) {
+    const std::string image = test_files::read_file(BIN_DIR "/cardview");
+    ASSERT_FALSE(image.empty());
+    const std::string marker(reinterpret_cast<const char *>(default_block), CONFIG_MARKER_SIZE);
+    const size_t first = image.find(marker);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_GT(first, 0u);
+    EXPECT_EQ(image.compare(first, CONFIG_RECORD_SIZE,
+                            std::string(reinterpret_cast<const char *>(default_block), CONFIG_RECORD_SIZE)),
+              0);
+    ConfigRecord record{};
+    ASSERT_TRUE(own_block_read(BIN_DIR "/cardview", record));
+    EXPECT_FALSE(record_differs(record, default_record));
+    EXPECT_EQ(std::memcmp(record.product, default_record.product, CONFIG_PRODUCT_SIZE), 0);
+}
+
+TEST(OwnBlock, APatchedCopyGivesItsSettings) {
+    WorkDir dir("own_block_test");
+    std::string image = test_files::read_file(BIN_DIR "/cardview");
+    const size_t at = image.find(std::string(reinterpret_cast<const char *>(default_block), CONFIG_MARKER_SIZE));
+    ASSERT_NE(at, std::string::npos);
+    image[at + CFG_OFF_COLORS + COLOR_BORDER] = 0x4E;
+    image[at + CFG_OFF_HISTORY] = 7;
+    test_files::write_file(dir / "cv", image);
+    ConfigRecord record{};
+    ASSERT_TRUE(own_block_read(dir / "cv", record));
+    EXPECT_EQ(record.colors[COLOR_BORDER], 0x4E);
+    EXPECT_EQ(record.history, 7);
+    test_files::write_file(dir / "none", "no block here");
+    EXPECT_FALSE(own_block_read(dir / "none", record));
+    EXPECT_FALSE(own_block_read(dir / "missing", record));
+}
+
+TEST(CommandLine, LayersBlockThenConfigThenCommandLine) {
+    WorkDir dir("command_line_test");
+    test_files::write_file(dir / "view.bat", "cardview -a 8193 79 23 27 112 31 31 112 -h 40 -n 3 other.dck\r\n");
+    ConfigRecord block = default_record;
+    block.history = 60;
+    block.colors[COLOR_TEXT] = 0x1E;
+    block.mouse_mode = MOUSE_OFF;
+    CommandLine c = read({"-h", "9", "--config", dir / "view.bat", "guide"}, block);
+    ASSERT_EQ(c.error, "");
+    EXPECT_EQ(c.settings.history, 9);                    // the command line wins over --config
+    EXPECT_EQ(c.settings.colors[COLOR_BORDER], 79);      // --config wins over the block
+    EXPECT_EQ(c.settings.colors[COLOR_TEXT], 23);
+    EXPECT_EQ(c.settings.mouse_mode, MOUSE_OFF);         // neither sets it: the block's
+    EXPECT_EQ(c.settings.card_number, 3);
+    EXPECT_EQ(c.deck, "guide.dck");                      // the command line's deck
+    // Without a deck on the command line, the --config line's deck word.
+    c = read({"--config=" + (dir / "view.bat")}, block);
+    EXPECT_EQ(c.deck, "other.dck");
+    test_files::write_file(dir / "plain.bat", "cardview -m %1\n");
+    c = read({"--config", dir / "plain.bat"}, block);
+    EXPECT_EQ(c.error, "no deck named");
+}
+
+TEST(CommandLine, TheLineViewcfgWritesIsACommandLine) {
+    CommandLine c = read({"-a", "8193", "31", "23", "27", "112", "31", "31", "112", "-mi", "-ns", "-k", "52",
+                          "8", "-h", "25", "-r", "-d", "0", "guide.dck", "printf"});
+    ASSERT_EQ(c.error, "");
+    EXPECT_EQ(c.settings.style, 0x3701);
+    EXPECT_EQ(c.settings.color_mode, 1);
+    EXPECT_EQ(c.settings.context_mode, CONTEXT_SCREEN);
+    EXPECT_EQ(c.deck, "guide.dck");
+    EXPECT_EQ(c.word, "printf");
+}
+
+TEST(CommandLine, NamesAndErrors) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string deck, error;
+    };
+    const Case cases[] = {
+        {{"guide"}, "guide.dck", ""},
+        {{"dir.x/guide"}, "dir.x/guide.dck", ""},
+        {{"guide.deck"}, "guide.deck", ""},
+        {{"-n", "-1", "guide"}, "guide.dck", ""},
+        {{"--", "-odd"}, "-odd.dck", ""},
+        {{}, "", "no deck named"},
+        {{"a", "b", "c"}, "", "too many names: c"},
+        {{"-Q", "guide"}, "", "unknown option or missing value: -Q"},
+        {{"guide", "-h"}, "", "unknown option or missing value: -h"},
+        {{"--colour", "guide"}, "", "unknown option --colour"},
+        {{"guide", "--config"}, "", "option --config needs a file"},
+        {{"-c", std::string(80, 'w'), "guide"}, "", "value not accepted: " + std::string(80, 'w')},
+        {{"--config", "/nonexistent/view.bat", "guide"}, "", "/nonexistent/view.bat: cannot open: No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words.empty() ? "" : c.words[0]);
+        CommandLine got = read(c.words);
+        EXPECT_EQ(got.error, c.error);
+        if (got.error.empty()) {
+            EXPECT_EQ(got.deck, c.deck);
+        }
+    }
+    WorkDir dir("command_line_test");
+    test_files::write_file(dir / "bad.bat", "cardview -h 5 -Z\n");
+    EXPECT_EQ(read({"--config", dir / "bad.bat", "g"}).error, dir / "bad.bat" + ": invalid batch line at word 3 (\"-Z\")");
+    EXPECT_TRUE(read({"--help"}).help);
+    EXPECT_TRUE(read({"x", "y", "z", "--version"}).version);  // no other checks then
+}
+
+TEST(CardviewProgram, ExitStatusesAndMessages) {
+    WorkDir dir("cardview_program_test");
+    test_files::write_file(dir / "junk.dck", std::string(2000, 'j'));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *out_start, *err_start;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: cardview [options] [deck] [word]\n", ""},
+        {{"--version"}, 0, "cardview (helpkit) 1.0\n", ""},
+        {{"missing"}, 1, "", "cardview: missing.dck: cannot open: No such file or directory\n"},
+        {{"junk"}, 1, "", "cardview: junk.dck: not a deck: "},
+        {{"-Q"}, 2, "", "cardview: unknown option or missing value: -Q\nUsage: cardview"},
+        {{}, 2, "", "cardview: no deck named\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        test_files::RunResult r = test_files::run_program(dir.path, BIN_DIR "/cardview", c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.rfind(c.out_start, 0), 0u) << r.out;
+        EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
+        if (c.out_start[0] == '\0') {
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The start card of context_mode 0 and the per-deck state file behind -2.
+#include "cardview/start_card.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_files.h"
+
+namespace {
+
+TEST(StartCard, ByCardNumber) {
+    struct Case {
+        int16_t number;
+        uint16_t count, card;
+    };
+    const Case cases[] = {
+        {0, 22, 0}, {-1, 22, 21}, {5, 22, 5}, {21, 22, 21}, {22, 22, 0}, {-7, 22, 0}, {-1, 1, 0},
+        {-2, 22, 0},  // nothing remembered yet: the first card
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(start_card(c.number, c.count, "", "/d/guide.dck"), c.card) << c.number;
+}
+
+TEST(StartCard, StatePathFollowsTheEnvironment) {
+    EXPECT_EQ(start_state_path("/x/state", "/home/ann"), "/x/state/cardview/last-cards");
+    EXPECT_EQ(start_state_path("relative", "/home/ann"), "/home/ann/.local/state/cardview/last-cards");
+    EXPECT_EQ(start_state_path(nullptr, "/home/ann"), "/home/ann/.local/state/cardview/last-cards");
+    EXPECT_EQ(start_state_path("", nullptr), "");
+}
+
+TEST(StartCard, RemembersTheLastCardPerDeck) {
+    test_files::WorkDir dir("start_card_test");
+    const std::string state = dir / "state/cardview/last-cards";  // directories made on the way
+    EXPECT_TRUE(start_state_write(state, "/d/a.dck", 7));
+    EXPECT_TRUE(start_state_write(state, "/d/b dir/b.dck", 3));
+    EXPECT_TRUE(start_state_write(state, "/d/a.dck", 9));
+    uint16_t card = 0;
+    EXPECT_TRUE(start_state_read(state, "/d/a.dck", card));
+    EXPECT_EQ(card, 9);
+    EXPECT_TRUE(start_state_read(state, "/d/b dir/b.dck", card));
+    EXPECT_EQ(card, 3);
+    EXPECT_FALSE(start_state_read(state, "/d/c.dck", card));
+    EXPECT_EQ(test_files::read_file(state), "9 /d/a.dck\n3 /d/b dir/b.dck\n");
+    EXPECT_EQ(start_card(int16_t{-2}, 22, state, "/d/a.dck"), 9);
+    EXPECT_EQ(start_card(int16_t{-2}, 5, state, "/d/a.dck"), 0);  // beyond this deck now
+    // Damaged lines are passed over; the file keeps at most its number of decks.
+    test_files::write_file(state, "junk\n70000 /d/x.dck\n4 /d/a.dck\n");
+    EXPECT_TRUE(start_state_read(state, "/d/a.dck", card));
+    EXPECT_EQ(card, 4);
+    EXPECT_FALSE(start_state_read(state, "/d/x.dck", card));
+    for (int i = 0; i < 250; ++i) start_state_write(state, "/d/" + std::to_string(i), static_cast<uint16_t>(i));
+    EXPECT_TRUE(start_state_read(state, "/d/249", card));
+    EXPECT_TRUE(start_state_read(state, "/d/50", card));
+    EXPECT_FALSE(start_state_read(state, "/d/49", card));
+    EXPECT_FALSE(start_state_write(state, "/d/new\nline", 1));
+    EXPECT_FALSE(start_state_write("", "/d/a.dck", 1));
+}
+
+}  // namespace
