@@ -2,6 +2,7 @@
 // installed PathHost for current directories; the system host asks getcwd.
 #include "decklib/path/path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -83,24 +84,29 @@ bool path_parent(std::string &out) {
 }
 
 // Appends the components of `in` to `out`, dropping "." and applying "..".
+// Only a component that is ".." and nothing else goes up: dots inside or at
+// the start of a longer name ("my..notes.txt", "..old") are part of the name.
+// A path that ends with ".." names a directory, not a file: a failure.
 bool path_append(std::string &out, std::string_view in) {
     char sep = path_separator();
     size_t i = 0;
     while (i < in.size()) {
-        char next = i + 1 < in.size() ? in[i + 1] : '\0';
-        char after = i + 2 < in.size() ? in[i + 2] : '\0';
         bool at_component = !out.empty() && out.back() == sep;
-        if (in[i] == '.' && next == sep && at_component) {
-            i += 2;
-        } else if (in[i] == '.' && next == '.' && after == sep) {
-            if (!at_component || !path_parent(out))
-                return false;
-            i += 3;
-        } else if (in[i] == '.' && next == '.') {
-            return false;
-        } else {
-            out += in[i++];
+        if (at_component && in[i] == '.') {
+            size_t end = std::min(in.find(sep, i), in.size());
+            std::string_view component = in.substr(i, end - i);
+            if (component == "." && end < in.size()) {
+                i = end + 1;
+                continue;
+            }
+            if (component == "..") {
+                if (end == in.size() || !path_parent(out))
+                    return false;
+                i = end + 1;
+                continue;
+            }
         }
+        out += in[i++];
     }
     return true;
 }

@@ -52,9 +52,10 @@ std::string &path_replace_name(std::string &path, std::string_view name, std::st
 
 // The full path of `in`: the current directory (of the named drive, in the
 // drive form) in front of a relative path, "." components dropped and ".."
-// components applied. Empty on failure: an unknown drive, a current directory
-// that cannot be reported, a ".." that does not stand as a component of its
-// own or would go above the root. `out` may be the string `in` views.
+// components applied; dots within a longer name ("my..notes.txt") are part of
+// it. Empty on failure: an unknown drive, a current directory that cannot be
+// reported, a ".." that ends the path or would go above the root. `out` may be
+// the string `in` views.
 std::string &path_normalize(std::string &out, std::string_view in);
 
 // path_normalize, then path_default_ext with `ext`: 0, or RC_BAD_PATH with
