@@ -3,9 +3,12 @@
 #include "decklib/diag.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +19,8 @@ int message_flag = 1;
 int last_pass = -1;
 int progress_col = 0;
 int progress_row = 0;
+// On: text quoted in messages shows its control bytes as \xNN.
+bool quoting = false;
 
 const char *const LABELS[2] = {"WARNING", "ERROR"};
 
@@ -43,6 +48,142 @@ std::string format_text(const char *format, ...) {
     return text;
 }
 
+// The text with each control byte (00h to 1Fh, 7Fh) as \xNN.
+std::string quoted(const char *text, size_t length) {
+    std::string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            out += format_text("\\x%02X", c);
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// Length modifiers of a conversion, as far as they choose the argument's type.
+enum class ArgSize { plain, l, ll, z, j, t, big_l };
+
+// One conversion, formatted on its own with its argument (and the width and
+// precision taken by '*', `stars` of them).
+template <typename T>
+std::string format_one(const std::string &spec, const int *stars, int star_count, T value) {
+    switch (star_count) {
+    case 0: return format_text(spec.c_str(), value);
+    case 1: return format_text(spec.c_str(), stars[0], value);
+    default: return format_text(spec.c_str(), stars[0], stars[1], value);
+    }
+}
+
+// vformat for quoting: the format's own text as it is, each conversion
+// formatted alone, and the text of %s and %c arguments quoted. The messages'
+// formats come from the program itself; an unknown conversion is copied.
+std::string vformat_quoted(const char *format, va_list args) {
+    va_list ap;
+    va_copy(ap, args);
+    std::string out;
+    const char *p = format;
+    while (*p) {
+        if (*p != '%') {
+            const char *next = std::strchr(p, '%');
+            size_t n = next ? static_cast<size_t>(next - p) : std::strlen(p);
+            out.append(p, n);
+            p += n;
+            continue;
+        }
+        const char *start = p++;
+        if (*p == '%') {
+            out += '%';
+            p++;
+            continue;
+        }
+        int stars[2] = {0, 0};
+        int star_count = 0;
+        while (*p && std::strchr("-+ #0", *p)) p++;
+        if (*p == '*') {
+            stars[star_count++] = va_arg(ap, int);
+            p++;
+        }
+        while (*p >= '0' && *p <= '9') p++;
+        if (*p == '.') {
+            p++;
+            if (*p == '*') {
+                stars[star_count++] = va_arg(ap, int);
+                p++;
+            }
+            while (*p >= '0' && *p <= '9') p++;
+        }
+        const char *length_at = p;
+        ArgSize size = ArgSize::plain;
+        if (*p == 'h') {
+            p += p[1] == 'h' ? 2 : 1;  // promoted to int
+        } else if (*p == 'l') {
+            size = p[1] == 'l' ? ArgSize::ll : ArgSize::l;
+            p += p[1] == 'l' ? 2 : 1;
+        } else if (*p == 'z' || *p == 'j' || *p == 't' || *p == 'L') {
+            size = *p == 'z' ? ArgSize::z : *p == 'j' ? ArgSize::j : *p == 't' ? ArgSize::t : ArgSize::big_l;
+            p++;
+        }
+        char conversion = *p;
+        if (conversion == '\0') {
+            out.append(start);
+            break;
+        }
+        p++;
+        const std::string spec(start, p);
+        switch (conversion) {
+        case 'd':
+        case 'i':
+            if (size == ArgSize::l) out += format_one(spec, stars, star_count, va_arg(ap, long));
+            else if (size == ArgSize::ll) out += format_one(spec, stars, star_count, va_arg(ap, long long));
+            else if (size == ArgSize::z) out += format_one(spec, stars, star_count, va_arg(ap, ptrdiff_t));
+            else if (size == ArgSize::j) out += format_one(spec, stars, star_count, va_arg(ap, intmax_t));
+            else if (size == ArgSize::t) out += format_one(spec, stars, star_count, va_arg(ap, ptrdiff_t));
+            else out += format_one(spec, stars, star_count, va_arg(ap, int));
+            break;
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
+            if (size == ArgSize::l) out += format_one(spec, stars, star_count, va_arg(ap, unsigned long));
+            else if (size == ArgSize::ll) out += format_one(spec, stars, star_count, va_arg(ap, unsigned long long));
+            else if (size == ArgSize::z) out += format_one(spec, stars, star_count, va_arg(ap, size_t));
+            else if (size == ArgSize::j) out += format_one(spec, stars, star_count, va_arg(ap, uintmax_t));
+            else if (size == ArgSize::t) out += format_one(spec, stars, star_count, va_arg(ap, size_t));
+            else out += format_one(spec, stars, star_count, va_arg(ap, unsigned));
+            break;
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+            if (size == ArgSize::big_l) out += format_one(spec, stars, star_count, va_arg(ap, long double));
+            else out += format_one(spec, stars, star_count, va_arg(ap, double));
+            break;
+        case 'p': out += format_one(spec, stars, star_count, va_arg(ap, void *)); break;
+        case 'c': {
+            char c = static_cast<char>(va_arg(ap, int));
+            std::string text = quoted(&c, 1);
+            out += format_one(std::string(start, length_at) + "s", stars, star_count, text.c_str());
+            break;
+        }
+        case 's': {
+            const char *text = va_arg(ap, const char *);
+            std::string q = text ? quoted(text, std::strlen(text)) : std::string("(null)");
+            out += format_one(spec, stars, star_count, q.c_str());
+            break;
+        }
+        default: out += spec; break;
+        }
+    }
+    va_end(ap);
+    return out;
+}
+
 void print_stdout(const std::string &text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (console) console->stdout_written(text.c_str());
@@ -63,9 +204,12 @@ void vreport(int system_error, int kind, int line, const char *source, const cha
              va_list args) {
     int saved_errno = errno;
     std::string text;
-    if (source && *source) text = format_text("On line %d in pgm %s\r\n", line, source);
+    if (source && *source) {
+        std::string name = quoting ? quoted(source, std::strlen(source)) : std::string(source);
+        text = format_text("On line %d in pgm %s\r\n", line, name.c_str());
+    }
     if (system_error == 1) text += format_text("%s\r", std::strerror(saved_errno));
-    text += vformat(format, args);
+    text += quoting ? vformat_quoted(format, args) : vformat(format, args);
     if (kind == MSG_WARNING)
         report_kind(0, text.c_str());
     else if (kind == MSG_ERROR)
@@ -117,7 +261,11 @@ void diag_console_write(const char *text) {
     console->write(text);
 }
 
+void diag_set_quoting(bool on) { quoting = on; }
+bool diag_quoting() { return quoting; }
+
 void diag_reset() {
+    quoting = ::isatty(STDOUT_FILENO) == 1;
     message_flag = 1;
     last_pass = -1;
     progress_col = progress_row = 0;

@@ -26,6 +26,15 @@ struct DiagConsole {
 void diag_set_console(DiagConsole *console);
 DiagConsole *diag_console();
 
+// Quoting: when on, text that a message quotes (the arguments of %s and %c:
+// names, targets, file data, source lines, file names) shows each control
+// byte (00h to 1Fh, 7Fh) as \xNN, so that a source cannot send its own control
+// sequences to the terminal; the format's own text, its line ends included, is
+// printed as it is. diag_reset turns it on when standard output is a terminal;
+// into a file or a pipe the bytes go as they are.
+void diag_set_quoting(bool on);
+bool diag_quoting();
+
 // Composes the message and prints it by kind. `system_error` adds the text of
 // the last failed system call; a non-empty `source` puts "On line %d in pgm %s"
 // in front. mkdeck passes 0, 0 and "".
@@ -46,5 +55,6 @@ void diag_print(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Writes text on the console after flushing standard output.
 void diag_console_write(const char *text);
 
-// Back to the initial state (message flag 1, no pass); for tests.
+// Back to the initial state (message flag 1, no pass, quoting as standard
+// output is a terminal or not); at the start of a run, and for tests.
 void diag_reset();

@@ -332,6 +332,10 @@ TEST(Mkdeck, DeckGoesToTheCurrentDirectory) {
     // The name runs to the last dot.
     EXPECT_EQ(run_mkdeck(dir / "out", {"../src/v1.0.notes"}).status, 0);
     EXPECT_TRUE(exists(dir / "out/v1.0.dck"));
+    // Dots inside a name are part of it; only a whole ".." goes up.
+    write_file(dir / "src/my..notes.txt", ONE_CARD);
+    EXPECT_EQ(run_mkdeck(dir / "out", {"../src/my..notes.txt"}).status, 0);
+    EXPECT_TRUE(exists(dir / "out/my..notes.dck"));
     // A later card file replaces an earlier one: "a b" compiles b.txt.
     RunResult r = run_mkdeck(dir / "out", {"missing", "b"});
     EXPECT_EQ(r.status, 0);
@@ -599,6 +603,28 @@ TEST(MkdeckTerminal, MessagesAndTotalsInterleaveWithTheConsoleInOrder) {
                         "Compilation not completed"),
               std::string::npos)
         << pane;
+}
+
+// Text quoted from the source reaches the terminal with its control bytes as
+// \xNN, so a source cannot colour or clear the user's screen; a file or a pipe
+// gets the bytes as they are.
+TEST(MkdeckTerminal, QuotedControlBytesAreShownOnTheTerminalOnly) {
+    if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    WorkDir dir;
+    write_file(dir / "esc.txt", "#card a\nsee !\x1b[31mred\x1b[0m\x07!here!\n#end\n");
+    Tmux t(dir.path);
+    std::string mkdeck = BIN_DIR "/mkdeck";
+    ASSERT_TRUE(t.run("clear; " + mkdeck + " esc; " + mkdeck + " esc | cat > piped.out; " + mkdeck +
+                          " esc > file.out; echo rc=$? > done",
+                      dir / "done"));
+    const std::string raw = "WARNING: Unknown link '\x1b[31mred\x1b[0m\x07', '$HOME' substituted ...\n";
+    std::string pane = t.tmux("capture-pane -p -e -t 0");
+    EXPECT_NE(pane.find("WARNING: Unknown link '\\x1B[31mred\\x1B[0m\\x07', '$HOME' substituted ...\n"),
+              std::string::npos)
+        << pane;
+    EXPECT_EQ(pane.find("\x1b[31m"), std::string::npos) << pane;  // nothing turned red
+    EXPECT_EQ(read_file(dir / "piped.out"), raw + "\n" + totals(1, 0, 1) + COMPLETE);
+    EXPECT_EQ(read_file(dir / "file.out"), raw + "\n" + totals(1, 0, 1) + COMPLETE);
 }
 
 }  // namespace

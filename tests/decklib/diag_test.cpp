@@ -1,6 +1,7 @@
 // Diagnostics reporter: labelled messages on standard output, the progress
 // line on the console (opened once per pass, count rewritten in place, closed
-// by a message), and messages longer than any fixed buffer.
+// by a message), messages longer than any fixed buffer, and quoted text with
+// its control bytes shown as \xNN while quoting is on.
 #include "decklib/diag.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ struct DiagTest : testing::Test {
     FakeConsole console;
     void SetUp() override {
         diag_reset();
+        diag_set_quoting(false);
         diag_set_console(&console);
     }
     void TearDown() override { diag_set_console(nullptr); }
@@ -74,6 +76,53 @@ TEST_F(DiagTest, LongMessagesAreNeverCut) {
     testing::internal::CaptureStdout();
     report(0, MSG_ERROR, 0, "", "Command syntax - %s\n", line.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Command syntax - " + line + "\n");
+}
+
+// What one report prints on standard output, with quoting on or off.
+template <typename... Args>
+std::string reported(bool quoting, const char *format, Args... args) {
+    diag_set_quoting(quoting);
+    testing::internal::CaptureStdout();
+    report(0, MSG_WARNING, 0, "", format, args...);
+    std::string out = testing::internal::GetCapturedStdout();
+    diag_set_quoting(false);
+    return out;
+}
+
+TEST_F(DiagTest, QuotingShowsControlBytesOfQuotedTextOnly) {
+    const std::string name = "a\x1b[2Jb\x07\x7f\r\n\t\x01z\xe9";
+    // Off (standard output is a file or a pipe): the bytes as they are.
+    EXPECT_EQ(reported(false, "Unknown link '%s', '$HOME' substituted ...\n", name.c_str()),
+              "WARNING: Unknown link '" + name + "', '$HOME' substituted ...\n");
+    // On: the argument's control bytes as \xNN, the format's line ends kept;
+    // bytes from 80h on are text of the code page.
+    EXPECT_EQ(reported(true, "Card %s is too big.\nline %d\n", name.c_str(), 7),
+              "WARNING: Card a\\x1B[2Jb\\x07\\x7F\\x0D\\x0A\\x09\\x01z\xe9 is too big.\nline 7\n");
+    EXPECT_EQ(reported(true, "marker %c here\n", 0x1b), "WARNING: marker \\x1B here\n");
+    diag_set_quoting(true);
+    testing::internal::CaptureStdout();
+    report(0, MSG_ERROR, 3, "x\x1b.c", "y\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: On line 3 in pgm x\\x1B.c\r\ny\n");
+    diag_set_quoting(false);
+}
+
+// With nothing to quote, the message is the same with quoting on: each
+// conversion the messages use takes its own argument.
+TEST_F(DiagTest, QuotingFormatsEveryConversionAlike) {
+    const std::string long_text(600, 'w');
+    const auto same = [](const std::string &on, const std::string &off) { EXPECT_EQ(on, off); };
+    same(reported(true, "%s; when %s\n", "Read/write error", "adding card"),
+         reported(false, "%s; when %s\n", "Read/write error", "adding card"));
+    same(reported(true, "line %d was truncated: %zu -> %d characters\n", 12, size_t{300}, 256),
+         reported(false, "line %d was truncated: %zu -> %d characters\n", 12, size_t{300}, 256));
+    same(reported(true, "Card %s truncated: %ld -> %d lines.\n", "c", 300L, 256),
+         reported(false, "Card %s truncated: %ld -> %d lines.\n", "c", 300L, 256));
+    same(reported(true, "Menu %u to %u, %lld %llu %x %5d|%-4s|%.2s|%*d|%.*s %c 100%% %p\n", 3u, 4u, -5LL, 6ULL, 255,
+                  42, "ab", "xyz", 4, 9, 2, "uvw", 'q', static_cast<void *>(nullptr)),
+         reported(false, "Menu %u to %u, %lld %llu %x %5d|%-4s|%.2s|%*d|%.*s %c 100%% %p\n", 3u, 4u, -5LL, 6ULL, 255,
+                  42, "ab", "xyz", 4, 9, 2, "uvw", 'q', static_cast<void *>(nullptr)));
+    same(reported(true, "Command syntax - %s\n", long_text.c_str()),
+         "WARNING: Command syntax - " + long_text + "\n");
 }
 
 TEST(Diag, WithoutAConsoleProgressShowsNothing) {
