@@ -4,9 +4,11 @@
 //   deckdump --check DECK             one line per fault
 //   deckdump --links DECK             link graph report
 //   deckdump --card NAME|NUMBER DECK  one card
+//   deckdump --help | --version       the help text or the version, status 0
 //
 // Exit status: 0 for a sound deck, 1 when faults were found, 2 when the file
 // cannot be read (or the arguments or the card asked for are wrong).
+// Calls: the deck reader and checker, the reports, the kit's version.
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "deckdump/deck_check.h"
 #include "deckdump/deck_report.h"
 #include "decklib/result_code.h"
+#include "helpkit_version.h"
 
 namespace {
 
@@ -27,6 +30,29 @@ enum class Mode { Dump, Check, Links, Card };
 int main_usage() {
     std::cerr << "usage: deckdump [--check | --links | --card NAME|NUMBER] DECK\n";
     return EXIT_UNREADABLE;
+}
+
+// The modes, one line each, as `--help` prints them on standard output.
+int main_help() {
+    std::cout << "usage: deckdump [--check | --links | --card NAME|NUMBER] DECK\n"
+                 "Prints, checks and cross-references a compiled deck.\n"
+                 "\n"
+                 "  deckdump DECK                     headers, menu, every card, keywords, faults\n"
+                 "  deckdump --check DECK             one line per fault, then sound or the count\n"
+                 "  deckdump --links DECK             cards nothing reaches, cards without links,\n"
+                 "                                    and the targets of each card\n"
+                 "  deckdump --card NAME|NUMBER DECK  one card, decoded\n"
+                 "  deckdump --help                   this text\n"
+                 "  deckdump --version                the version\n"
+                 "\n"
+                 "Exit status: 0 for a sound deck, 1 when faults were found, 2 when the deck\n"
+                 "cannot be read, the arguments are wrong or --card names no card.\n";
+    return EXIT_SOUND;
+}
+
+int main_version() {
+    std::cout << "deckdump (helpkit) " << HELPKIT_VERSION << "\n";
+    return EXIT_SOUND;
 }
 
 // Tells about the faults after a report that is not the fault list itself.
@@ -43,6 +69,8 @@ int main(int argc, char **argv) {
     Mode mode = Mode::Dump;
     std::string card_arg;
     int i = 1;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return main_help();
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return main_version();
     if (i < argc && std::strcmp(argv[i], "--check") == 0) {
         mode = Mode::Check;
         ++i;

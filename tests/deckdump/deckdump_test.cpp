@@ -9,6 +9,7 @@
 #include "deckdump/deck_report.h"
 #include "deckdump/link_graph.h"
 #include "decklib/card_index.h"
+#include "helpkit_version.h"
 #include "tests/deckdump/deckdump_fixture.h"
 
 namespace {
@@ -198,6 +199,9 @@ TEST(DeckdumpProgram, ModesAndExitStatus) {
         {{}, 2, "", "usage: deckdump"},
         {{"--check"}, 2, "", "usage: deckdump"},
         {{"--bogus", "small.dck"}, 2, "", "usage: deckdump"},
+        {{"--help"}, 0, "usage: deckdump [--check | --links | --card NAME|NUMBER] DECK\n", ""},
+        {{"--version"}, 0, std::string("deckdump (helpkit) ") + HELPKIT_VERSION + "\n", ""},
+        {{"--help", "small.dck"}, 2, "", "usage: deckdump"},
     };
     for (const Case &c : cases) {
         std::string name;
