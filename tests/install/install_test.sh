@@ -8,15 +8,25 @@
 # into the very deck installed beside it, and the installed deckdump find it
 # sound.
 #
-# usage: install_test.sh BUILD_DIR VERSION PROGRAM...
+# usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION PROGRAM...
+# A PROGRAM written "name?" may lack its man page while man/name.1 is not
+# written; an empty PROGRAM (an optional one not built here) is skipped.
 set -euo pipefail
 
 build=$1
-version=$2
-shift 2
-programs=()
+source=$2
+version=$3
+shift 3
+programs=()  # the programs to find in bin
+paged=()     # the programs whose man page must be installed
 for p in "$@"; do
-    [[ -n $p ]] && programs+=("$p")  # an optional program not built here comes as ""
+    [[ -n $p ]] || continue
+    programs+=("${p%\?}")
+    if [[ $p != *\? || -f $source/man/${p%\?}.1 ]]; then
+        paged+=("${p%\?}")
+    else
+        echo "NOTE: man/${p%\?}.1 is not written yet; ${p%\?} is checked without a man page"
+    fi
 done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/install_test.XXXXXX")
@@ -30,10 +40,8 @@ fail() {
 
 # The files a tree must hold, relative to its prefix, sorted.
 expected_files() {
-    for p in "${programs[@]}"; do
-        echo "bin/$p"
-        echo "share/man/man1/$p.1"
-    done
+    for p in "${programs[@]}"; do echo "bin/$p"; done
+    for p in "${paged[@]}"; do echo "share/man/man1/$p.1"; done
     echo "share/helpkit/guide.dck"
     echo "share/helpkit/guide.txt"
 }
@@ -56,7 +64,7 @@ check_file_list() {
 # page (a program whose --help does not end with status 0 has no list yet).
 check_man_pages() {
     local prefix=$1 what=$2 p page out
-    for p in "${programs[@]}"; do
+    for p in "${paged[@]}"; do
         page=$prefix/share/man/man1/$p.1
         [[ -f $page ]] || continue  # reported by the file list
         if ! out=$(groff -man -ww -z "$page" 2>&1) || [[ -n $out ]]; then
@@ -98,10 +106,17 @@ check_programs() {
     [[ $status -eq 0 && $out == "guide.dck: sound" ]] ||
         fail "$what: deckdump --check on the installed guide.dck (status $status): $out"
 
-    status=0
-    out=$(PATH="$prefix/bin:$PATH" deckdump --version 2>&1) || status=$?
-    [[ $status -eq 0 && $out == "deckdump (helpkit) $version" ]] ||
-        fail "$what: deckdump --version (status $status): $out"
+    # Every program's --version prints the one version of the kit; deckdump's
+    # must answer, the others' once they have the option (status 0).
+    local p
+    for p in "${programs[@]}"; do
+        status=0
+        out=$(cd "$work" && "$prefix/bin/$p" --version </dev/null 2>&1) || status=$?
+        if [[ $p == deckdump || $status -eq 0 ]]; then
+            [[ $status -eq 0 && $out == "$p (helpkit) $version" ]] ||
+                fail "$what: $p --version (status $status): $out"
+        fi
+    done
 }
 
 check_tree() {
