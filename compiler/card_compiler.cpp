@@ -17,10 +17,7 @@
 #include "decklib/result_code.h"
 #include "decklib/store.h"
 
-ReservedLink reserved_links[RESERVED_LINK_COUNT] = {
-    {"$LAST", 0},   {"$FWIN", -1}, {"$HOME", -2}, {"$PREV", -3},  {"$NEXT", -4},  {"$SRCH", -5},
-    {"$QUIT", -6},  {"$PGUP", -7}, {"$PGDN", -8}, {"$FILE", -9}, {"$EXEC", -10}, {"$EXPT", -11},
-};
+std::array<ReservedLink, RESERVED_LINK_COUNT> reserved_links = RESERVED_LINK_NAMES;
 
 namespace {
 
@@ -73,8 +70,6 @@ size_t record_size = 0;
 std::string compiled_line;
 const std::string shift_spaces(256, ' ');
 int last_record_length = 0;
-
-bool is_file_target(int target) { return target <= -9 && target >= -11; }
 
 // Codes `shift` spaces and the compiled line as one bit string to `to`, at
 // most `room` bytes of it; returns the string's full byte length, which is
@@ -155,7 +150,7 @@ int compile_links(const char *line, std::string &out) {
         uint8_t word[2];
         put_u16(word, static_cast<uint16_t>(code));
         out.append(reinterpret_cast<const char *>(word), 2);
-        if (is_file_target(code) && target_len > 6) {
+        if (deck_target_has_file(static_cast<int16_t>(code)) && target_len > 6) {
             // The first five characters name the link, the sixth separates.
             size_t data_len = target_len - 6;
             if (data_len > LINK_FILE_DATA_MAX) {
@@ -339,11 +334,12 @@ int compile_card(int card, const char *name, int width, int line_count, int cent
 
     int links = static_cast<int>(link_count - links_before);
     int d = cc_resolve_default(run, links);
-    card_record[0] = static_cast<uint8_t>(d);
-    card_record[1] = 0;
     int card_width = std::max(run.width, run.center_width);
-    put_u16(card_record.data() + 2, static_cast<uint16_t>(card_width));
-    put_u16(card_record.data() + 4, static_cast<uint16_t>(run.lines));
+    CardHeader header;
+    header.default_link = static_cast<uint8_t>(d);
+    header.width = static_cast<uint16_t>(card_width);
+    header.line_count = static_cast<uint16_t>(run.lines);
+    deck_put_card_header(header, card_record.data());
 
     last_record_length = static_cast<int>(record_size);
     if (add_card_record(card_record.data(), record_size) < 0) return -1;

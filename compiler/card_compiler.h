@@ -6,29 +6,16 @@
 // store, the card index and the diagnostics reporter.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Largest card record, header and name included.
-constexpr int CARD_RECORD_MAX = 4096;
-// Card record header: default link, reserved zero, card width, line count.
-constexpr int CARD_HEADER_SIZE = 6;
-// Fixed bytes of every compiled link: 01h, the 16-bit target, 80h and 03h.
-constexpr int LINK_FIXED_BYTES = 5;
-// Longest file data kept for a $FILE, $EXEC or $EXPT link.
-constexpr int LINK_FILE_DATA_MAX = 79;
-// The compiled form of the separator before a link's displayed text.
-constexpr uint8_t LINK_TEXT_COMPILED = 0x80;
+#include "decklib/deck_records.h"
 
-// Reserved link names: a 12-byte zero-padded name and the target code.
-struct ReservedLink {
-    char name[12];
-    int16_t code;
-};
-constexpr int RESERVED_LINK_COUNT = 12;
-// "$LAST" first (code bound to the last card), then "$FWIN" -1 ... "$EXPT" -11.
-extern ReservedLink reserved_links[RESERVED_LINK_COUNT];
+// The reserved link names of RESERVED_LINK_NAMES, "$LAST" first with its code
+// bound to the last card, then "$FWIN" -1 ... "$EXPT" -11.
+extern std::array<ReservedLink, RESERVED_LINK_COUNT> reserved_links;
 
 // Makes the card names known to the link compiler, in card order (the first of
 // equal names wins), and binds $LAST to the last card (count - 1). Called when

@@ -138,10 +138,10 @@ const char *skip_blanks(const char *text) {
 
 void end_card_measuring() {
     append_u16(card_widths, card_width);
-    if (card_lines > LINE_VISIBLE_MAX) {
+    if (card_lines > CARD_LINES_MAX) {
         report_warning("Card %s truncated: %ld -> %d lines.\n", card_name(card_total() - 1),
-                       card_lines, LINE_VISIBLE_MAX);
-        card_lines = LINE_VISIBLE_MAX;
+                       card_lines, CARD_LINES_MAX);
+        card_lines = CARD_LINES_MAX;
     }
     append_u16(card_line_counts, card_lines);
     append_u16(card_center_widths, card_center_width);

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
+#include "decklib/deck_records.h"
+
 // Default link value that stands for "last".
 constexpr int LAST_LINK = 127;
-// Cards per deck (64 leaf pages of 64 cards in the card index).
-constexpr int CARD_LIMIT = 4096;
+// Cards per deck: what the card index holds (64 leaf pages of 64 cards).
+constexpr int CARD_LIMIT = INDEX_MAX_CARDS;
 
 // ---- Tables of pass 1, indexed by card number (source order).
 int card_total();                        // number of card names

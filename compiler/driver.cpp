@@ -16,6 +16,7 @@
 #include "compiler/source_reader.h"
 #include "decklib/card_index.h"
 #include "decklib/deck_format.h"
+#include "decklib/deck_records.h"
 #include "decklib/diag.h"
 #include "decklib/huff.h"
 #include "decklib/path/path.h"
@@ -209,8 +210,9 @@ void print_totals() {
     if (!extra_stats) return;
     diag_print("Avg card len   : %u bytes\n", cards ? static_cast<unsigned>(total_card_bytes / cards) : 0u);
     diag_print("Max card len   : %u bytes\n", static_cast<unsigned>(max_card_size));
-    diag_print("Keywords       : %u (%u bytes)\n", keyword_count, keyword_count * 8 + keyword_text_bytes());
-    diag_print("Links          : %u (%u bytes)\n", link_count, link_count * 5);
+    diag_print("Keywords       : %u (%u bytes)\n", keyword_count,
+               keyword_count * uint32_t{KEYWORD_ENTRY_SIZE} + keyword_text_bytes());
+    diag_print("Links          : %u (%u bytes)\n", link_count, link_count * uint32_t{LINK_FIXED_BYTES});
 }
 
 // Steps 14 and 15. Returns the exit status.

@@ -12,6 +12,7 @@
 #include "compiler/commands.h"
 #include "compiler/driver.h"
 #include "decklib/deck_format.h"
+#include "decklib/deck_records.h"
 #include "compiler/source_reader.h"
 #include "decklib/huff.h"
 #include "decklib/result_code.h"
@@ -21,15 +22,6 @@ const char BUILTIN_MENU_TEXT[] =
     "!$last!\360!  !$home!Home!  !$prev!Prev!  !$next!Next!  !$srch!Srch!  !$quit!Quit!\n";
 
 namespace {
-
-// Alt scan codes of the letters A to Z and of the digits 0 to 9.
-constexpr uint8_t ALT_LETTER[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-constexpr uint8_t ALT_DIGIT[10] = {0x81, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, 0x80};
-
-// The menu record's link count is one byte.
-constexpr int MENU_LINKS_MAX = 255;
 
 // The menu text and its visible length, authored or read from the built-in line.
 std::string menu_take_text() {
@@ -89,18 +81,13 @@ bool menu_build_record(const std::string &compiled, std::vector<uint8_t> &record
 
 }  // namespace
 
-uint8_t menu_hot_key(uint8_t c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - ('a' - 'A'));
-    if (c >= 'A' && c <= 'Z') return ALT_LETTER[c - 'A'];
-    if (c >= '0' && c <= '9') return ALT_DIGIT[c - '0'];
-    return 0;
-}
+uint8_t menu_hot_key(uint8_t c) { return deck_hot_key(c); }
 
 int menu_hot_keys(const uint8_t *line, int length, uint8_t *keys, int keys_room) {
     int links = 0;
     for (int i = 0; i < length; ++i) {
         if (line[i] != LINK_START) continue;
-        i += 3;  // the link code and the two target bytes
+        i += LINK_OFF_TARGET + LINK_TARGET_SIZE;  // the link code and the two target bytes
         while (i < length && line[i] < LINK_TEXT_COMPILED) ++i;  // file data
         uint8_t key = (i + 1 < length) ? menu_hot_key(line[i + 1]) : 0;
         if (links < keys_room) keys[links] = key;

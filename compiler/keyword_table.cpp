@@ -49,7 +49,7 @@ size_t kw_page_bytes(const KeywordEntry &e) {
 // Number of entries from `first` on that fit one page (0 when even the first
 // does not).
 size_t kw_fill(const std::vector<KeywordEntry> &list, size_t first) {
-    size_t used = 2, taken = 0;
+    size_t used = KEYWORD_COUNT_SIZE, taken = 0;
     for (size_t i = first; i < list.size(); ++i, ++taken) {
         used += kw_page_bytes(list[i]);
         if (used > KEYWORD_PAGE_MAX) break;
@@ -61,15 +61,13 @@ size_t kw_fill(const std::vector<KeywordEntry> &list, size_t first) {
 int32_t kw_write_page(const std::vector<KeywordEntry> &list, size_t first, size_t count) {
     uint8_t page[KEYWORD_PAGE_MAX];
     put_u16(page, static_cast<uint16_t>(count));
-    size_t text_at = 2 + count * KEYWORD_ENTRY_SIZE, offset = 0;
+    size_t text_at = deck_keyword_texts_at(count), offset = 0;
     for (size_t i = 0; i < count; ++i) {
         const KeywordEntry &e = list[first + i];
         const char *text = kw_text(e);
         size_t len = std::char_traits<char>::length(text) + 1;
-        uint8_t *entry = page + 2 + i * KEYWORD_ENTRY_SIZE;
-        put_u16(entry, static_cast<uint16_t>(offset));
-        put_u16(entry + 2, e.card);
-        put_u32(entry + 4, e.child);
+        deck_put_keyword_entry(KeywordPageEntry{static_cast<uint16_t>(offset), e.card, e.child},
+                               page + deck_keyword_entry_at(i));
         std::copy(text, text + len, page + text_at + offset);
         offset += len;
     }

@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int KEYWORD_PAGE_MAX = 1024;
-constexpr int KEYWORD_ENTRY_SIZE = 8;
+#include "decklib/deck_records.h"  // the keyword page and its limits
 
 // Empties the collected keywords (start of pass 2).
 void keyword_reset();

@@ -8,10 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Link codes that replace the three link markers of a link in a converted line.
-constexpr char LINK_START = 0x01;  // the link's target follows
-constexpr char LINK_TEXT = 0x02;   // the target ends, the displayed text follows
-constexpr char LINK_END = 0x03;    // the displayed text ends
+#include "decklib/deck_records.h"  // the link codes that replace a link's three markers
 
 // Command codes of classify_line; every command code has bit 7 set.
 enum : int {

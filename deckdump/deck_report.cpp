@@ -30,7 +30,7 @@ std::string report_card_label(const Deck &deck, size_t number) {
 }
 
 std::string report_target(const Deck &deck, const LineItem &link) {
-    if (const char *name = reader_target_name(link.target)) {
+    if (const char *name = deck_target_name(link.target)) {
         std::string t = name;
         if (!link.file_data.empty()) t += " " + report_text(link.file_data);
         return t;
@@ -46,12 +46,12 @@ const char *report_key_name(uint8_t key) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     static char name[8];
     for (int i = 0; i < 26; ++i)
-        if (key != 0 && check_hot_key(static_cast<uint8_t>(letters[i])) == key) {
+        if (key != 0 && deck_hot_key(static_cast<uint8_t>(letters[i])) == key) {
             std::snprintf(name, sizeof name, "Alt-%c", letters[i]);
             return name;
         }
     for (char d = '0'; d <= '9'; ++d)
-        if (key != 0 && check_hot_key(static_cast<uint8_t>(d)) == key) {
+        if (key != 0 && deck_hot_key(static_cast<uint8_t>(d)) == key) {
             std::snprintf(name, sizeof name, "Alt-%c", d);
             return name;
         }
@@ -213,7 +213,7 @@ void report_links(const Deck &deck, std::ostream &out) {
         for (size_t i = 0; i < t.size(); ++i)
             out << (i ? ", " : " ") << report_card_label(deck, t[i]);
         for (size_t i = 0; i < s.size(); ++i) {
-            const char *name = reader_target_name(s[i]);
+            const char *name = deck_target_name(s[i]);
             out << (i || !t.empty() ? ", " : " ") << (name ? name : reader_format("#%d", s[i]));
         }
         out << "\n";
@@ -221,7 +221,7 @@ void report_links(const Deck &deck, std::ostream &out) {
 }
 
 void report_faults(const Deck &deck, std::ostream &out) {
-    for (const Fault &f : deck.faults) out << "at " << f.position << ": " << f.text << "\n";
+    for (const DeckFault &f : deck.faults) out << "at " << f.position << ": " << f.text << "\n";
 }
 
 int report_find_card(const Deck &deck, const std::string &which) {
@@ -232,7 +232,7 @@ int report_find_card(const Deck &deck, const std::string &which) {
     }
     for (const DeckCard &card : deck.cards)
         if (card.read && card.name.size() == which.size() &&
-            check_keyword_compare(card.name, which) == 0)
+            deck_keyword_compare(card.name, which) == 0)
             return card.number;
     return -1;
 }

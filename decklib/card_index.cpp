@@ -5,13 +5,6 @@
 #include "decklib/le.h"
 #include "decklib/result_code.h"
 
-namespace {
-
-constexpr uint32_t INDEX_ENTRY_BYTES = 4;
-constexpr uint32_t INDEX_PAGE_BYTES = INDEX_PAGE_ENTRIES * INDEX_ENTRY_BYTES;
-
-}  // namespace
-
 void page_init(IndexPage &page, RecordStore &store) {
     page.entry_count = 0;
     page.page_number = 0;
@@ -19,13 +12,13 @@ void page_init(IndexPage &page, RecordStore &store) {
 }
 
 int32_t page_flush(IndexPage &page) {
-    uint8_t bytes[INDEX_PAGE_BYTES];
+    uint8_t bytes[INDEX_PAGE_MAX];
     // A page never holds more than INDEX_PAGE_ENTRIES; the bound is spelt
     // out for the compiler, which cannot see it and warns about the buffer.
     const uint16_t count = page.entry_count < INDEX_PAGE_ENTRIES ? page.entry_count : INDEX_PAGE_ENTRIES;
     for (uint16_t i = 0; i < count; ++i)
-        put_u32(bytes + i * INDEX_ENTRY_BYTES, page.entries[i]);
-    return store_add(*page.store, bytes, count * INDEX_ENTRY_BYTES);
+        put_u32(bytes + i * INDEX_ENTRY_SIZE, page.entries[i]);
+    return store_add(*page.store, bytes, count * INDEX_ENTRY_SIZE);
 }
 
 int32_t page_add(IndexPage &page, uint32_t value) {
@@ -44,15 +37,15 @@ int32_t page_get(const IndexPage &page, uint16_t entry) {
 }
 
 int16_t page_load(IndexPage &page, uint32_t position) {
-    uint8_t bytes[INDEX_PAGE_BYTES];
+    uint8_t bytes[INDEX_PAGE_MAX];
     uint16_t length = 0;
     page.entry_count = 0;
-    int16_t rc = store_read_record(*page.store, position, bytes, INDEX_PAGE_BYTES, length);
+    int16_t rc = store_read_record(*page.store, position, bytes, INDEX_PAGE_MAX, length);
     if (rc != RC_OK) return rc;
-    page.entry_count = static_cast<uint16_t>(length / INDEX_ENTRY_BYTES);
+    page.entry_count = static_cast<uint16_t>(length / INDEX_ENTRY_SIZE);
     for (uint16_t i = 0; i < page.entry_count; ++i)
-        page.entries[i] = get_u32(bytes + i * INDEX_ENTRY_BYTES);
-    return length % INDEX_ENTRY_BYTES == 0 ? RC_OK : RC_MISMATCH;
+        page.entries[i] = get_u32(bytes + i * INDEX_ENTRY_SIZE);
+    return length % INDEX_ENTRY_SIZE == 0 ? RC_OK : RC_MISMATCH;
 }
 
 void index_init(CardIndex &index, RecordStore &store) {

@@ -4,15 +4,13 @@
 // positions (at most 4096 cards). Calls the record store only.
 //
 // A page record is a run of u32 positions; its entry count is the record's
-// data length divided by 4.
+// data length divided by 4 (the page layout and its limits: deck_records.h).
 #pragma once
 
 #include <cstdint>
 
+#include "decklib/deck_records.h"
 #include "decklib/store.h"
-
-constexpr uint16_t INDEX_PAGE_ENTRIES = 64;
-constexpr uint16_t INDEX_MAX_CARDS = INDEX_PAGE_ENTRIES * INDEX_PAGE_ENTRIES;
 
 struct IndexPage {
     uint16_t entry_count = 0;

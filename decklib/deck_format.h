@@ -11,7 +11,7 @@
 //   156     4      reserved, zero
 //   160     1022   code tree: u16 count 1020, 255 entries of (u16 left, u16 right)
 //   1182    2      unwritten
-//   1184    ...    record area: chains of blocks
+//   1184    ...    record area: chains of blocks (the records: deck_records.h)
 //
 // StoreHeader:
 //   0  u32 free_head     first free block; == data_end when the free list is empty

@@ -378,9 +378,9 @@ int32_t huff_decode_line(const HuffTree &tree, const uint8_t *input, size_t inpu
             entry = 0;
             if (target_bytes > 0) {
                 --target_bytes;
-            } else if (word - 256 == LINE_LINK_START) {
+            } else if (word - 256 == LINK_START) {
                 target_bytes = 2;
-            } else if (word - 256 == 0x0A) {
+            } else if (word - 256 == LINE_END) {
                 used = i + 1;
                 return static_cast<int32_t>(line.size());
             }

@@ -1,7 +1,7 @@
 // Huffman text coder: one static code per deck, built from byte counts,
 // written into the deck as its code tree, and used to pack each text line into
 // a byte-padded bit string. The reading side loads a deck's code tree and
-// decodes coded lines. Calls the unit file and the deck layout only.
+// decodes coded lines. Calls the unit file and the deck and record layouts only.
 //
 // The coder's tables are module state: one coder per run.
 #pragma once
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decklib/deck_format.h"
+#include "decklib/deck_records.h"
 #include "decklib/unit_file.h"
 
 struct HuffWeight {
@@ -77,13 +78,9 @@ int16_t huff_parse_tree(const uint8_t *bytes, size_t size, HuffTree &tree);
 // the file ends inside the tree, or the result of huff_parse_tree.
 int16_t huff_read_tree(UnitFile &file, HuffTree &tree);
 
-// The byte that starts a link in a compiled line; the two bytes after it are
-// the link's target and may take any value, 0x0A included.
-constexpr uint8_t LINE_LINK_START = 0x01;
-
-// Decodes one coded line from input up to and including its 0x0A into line
-// (replacing its contents); a 0x0A among the two target bytes after a
-// LINE_LINK_START does not end the line. used receives the bytes of input the line took
+// Decodes one coded line from input up to and including its LINE_END (0x0A)
+// into line (replacing its contents); a 0x0A among the two target bytes after
+// a LINK_START does not end the line. used receives the bytes of input the line took
 // (its bits padded to a whole byte). Returns the number of decoded bytes, or
 // RC_MISMATCH when the input ends before the line's 0x0A.
 int32_t huff_decode_line(const HuffTree &tree, const uint8_t *input, size_t input_size,

@@ -301,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // min_width it gives.
         const bool menu_cut = out.find("WARNING: Menu too long -- truncated from ") != std::string::npos;
         std::string found;
-        for (const Fault &f : deck->faults)
+        for (const DeckFault &f : deck->faults)
             if (f.text.find("file data byte") == std::string::npos &&
                 !(menu_cut && f.text.find("deck header: min_width is") != std::string::npos))
                 found += f.text + "\n";

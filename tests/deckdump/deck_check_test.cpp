@@ -70,8 +70,8 @@ void load_copy(const std::string &bytes, Deck &deck) {
     ASSERT_EQ(deck_load(path, deck), RC_OK);
 }
 
-const Fault *find_fault(const Deck &deck, const std::string &text) {
-    for (const Fault &f : deck.faults)
+const DeckFault *find_fault(const Deck &deck, const std::string &text) {
+    for (const DeckFault &f : deck.faults)
         if (f.text.find(text) != std::string::npos) return &f;
     return nullptr;
 }
@@ -235,7 +235,7 @@ TEST(DeckCheck, EachDamageIsNamed) {
         d.apply(bytes);
         Deck deck;
         load_copy(bytes, deck);
-        const Fault *f = find_fault(deck, d.fault);
+        const DeckFault *f = find_fault(deck, d.fault);
         EXPECT_NE(f, nullptr) << "wanted \"" << d.fault << "\" among\n" << fixture::fault_list(deck);
         if (!f) continue;
         if (d.position >= 0) {

@@ -51,7 +51,7 @@ inline std::string compile(const TempDir &dir, const std::string &name, const st
 // The deck's faults, one line each, for a failure message.
 inline std::string fault_list(const Deck &deck) {
     std::string s;
-    for (const Fault &f : deck.faults) s += "  at " + std::to_string(f.position) + ": " + f.text + "\n";
+    for (const DeckFault &f : deck.faults) s += "  at " + std::to_string(f.position) + ": " + f.text + "\n";
     return s;
 }
 

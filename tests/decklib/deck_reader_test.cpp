@@ -1,0 +1,375 @@
+// Deck reader: decks compiled by the real mkdeck, read the way a viewer reads
+// them (a card through the index, the menu, keyword lookups and the whole
+// table), which parts of the file each read touches, and damaged copies that
+// give one exact fault. The checker's own tests (tests/deckdump) damage every
+// structure in turn; these cover the reads a viewer makes.
+#include "decklib/deck_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "decklib/le.h"
+#include "decklib/result_code.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using test_files::read_file;
+using test_files::write_file;
+
+struct TempDir : test_files::WorkDir {
+    TempDir() : test_files::WorkDir("deck_reader_test") {}
+};
+
+// Compiles `source` with the real mkdeck; the deck's path.
+std::string compile(const TempDir &dir, const std::string &name, const std::string &source) {
+    write_file(dir / (name + ".txt"), source);
+    test_files::RunResult r = test_files::run_program(dir.path, BIN_DIR "/mkdeck", {name + ".txt"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return dir / (name + ".dck");
+}
+
+std::string fault_list(const DeckFaults &faults) {
+    std::string s;
+    for (const DeckFault &f : faults) s += "  at " + std::to_string(f.position) + ": " + f.text + "\n";
+    return s;
+}
+
+// A deck opened and its fixed areas checked, as a viewer starts.
+struct Opened {
+    std::unique_ptr<DeckFile> deck = std::make_unique<DeckFile>();
+    DeckFaults faults;
+
+    explicit Opened(const std::string &path, bool claim_blocks = false) {
+        EXPECT_EQ(reader_open(*deck, path), RC_OK);
+        deck->claim_blocks = claim_blocks;
+        reader_check_fixed(*deck, faults);
+    }
+    ~Opened() { reader_close(*deck); }
+    uint16_t card_count() const { return deck->deck_header.card_count; }
+
+    // The names of the records whose blocks were read (with claim_blocks).
+    std::set<std::string> records_read() const {
+        std::set<std::string> names;
+        for (const auto &[position, what] : deck->block_owner) names.insert(what);
+        return names;
+    }
+};
+
+std::string item_text(const LineItem &item) {
+    if (!item.link) return item.text;
+    std::string s = "[" + std::to_string(item.target);
+    if (!item.file_data.empty()) s += " " + item.file_data;
+    return s + "|" + item.text + "]";
+}
+
+std::vector<std::string> items_of(const DeckLine &line) {
+    std::vector<std::string> out;
+    for (const LineItem &item : line.items) out.push_back(item_text(item));
+    return out;
+}
+
+const char *const SMALL =
+    "#deck title Reader\n"
+    "#card first\n"
+    "Plain text.\n"
+    "Go !second!to two! or !$FILE notes.txt!notes! or !$quit!Quit!.\n"
+    "#end\n"
+    "#card second\n"
+    "!!first!\n"
+    "#end\n"
+    "#card third\n"
+    "The end.\n"
+    "#end\n";
+
+TEST(DeckReader, LoadCardGivesTextRunsAndLinks) {
+    TempDir dir;
+    Opened d(compile(dir, "small", SMALL));
+    ASSERT_TRUE(d.deck->tree_ok);
+    DeckCard card;
+    ASSERT_TRUE(reader_load_card(*d.deck, 0, card, d.faults)) << fault_list(d.faults);
+    EXPECT_EQ(card.name, "first");
+    ASSERT_EQ(card.lines.size(), 2u);
+    EXPECT_EQ(card.line_count, 2);
+    EXPECT_EQ(items_of(card.lines[0]), (std::vector<std::string>{"Plain text."}));
+    EXPECT_EQ(items_of(card.lines[1]),
+              (std::vector<std::string>{"Go ", "[1|to two]", " or ", "[-9 notes.txt|notes]", " or ",
+                                        "[-6|Quit]", "."}));
+    EXPECT_TRUE(card.lines[1].complete);
+    EXPECT_EQ(reader_line_links(card.lines[1]), 3u);
+    EXPECT_EQ(card.width, reader_line_visible(card.lines[1]));  // its widest line
+    // Items carry the file positions of their bytes, in order, inside the card's record.
+    uint32_t last = card.position;
+    for (const LineItem &item : card.lines[1].items) {
+        EXPECT_GE(item.position, last);
+        last = item.position;
+    }
+
+    // A viewer comes back to the cards it showed: a second read is as good as the first.
+    ASSERT_TRUE(reader_load_card(*d.deck, 1, card, d.faults));
+    EXPECT_EQ(items_of(card.lines[0]), (std::vector<std::string>{"[0|first]"}));
+    ASSERT_TRUE(reader_load_card(*d.deck, 1, card, d.faults));
+    EXPECT_EQ(card.name, "second");
+    EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
+}
+
+// Loading card N reads the card index's top page, the leaf page that holds
+// card N, and card N's chain: nothing else of the record area.
+TEST(DeckReader, LoadCardReadsOnlyItsIndexPagesAndChain) {
+    std::string source;
+    for (int c = 0; c < 150; ++c)
+        source += "#card c" + std::to_string(c) + "\nLine of card " + std::to_string(c) + ".\n#end\n";
+    TempDir dir;
+    std::string path = compile(dir, "many", source);
+    for (uint16_t n : {uint16_t{0}, uint16_t{63}, uint16_t{64}, uint16_t{130}, uint16_t{149}}) {
+        Opened d(path, true);
+        DeckCard card;
+        ASSERT_TRUE(reader_load_card(*d.deck, n, card, d.faults)) << fault_list(d.faults);
+        EXPECT_EQ(card.name, "c" + std::to_string(n));
+        ASSERT_EQ(card.lines.size(), 1u);
+        EXPECT_EQ(items_of(card.lines[0]),
+                  (std::vector<std::string>{"Line of card " + std::to_string(n) + "."}));
+        std::string leaf = "card index leaf page " + std::to_string(n / 64);
+        EXPECT_EQ(d.records_read(), (std::set<std::string>{"card index top page", leaf,
+                                                           "card " + std::to_string(n)}));
+        EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
+    }
+}
+
+// One damaged copy of the small deck per case; the card lookup must give the
+// one fault named, at its position, and no card.
+TEST(DeckReader, CardLookupFaults) {
+    TempDir dir;
+    std::string path = compile(dir, "small", SMALL);
+    std::string sound = read_file(path);
+    uint32_t root, leaf;
+    {
+        Opened d(path);
+        root = d.deck->store_header.index_root;
+        std::vector<uint32_t> top;
+        ASSERT_TRUE(reader_read_index_page(*d.deck, root, "top", top, d.faults));
+        ASSERT_EQ(top.size(), 1u);
+        leaf = top[0];
+    }
+    auto put16 = [](std::string &b, size_t at, uint16_t v) { put_u16(reinterpret_cast<uint8_t *>(&b[at]), v); };
+    auto put32 = [](std::string &b, size_t at, uint32_t v) { put_u32(reinterpret_cast<uint8_t *>(&b[at]), v); };
+    struct Case {
+        const char *name;
+        std::function<void(std::string &)> damage;
+        uint16_t card;
+        std::string fault;
+        uint32_t position;
+    };
+    const std::vector<Case> cases = {
+        {"beyond the last card", [](std::string &) {}, 3, "card 3: the deck has 3 cards", 32},
+        {"no card index", [&](std::string &b) { put32(b, 8, 0); }, 0,
+         "card 0: index_root is 0: the deck has no card index", 8},
+        {"no leaf page for it", [&](std::string &b) { put16(b, 32, 70); }, 65,
+         "card index top page: 1 leaf pages; card 65 is on leaf page 1", root},
+        {"not in its leaf page", [&](std::string &b) { put16(b, 32, 70); }, 10,
+         "card index leaf page 0: 3 entries; card 10 is entry 10", leaf},
+        {"top page in the fixed areas", [&](std::string &b) { put32(b, 8, 100); }, 0,
+         "card index top page: block position 100 lies in the fixed areas before 1184", 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = sound;
+        c.damage(bytes);
+        std::string copy = dir / "copy.dck";
+        write_file(copy, bytes);
+        Opened d(copy);
+        d.faults.clear();
+        DeckCard card;
+        EXPECT_FALSE(reader_load_card(*d.deck, c.card, card, d.faults));
+        EXPECT_FALSE(card.read);
+        ASSERT_EQ(d.faults.size(), 1u) << fault_list(d.faults);
+        EXPECT_EQ(d.faults[0].text, c.fault);
+        EXPECT_EQ(d.faults[0].position, c.position);
+    }
+}
+
+// With a damaged code tree the card's header and name still read; its lines
+// are not decoded.
+TEST(DeckReader, DamagedTreeLeavesLinesUndecoded) {
+    TempDir dir;
+    std::string bytes = read_file(compile(dir, "small", SMALL));
+    put_u16(reinterpret_cast<uint8_t *>(&bytes[CODE_TREE_POS]), 0);
+    write_file(dir / "copy.dck", bytes);
+    Opened d(dir / "copy.dck");
+    EXPECT_FALSE(d.deck->tree_ok);
+    ASSERT_EQ(d.faults.size(), 1u) << fault_list(d.faults);
+    EXPECT_EQ(d.faults[0].text, "code tree: count word is 0, not 1020");
+    DeckCard card;
+    EXPECT_FALSE(reader_load_card(*d.deck, 2, card, d.faults));
+    EXPECT_TRUE(card.read);
+    EXPECT_EQ(card.name, "third");
+    EXPECT_TRUE(card.lines.empty());
+    ASSERT_EQ(d.faults.size(), 2u) << fault_list(d.faults);
+    EXPECT_EQ(d.faults[1].text, "card 2: the code tree cannot decode its lines");
+    EXPECT_EQ(d.faults[1].position, CODE_TREE_POS);
+    DeckMenu menu;
+    EXPECT_FALSE(reader_read_menu(*d.deck, d.card_count(), menu, d.faults));
+    EXPECT_TRUE(menu.read);
+    EXPECT_FALSE(menu.has_line);
+    EXPECT_EQ(menu.hot_keys.size(), 6u);
+}
+
+TEST(DeckReader, MenuRecord) {
+    TempDir dir;
+    {
+        Opened d(compile(dir, "builtin", SMALL));  // no menu command: the built-in menu
+        DeckMenu menu;
+        ASSERT_TRUE(reader_read_menu(*d.deck, d.card_count(), menu, d.faults));
+        EXPECT_EQ(menu.position, d.deck->deck_header.menu_pos);
+        EXPECT_EQ(menu.link_count, 6);
+        EXPECT_EQ(menu.hot_keys, (std::vector<uint8_t>{0, 0x23, 0x19, 0x31, 0x1F, 0x10}));
+        ASSERT_EQ(menu.hot_key_positions.size(), 6u);
+        EXPECT_EQ(menu.hot_key_positions[0], menu.position + BLOCK_HEADER_SIZE + 2 + 1);
+        EXPECT_EQ(items_of(menu.line),
+                  (std::vector<std::string>{"[2|\xF0]", "  ", "[-2|Home]", "  ", "[-3|Prev]", "  ",
+                                            "[-4|Next]", "  ", "[-5|Srch]", "  ", "[-6|Quit]"}));
+        EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
+    }
+    {
+        Opened d(compile(dir, "empty", std::string("#menu\n") + SMALL));
+        DeckMenu menu;
+        ASSERT_TRUE(reader_read_menu(*d.deck, d.card_count(), menu, d.faults));
+        EXPECT_EQ(menu.record_length, 1u);
+        EXPECT_EQ(menu.link_count, 0);
+        EXPECT_FALSE(menu.has_line);
+        EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
+    }
+}
+
+// "word007" for 7.
+std::string word_of(size_t n) {
+    std::string digits = std::to_string(n);
+    return "word" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+}
+
+// 120 keywords of 7 characters fill two pages of 63 and 57 entries: a root
+// page of two separators over two child pages.
+std::string keyword_source() {
+    std::string source;
+    for (size_t c = 0; c < 120; ++c)
+        source += "#card c" + std::to_string(c) + " " + word_of(c) + "\nText.\n#end\n";
+    return source;
+}
+
+TEST(DeckReader, KeywordWalkGivesTheTableInOrder) {
+    TempDir dir;
+    Opened d(compile(dir, "words", keyword_source()));
+    std::vector<DeckKeywordPage> pages;
+    std::vector<DeckKeyword> keywords;
+    reader_walk_keywords(*d.deck, d.card_count(), pages, keywords, d.faults);
+    EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
+    ASSERT_EQ(keywords.size(), 120u);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(pages[0].root);
+    EXPECT_EQ(pages[0].position, d.deck->store_header.keyword_root);
+    size_t entries = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(pages[p].root, p == 0);
+        EXPECT_LE(pages[p].record_length, KEYWORD_PAGE_MAX);
+        entries += pages[p].entries;
+    }
+    EXPECT_EQ(entries, 120u);
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        EXPECT_EQ(keywords[i].text, word_of(i));
+        EXPECT_EQ(keywords[i].card, i);
+        EXPECT_LT(keywords[i].page, pages.size());
+        if (keywords[i].child != 0) {
+            EXPECT_TRUE(pages[keywords[i].page].root) << i;
+        }
+    }
+}
+
+// A lookup reads the root page and at most the one page below it that can
+// hold the keyword.
+TEST(DeckReader, KeywordLookupReadsOneChildPage) {
+    TempDir dir;
+    std::string path = compile(dir, "words", keyword_source());
+    std::string separator;
+    {
+        Opened d(path);
+        DeckKeywordPage root;
+        std::vector<DeckKeyword> entries;
+        ASSERT_TRUE(reader_keyword_root(*d.deck, d.card_count(), root, entries, d.faults));
+        ASSERT_GE(entries.size(), 2u);
+        separator = entries[1].text;
+        EXPECT_NE(entries[1].child, 0u);
+    }
+    struct Case {
+        std::string text;
+        int card;  // -1: not found
+        size_t child_pages_read;
+    };
+    const Case cases[] = {
+        {separator, std::stoi(separator.substr(4)), 0},  // a root entry
+        {"WORD077", 77, 1},                              // below a root entry, any case
+        {"word0775", -1, 1},                             // between two keywords
+        {"word999", -1, 1},                              // after the last
+        {"aardvark", -1, 0},                             // before the first
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Opened d(path, true);
+        DeckKeyword found;
+        bool ok = reader_find_keyword(*d.deck, c.text, d.card_count(), found, d.faults);
+        EXPECT_EQ(ok, c.card >= 0);
+        if (ok) {
+            EXPECT_EQ(found.card, c.card);
+        }
+        std::set<std::string> read = d.records_read();
+        EXPECT_EQ(read.count("keyword root page"), 1u);
+        EXPECT_EQ(read.size(), 1 + c.child_pages_read);
+        EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
+    }
+}
+
+TEST(DeckReader, KeywordLookupInOnePage) {
+    TempDir dir;
+    Opened d(compile(dir, "few", "#card @Index the\nText.\n#end\n#card two words\nMore.\n#end\n"));
+    DeckKeyword found;
+    ASSERT_TRUE(reader_find_keyword(*d.deck, "index", d.card_count(), found, d.faults));
+    EXPECT_EQ(found.text, "Index");
+    EXPECT_EQ(found.card, 0);
+    ASSERT_TRUE(reader_find_keyword(*d.deck, "WORDS", d.card_count(), found, d.faults));
+    EXPECT_EQ(found.card, 1);
+    EXPECT_FALSE(reader_find_keyword(*d.deck, "two", d.card_count(), found, d.faults));
+    EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
+}
+
+// The budget stops decoding after the line that passes it, with a fault, and
+// no later card is decoded.
+TEST(DeckReader, DecodeBudgetStopsTheLines) {
+    TempDir dir;
+    Opened d(compile(dir, "lines", "#card first\nOne.\nTwo !first!link!.\nThree.\n#end\n"
+                                   "#card second\nFour.\n#end\n"));
+    DecodeBudget budget{3};
+    DeckCard card;
+    card.position = reader_card_position(*d.deck, 0, d.faults);
+    DeckRecord record;
+    ASSERT_TRUE(reader_read_card_head(*d.deck, card, record, d.faults));
+    EXPECT_FALSE(reader_read_card_lines(*d.deck, record, d.card_count(), card, d.faults, budget));
+    EXPECT_EQ(card.lines.size(), 2u);  // one item, then three more: past the limit
+    EXPECT_TRUE(budget.spent);
+    ASSERT_EQ(d.faults.size(), 1u) << fault_list(d.faults);
+    EXPECT_EQ(d.faults[0].text, "card 0 \"first\": the deck holds more than 3 text runs and links; "
+                                "lines from here on are not decoded");
+    EXPECT_EQ(d.faults[0].position, card.position);
+
+    DeckCard second;
+    second.number = 1;
+    second.position = reader_card_position(*d.deck, 1, d.faults);
+    ASSERT_TRUE(reader_read_card_head(*d.deck, second, record, d.faults));
+    EXPECT_FALSE(reader_read_card_lines(*d.deck, record, d.card_count(), second, d.faults, budget));
+    EXPECT_TRUE(second.lines.empty());
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// Every public header of the libraries in one translation unit: they must
+// compile together (no name defined twice, no layout constant with two
+// meanings), this file must name every header the library folders hold, and
+// the names the compiler and the readers use are the deck record layout's.
+#include "decklib/card_index.h"
+#include "decklib/deck_format.h"
+#include "decklib/deck_reader.h"
+#include "decklib/deck_records.h"
+#include "decklib/diag.h"
+#include "decklib/huff.h"
+#include "decklib/le.h"
+#include "decklib/result_code.h"
+#include "decklib/store.h"
+#include "decklib/unit_file.h"
+#include "decklib/vstr.h"
+#include "decklib/path/path.h"
+#include "compiler/card_compiler.h"
+#include "compiler/commands.h"
+#include "compiler/console.h"
+#include "compiler/driver.h"
+#include "compiler/global_menu.h"
+#include "compiler/keyword_table.h"
+#include "compiler/source_reader.h"
+#include "deckdump/deck_check.h"
+#include "deckdump/deck_report.h"
+#include "deckdump/link_graph.h"
+#include "screen/cp437.h"
+#include "screen/headless.h"
+#include "screen/key_decode.h"
+#include "screen/keyboard.h"
+#include "screen/mouse.h"
+#include "screen/platform.h"
+#include "screen/region.h"
+#include "screen/tty_backend.h"
+#include "screen/video.h"
+#include "screen/window.h"
+#include "viewcfg/batch.h"
+#include "viewcfg/colour_editor.h"
+#include "viewcfg/config_record.h"
+#include "viewcfg/context_dialogs.h"
+#include "viewcfg/driver.h"
+#include "viewcfg/edit_screen.h"
+#include "viewcfg/hotkey_dialogs.h"
+#include "viewcfg/line_editor.h"
+#include "viewcfg/main_menu.h"
+#include "viewcfg/radio.h"
+#include "viewcfg/setting_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_files.h"
+
+namespace {
+
+// The link codes and limits the compiler writes with are the ones the reader
+// reads with: one definition, seen from both sides.
+static_assert(LINK_START == 0x01 && LINK_TEXT == 0x02 && LINK_END == 0x03);
+static_assert(LINK_TEXT_COMPILED == 0x80 && LINE_END == 0x0A);
+static_assert(CARD_RECORD_MAX == 4096 && CARD_HEADER_SIZE == 6 && CARD_LINES_MAX == 256);
+static_assert(KEYWORD_PAGE_MAX == 1024 && KEYWORD_ENTRY_SIZE == 8);
+static_assert(CARD_LIMIT == INDEX_MAX_CARDS);
+static_assert(RESERVED_LINK_NAMES[9].code == TARGET_FILE && TARGET_LOWEST == -11);
+
+TEST(Headers, EveryLibraryHeaderIsIncludedHere) {
+    const std::string self = test_files::read_file(PROJECT_SOURCE_DIR "/tests/support/headers_test.cpp");
+    ASSERT_FALSE(self.empty());
+    std::vector<std::string> missing;
+    for (const char *dir : {"decklib", "decklib/path", "compiler", "deckdump", "screen", "viewcfg"}) {
+        for (const auto &entry : std::filesystem::directory_iterator(std::string(PROJECT_SOURCE_DIR "/") + dir)) {
+            if (entry.path().extension() != ".h") continue;
+            std::string name = std::string(dir) + "/" + entry.path().filename().string();
+            if (self.find("#include \"" + name + "\"") == std::string::npos) missing.push_back(name);
+        }
+    }
+    std::sort(missing.begin(), missing.end());
+    EXPECT_TRUE(missing.empty()) << "not included: " << testing::PrintToString(missing);
+}
+
+}  // namespace
