@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "decklib/card_index.h"
+#include "decklib/deck_reader.h"
+#include "decklib/deck_records.h"
 #include "decklib/le.h"
-#include "deckdump/deck_reader.h"
 
 struct ViewDeckState {
     DeckFile file;
@@ -23,17 +23,14 @@ ViewDeck &ViewDeck::operator=(ViewDeck &&) noexcept = default;
 
 namespace {
 
-std::string deck_view_first(const std::vector<Fault> &faults, const char *otherwise) {
+std::string deck_view_first(const DeckFaults &faults, const char *otherwise) {
     return faults.empty() ? otherwise : faults.front().text;
 }
 
 // A record read whole, or false with the first fault found.
 bool deck_view_record(ViewDeckState &s, uint32_t position, const std::string &what,
                       DeckRecord &record, std::string &reason) {
-    std::vector<Fault> faults;
-    // Each record is read on its own: a block seen before belongs to this
-    // record again when the viewer comes back to it.
-    s.file.block_owner.clear();
+    DeckFaults faults;
     if (!reader_read_record(s.file, position, what, record, faults)) {
         reason = deck_view_first(faults, "the record cannot be read");
         return false;
@@ -47,13 +44,14 @@ bool deck_view_page(ViewDeckState &s, uint32_t position, const std::string &what
     DeckRecord record;
     if (!deck_view_record(s, position, what, record, reason)) return false;
     const size_t length = record.data.size();
-    if (length % 4 != 0 || length > 4u * INDEX_PAGE_ENTRIES) {
+    if (length % INDEX_ENTRY_SIZE != 0 || length > INDEX_PAGE_MAX) {
         reason = reader_format("%s: data length %zu is not a whole page of positions", what.c_str(),
                                length);
         return false;
     }
     entries.clear();
-    for (size_t i = 0; i < length; i += 4) entries.push_back(get_u32(record.data.data() + i));
+    for (size_t i = 0; i < length; i += INDEX_ENTRY_SIZE)
+        entries.push_back(get_u32(record.data.data() + i));
     return true;
 }
 
@@ -84,7 +82,7 @@ bool deck_view_lines(const ViewDeck &deck, const DeckRecord &record, size_t offs
             return false;
         }
         DeckLine line;
-        std::vector<Fault> faults;
+        DeckFaults faults;
         std::string line_what = reader_format("%s line %u", what.c_str(), i + 1);
         // A link whose target is no card still shows; following it says so.
         if (!reader_decode_line(deck.state->file, record, offset, deck.card_count, line_what, line, faults)) {
@@ -110,15 +108,17 @@ void deck_view_menu(ViewDeck &deck, std::string *menu_fault) {
         return;
     }
     if (record.data.empty()) return;
-    const uint8_t n = record.data[0];
+    const uint8_t n = record.data[MENU_OFF_LINK_COUNT];
     if (n == 0 && record.data.size() == 1) return;  // a menu without text
-    if (record.data.size() < 1u + n) {
+    if (record.data.size() < MENU_OFF_HOT_KEYS + n) {
         if (menu_fault) *menu_fault = "menu record: shorter than its hot keys";
         return;
     }
-    menu.hot_keys.assign(record.data.begin() + 1, record.data.begin() + 1 + n);
+    menu.hot_keys.assign(record.data.begin() + MENU_OFF_HOT_KEYS,
+                         record.data.begin() + MENU_OFF_HOT_KEYS + n);
     std::vector<std::string> lines;
-    if (!deck_view_lines(deck, record, 1u + n, 1, "menu record", lines, menu.links, reason)) {
+    if (!deck_view_lines(deck, record, MENU_OFF_HOT_KEYS + n, 1, "menu record", lines, menu.links,
+                         reason)) {
         if (menu_fault) *menu_fault = reason;
         return;
     }
@@ -143,7 +143,7 @@ bool deck_view_open(ViewDeck &deck, const std::string &path, std::string &reason
         deck.state.reset();
         return false;
     }
-    std::vector<Fault> faults;
+    DeckFaults faults;
     reader_check_fixed(s.file, faults);
     if (!faults.empty() || !s.file.tree_ok) {
         reason = "not a deck: " + deck_view_first(faults, "its code tree is damaged");
@@ -200,16 +200,18 @@ bool deck_view_card(ViewDeck &deck, uint16_t n, ViewCard &card, std::string &rea
         reason = what + ": the record is shorter than its header";
         return false;
     }
-    auto nul = std::find(data.begin() + CARD_HEADER_SIZE, data.end(), 0);
+    auto nul = std::find(data.begin() + CARD_OFF_NAME, data.end(), 0);
     if (nul == data.end()) {
         reason = what + ": the card name has no terminating NUL";
         return false;
     }
+    CardHeader header;
+    deck_get_card_header(data.data(), header);
     ViewCard loaded;
     loaded.number = n;
-    loaded.default_link = data[0];
-    loaded.name.assign(data.begin() + CARD_HEADER_SIZE, nul);
-    const uint16_t count = std::min<uint16_t>(get_u16(&data[4]), CARD_LINES_MAX);
+    loaded.default_link = header.default_link;
+    loaded.name.assign(data.begin() + CARD_OFF_NAME, nul);
+    const uint16_t count = std::min<uint16_t>(header.line_count, CARD_LINES_MAX);
     what += " \"" + loaded.name + "\"";
     if (!deck_view_lines(deck, record, static_cast<size_t>(nul - data.begin()) + 1, count, what,
                          loaded.lines, loaded.links, reason))

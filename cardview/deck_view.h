@@ -11,19 +11,7 @@
 #include <string>
 #include <vector>
 
-// Special link targets the viewer gives a meaning (cards are numbered from 0;
-// these lie below 0).
-constexpr int16_t SPECIAL_FWIN = -1;
-constexpr int16_t SPECIAL_HOME = -2;
-constexpr int16_t SPECIAL_PREV = -3;
-constexpr int16_t SPECIAL_NEXT = -4;
-constexpr int16_t SPECIAL_SRCH = -5;
-constexpr int16_t SPECIAL_QUIT = -6;
-constexpr int16_t SPECIAL_PGUP = -7;
-constexpr int16_t SPECIAL_PGDN = -8;
-constexpr int16_t SPECIAL_FILE = -9;
-constexpr int16_t SPECIAL_EXEC = -10;
-constexpr int16_t SPECIAL_EXPT = -11;
+#include "decklib/deck_records.h"  // the special link targets TARGET_FWIN ... TARGET_EXPT
 
 // A link as shown: where its display text lies and where it leads.
 struct ViewLink {

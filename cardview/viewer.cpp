@@ -203,7 +203,7 @@ void viewer_click(Viewer &v, int col, int row) {
     }
     if (row == l.y && col == l.x + l.width - 2) {
         ViewLink size;
-        size.target = SPECIAL_FWIN;
+        size.target = TARGET_FWIN;
         viewer_target(v, size);
         return;
     }
@@ -364,19 +364,19 @@ void viewer_target(Viewer &v, const ViewLink &link) {
         return;
     }
     switch (t) {
-    case SPECIAL_FWIN:
+    case TARGET_FWIN:
         v.full = !v.full;
         viewer_relayout(v);
         viewer_scroll(v, viewer_place(v).top, viewer_place(v).left);
         break;
-    case SPECIAL_HOME: viewer_goto(v, 0); break;
-    case SPECIAL_PREV: viewer_back(v); break;
-    case SPECIAL_NEXT:
+    case TARGET_HOME: viewer_goto(v, 0); break;
+    case TARGET_PREV: viewer_back(v); break;
+    case TARGET_NEXT:
         if (v.card.number + 1 < v.deck->card_count) viewer_goto(v, static_cast<uint16_t>(v.card.number + 1));
         break;
-    case SPECIAL_QUIT: v.quit = true; break;
-    case SPECIAL_PGUP: viewer_page(v, -1); break;
-    case SPECIAL_PGDN: viewer_page(v, 1); break;
+    case TARGET_QUIT: v.quit = true; break;
+    case TARGET_PGUP: viewer_page(v, -1); break;
+    case TARGET_PGDN: viewer_page(v, 1); break;
     default: viewer_notice(v, "The link has a target this viewer does not know (" + std::to_string(t) + ").");
     }
 }

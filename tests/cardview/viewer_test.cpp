@@ -57,7 +57,7 @@ TEST_F(ViewerTest, TabGoesThroughTheCardsLinksThenTheMenusAndWraps) {
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 1}));
     EXPECT_TRUE(viewer_link_in_menu(v, 4));
-    EXPECT_EQ(viewer_link(v, 5).target, SPECIAL_PREV);
+    EXPECT_EQ(viewer_link(v, 5).target, TARGET_PREV);
     keys({KEY_SHIFT_TAB, KEY_SHIFT_TAB});
     EXPECT_EQ(place().selected, 7);  // backwards over the start into the menu
 }
@@ -133,30 +133,30 @@ TEST_F(ViewerTest, SpecialTargets) {
         link.target = target;
         viewer_target(v, link);
     };
-    go(SPECIAL_NEXT);
+    go(TARGET_NEXT);
     EXPECT_EQ(v.card.number, 1);
-    go(SPECIAL_NEXT);
-    go(SPECIAL_NEXT);  // the last card: nothing further
+    go(TARGET_NEXT);
+    go(TARGET_NEXT);  // the last card: nothing further
     EXPECT_EQ(v.card.number, 2);
-    go(SPECIAL_PREV);
+    go(TARGET_PREV);
     EXPECT_EQ(v.card.number, 1);
-    go(SPECIAL_HOME);
+    go(TARGET_HOME);
     EXPECT_EQ(v.card.number, 0);
-    go(SPECIAL_PGDN);
+    go(TARGET_PGDN);
     EXPECT_EQ(place().top, 2);  // a page is five lines, the limit two
-    go(SPECIAL_PGUP);
+    go(TARGET_PGUP);
     EXPECT_EQ(place().top, 0);
-    go(SPECIAL_FWIN);
+    go(TARGET_FWIN);
     EXPECT_TRUE(v.full);
     EXPECT_EQ(v.layout.text_cols, 78);
     EXPECT_EQ(v.layout.text_rows, 21);  // 23 less the separator and the menu line
     EXPECT_EQ(v.layout.x, 0);
     EXPECT_EQ(viewer_max_top(v), 0);
-    go(SPECIAL_FWIN);
+    go(TARGET_FWIN);
     EXPECT_FALSE(v.full);
     EXPECT_EQ(v.layout.text_cols, 30);
     EXPECT_EQ(v.overlay, ViewOverlay::NONE);
-    for (int16_t outside : {SPECIAL_SRCH, SPECIAL_FILE, SPECIAL_EXEC, SPECIAL_EXPT}) {
+    for (int16_t outside : {TARGET_SRCH, TARGET_FILE, TARGET_EXEC, TARGET_EXPT}) {
         go(outside);
         EXPECT_EQ(v.overlay, ViewOverlay::NOTICE);
         EXPECT_NE(v.notice.find("not available yet"), std::string::npos) << v.notice;
@@ -164,7 +164,7 @@ TEST_F(ViewerTest, SpecialTargets) {
         EXPECT_EQ(v.overlay, ViewOverlay::NONE);
         EXPECT_EQ(place().top, 0);
     }
-    go(SPECIAL_QUIT);
+    go(TARGET_QUIT);
     EXPECT_TRUE(v.quit);
 }
 

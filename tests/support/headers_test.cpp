@@ -24,6 +24,7 @@
 #include "deckdump/deck_check.h"
 #include "deckdump/deck_report.h"
 #include "deckdump/link_graph.h"
+#include "screen/color_set.h"
 #include "screen/cp437.h"
 #include "screen/headless.h"
 #include "screen/key_decode.h"
@@ -32,9 +33,11 @@
 #include "screen/platform.h"
 #include "screen/region.h"
 #include "screen/tty_backend.h"
+#include "screen/tty_row.h"
 #include "screen/video.h"
 #include "screen/window.h"
 #include "viewcfg/batch.h"
+#include "viewcfg/card_look.h"
 #include "viewcfg/colour_editor.h"
 #include "viewcfg/config_record.h"
 #include "viewcfg/context_dialogs.h"
@@ -45,6 +48,15 @@
 #include "viewcfg/main_menu.h"
 #include "viewcfg/radio.h"
 #include "viewcfg/setting_dialogs.h"
+#include "cardview/command_line.h"
+#include "cardview/deck_view.h"
+#include "cardview/driver.h"
+#include "cardview/history.h"
+#include "cardview/outside.h"
+#include "cardview/own_block.h"
+#include "cardview/start_card.h"
+#include "cardview/view_draw.h"
+#include "cardview/viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +82,10 @@ TEST(Headers, EveryLibraryHeaderIsIncludedHere) {
     const std::string self = test_files::read_file(PROJECT_SOURCE_DIR "/tests/support/headers_test.cpp");
     ASSERT_FALSE(self.empty());
     std::vector<std::string> missing;
-    for (const char *dir : {"decklib", "decklib/path", "compiler", "deckdump", "screen", "viewcfg"}) {
-        for (const auto &entry : std::filesystem::directory_iterator(std::string(PROJECT_SOURCE_DIR "/") + dir)) {
+    for (const char *dir :
+         {"decklib", "decklib/path", "compiler", "deckdump", "screen", "viewcfg", "cardview"}) {
+        const std::string folder = std::string(PROJECT_SOURCE_DIR "/") + dir;
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
             if (entry.path().extension() != ".h") continue;
             std::string name = std::string(dir) + "/" + entry.path().filename().string();
             if (self.find("#include \"" + name + "\"") == std::string::npos) missing.push_back(name);
