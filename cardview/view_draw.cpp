@@ -2,6 +2,7 @@
 #include "cardview/view_draw.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ constexpr uint8_t HINT_ATTR = 0x70;
 
 Window *card_window = nullptr;
 Window *over_window = nullptr;
+
+// The page is drawn into a page of its own and copied onto the shown page in
+// one piece: every cursor move of the window layer shows the page, and the
+// terminal would otherwise be sent each step of the drawing. The back page
+// uses the cursor of a display page that is never shown.
+constexpr uint8_t BACK_CURSOR_PAGE = 1;
+constexpr int PAGE_BYTES = SCREEN_ROWS * SCREEN_ROW_BYTES;
+uint8_t back_page[PAGE_BYTES];
 
 void view_close_window(Window *&w) {
     if (w) win_remove(w, 0);
@@ -155,6 +164,17 @@ void view_hints(const Viewer &v) {
 }  // namespace
 
 void view_draw(const Viewer &v) {
+    uint8_t *const front = video_base;
+    const uint8_t front_page = video_page;
+    std::memcpy(back_page, front, PAGE_BYTES);  // what the save areas saved is there
+    video_init(back_page, BACK_CURSOR_PAGE);
+    view_draw_page(v);
+    video_init(front, front_page);
+    std::memcpy(front, back_page, PAGE_BYTES);
+    video_set_cursor(0, SCREEN_ROWS);  // off the page: no cursor shows
+}
+
+void view_draw_page(const Viewer &v) {
     view_close_window(over_window);
     view_close_window(card_window);
     TextRect page;
@@ -170,7 +190,6 @@ void view_draw(const Viewer &v) {
         look_draw_bars(card_window, viewer_bars(v));
         view_overlay(v);
     }
-    video_set_cursor(0, SCREEN_ROWS);  // off the page: no cursor shows
 }
 
 void view_close() {

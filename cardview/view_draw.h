@@ -17,8 +17,13 @@ extern const char *const VIEW_HINTS;
 extern const char *const VIEW_KEY_LINES[];
 extern const int VIEW_KEY_LINE_COUNT;
 
-// Draws the whole page from the viewer's state. The cursor is put off the page.
+// Draws the whole page from the viewer's state and shows it once, with the
+// cursor off the page.
 void view_draw(const Viewer &v);
+
+// The drawing itself, into the page video_base points at (the window layer
+// moves the cursor, which shows the page, as it goes).
+void view_draw_page(const Viewer &v);
 
 // Closes the windows view_draw keeps (before the screen is released).
 void view_close();
