@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "decklib/path/path.h"
+#include "helpkit_version.h"
 #include "viewcfg/batch.h"
 
 namespace {
@@ -142,3 +143,5 @@ std::string command_line_usage() {
            "Keys: F1 or ? in the viewer lists them. Exit status: 0 after quitting, 1 when\n"
            "the deck cannot be opened, 2 for a usage error.\n";
 }
+
+std::string command_line_version() { return std::string("cardview (helpkit) ") + HELPKIT_VERSION + "\n"; }

@@ -12,8 +12,6 @@
 
 #include "viewcfg/config_record.h"
 
-constexpr const char *CARDVIEW_VERSION = "cardview (helpkit) 1.0";
-
 struct CommandLine {
     ConfigRecord settings{};
     std::string deck;        // the deck file to open, ".dck" added when it has no extension
@@ -30,3 +28,6 @@ CommandLine command_line_read(const std::vector<std::string> &args, const Config
 
 // The usage text.
 std::string command_line_usage();
+
+// The --version line: "cardview (helpkit) " and the kit's version.
+std::string command_line_version();

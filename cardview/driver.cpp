@@ -59,7 +59,7 @@ int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &
         return 2;
     }
     if (c.help || c.version) {
-        std::fputs(c.help ? command_line_usage().c_str() : (std::string(CARDVIEW_VERSION) + "\n").c_str(), stdout);
+        std::fputs((c.help ? command_line_usage() : command_line_version()).c_str(), stdout);
         return 0;
     }
     ViewDeck deck;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cardview/own_block.h"
+#include "helpkit_version.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -129,11 +130,11 @@ TEST(CardviewProgram, ExitStatusesAndMessages) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char *out_start, *err_start;
+        std::string out_start, err_start;
     };
     const Case cases[] = {
         {{"--help"}, 0, "Usage: cardview [options] [deck] [word]\n", ""},
-        {{"--version"}, 0, "cardview (helpkit) 1.0\n", ""},
+        {{"--version"}, 0, std::string("cardview (helpkit) ") + HELPKIT_VERSION + "\n", ""},
         {{"missing"}, 1, "", "cardview: missing.dck: cannot open: No such file or directory\n"},
         {{"junk"}, 1, "", "cardview: junk.dck: not a deck: "},
         {{"-Q"}, 2, "", "cardview: unknown option or missing value: -Q\nUsage: cardview"},
@@ -145,7 +146,7 @@ TEST(CardviewProgram, ExitStatusesAndMessages) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out.rfind(c.out_start, 0), 0u) << r.out;
         EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
-        if (c.out_start[0] == '\0') {
+        if (c.out_start.empty()) {
             EXPECT_EQ(r.out, "");
         }
     }
