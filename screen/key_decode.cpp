@@ -176,6 +176,69 @@ uint16_t key_sequence(char32_t intro, std::u32string_view params, char32_t final
     return 0;
 }
 
+// ---- mouse reports ------------------------------------------------------------
+
+constexpr int MOUSE_BUTTON_BITS = 0x03;  // 0 left, 1 middle, 2 right, 3 release (older form)
+constexpr int MOUSE_MOTION_BIT = 0x20;
+constexpr int MOUSE_WHEEL_BIT = 0x40;
+constexpr int MOUSE_EXTRA_BIT = 0x80;    // buttons 8 to 11: none of the PC's
+
+// The report of button code b (modifier bits 4, 8, 16 ignored) at the 1-based
+// cell (x, y); release_final is the SGR form's final m.
+TermMouse key_mouse(int b, int x, int y, bool release_final) {
+    TermMouse m;
+    m.col = x > 0 ? x - 1 : 0;
+    m.row = y > 0 ? y - 1 : 0;
+    int button = b & MOUSE_BUTTON_BITS;
+    if (b & MOUSE_EXTRA_BIT) return m;
+    if (b & MOUSE_WHEEL_BIT) {
+        // Buttons 6 and 7 are the sideways wheel, which the PC has not.
+        if (!release_final && !(b & MOUSE_MOTION_BIT) && button < 2)
+            m.action = button == 0 ? TermMouseAction::WHEEL_UP : TermMouseAction::WHEEL_DOWN;
+        return m;
+    }
+    if (b & MOUSE_MOTION_BIT) {
+        m.action = TermMouseAction::MOTION;
+        m.button = button == 3 ? -1 : button;
+    } else if (release_final || button == 3) {
+        m.action = TermMouseAction::RELEASE;
+        m.button = release_final ? button : -1;  // the older form does not say which
+    } else {
+        m.action = TermMouseAction::PRESS;
+        m.button = button;
+    }
+    return m;
+}
+
+// "ESC [ < b ; x ; y M" or "... m" with params = "<b;x;y". A report that is
+// not three numbers is taken and dropped.
+KeyDecode key_sgr_mouse(size_t used, std::u32string_view params, char32_t final) {
+    int field[3] = {0, 0, 0};
+    int n = 0;
+    for (char32_t c : params.substr(1)) {
+        if (c == ';') {
+            if (++n > 2) return {used, 0};
+        } else if (c >= '0' && c <= '9') {
+            field[n] = field[n] * 10 + static_cast<int>(c - '0');
+            if (field[n] > 99999) return {used, 0};
+        } else {
+            return {used, 0};
+        }
+    }
+    if (n != 2 || (final != 'M' && final != 'm')) return {used, 0};
+    return {used, 0, key_mouse(field[0], field[1], field[2], final == 'm')};
+}
+
+// "ESC [ M b x y" at in[0], in[2] is 'M'.
+KeyDecode key_x10_mouse(std::u32string_view in) {
+    if (in.size() < 6) return {0, 0};
+    int b = static_cast<int>(in[3]) - 32, x = static_cast<int>(in[4]) - 32, y = static_cast<int>(in[5]) - 32;
+    if (b < 0 || x < 1 || y < 1) return {6, 0};
+    return {6, 0, key_mouse(b, x, y, false)};
+}
+
+// ---- escape sequences -----------------------------------------------------------
+
 // Decodes "ESC [ ..." or "ESC O ..." at in[0]; in[1] is '[' or 'O'.
 // used 0: not complete yet; a broken sequence is taken up to the bad character.
 KeyDecode key_decode_seq(std::u32string_view in) {
@@ -186,10 +249,12 @@ KeyDecode key_decode_seq(std::u32string_view in) {
         char32_t c = in[3];
         return {4, (c >= 'A' && c <= 'E') ? key_function(static_cast<int>(c - 'A') + 1, 0) : uint16_t{0}};
     }
+    if (intro == '[' && in.size() > 2 && in[2] == 'M') return key_x10_mouse(in);
     while (i < in.size() && in[i] >= 0x20 && in[i] <= 0x3F) i++;  // parameters, intermediates
     if (i >= in.size()) return {in.size() > SEQ_MAX ? in.size() : 0, 0};
     char32_t final = in[i];
     if (final < 0x40 || final > 0x7E) return {i, 0};
+    if (intro == '[' && i > 2 && in[2] == '<') return key_sgr_mouse(i + 1, in.substr(2, i - 2), final);
     return {i + 1, key_sequence(intro, in.substr(2, i - 2), final)};
 }
 

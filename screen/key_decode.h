@@ -1,6 +1,7 @@
 // Decoding of what a terminal sends for a key (characters and escape
 // sequences) into BIOS keyboard words: scan code of a US keyboard in the high
-// byte, character code (code page 437) in the low byte. Pure; calls cp437.
+// byte, character code (code page 437) in the low byte; and of the mouse
+// reports it sends among them. Pure; calls cp437.
 #pragma once
 
 #include <cstddef>
@@ -28,11 +29,24 @@ constexpr uint16_t KEYW_DEL = 0x5300;
 constexpr uint16_t KEYW_F1 = 0x3B00;  // F1..F10 are 3B00h..4400h
 constexpr uint16_t KEYW_ALT_X = 0x2D00;
 
+// What a mouse report says. The terminal reports a button going down or up,
+// the pointer moving while a button is down, and wheel notches.
+enum class TermMouseAction : uint8_t { NONE, PRESS, RELEASE, MOTION, WHEEL_UP, WHEEL_DOWN };
+
+struct TermMouse {
+    TermMouseAction action = TermMouseAction::NONE;
+    int button = 0;    // PRESS, RELEASE, MOTION: 0 left, 1 middle, 2 right, -1 none known
+    int col = 0;       // terminal cell of the pointer, 0-based; SGR reports have
+    int row = 0;       // no upper limit, the older form ends at 222
+};
+
 struct KeyDecode {
     size_t used;   // characters of the input taken; 0: the input is the start
                    // of a sequence that is not complete yet
     uint16_t key;  // the key word; 0 when what was taken is no key of the PC
-                   // (an unknown sequence, a character outside code page 437)
+                   // (an unknown sequence, a character outside code page 437,
+                   // a mouse report)
+    TermMouse mouse{};  // action NONE unless what was taken is a mouse report
 };
 
 // Decodes the first key at the start of `input` (Unicode characters as the
@@ -41,5 +55,8 @@ struct KeyDecode {
 // incomplete escape sequence gives used 0 (wait for more); once the escape
 // delay has passed the caller passes false, and a lone ESC is the Esc key
 // (an ESC and a letter that arrive together are Alt+letter).
+// Mouse reports come in the SGR form "ESC [ < b ; x ; y M" (release: final m),
+// which the terminal backend asks for, or in the older "ESC [ M b x y" (each
+// of b, x, y one character, offset by 32) of terminals that cannot send SGR.
 // An empty input gives {0, 0}.
 KeyDecode key_decode(std::u32string_view input, bool more_may_come);

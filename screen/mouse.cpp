@@ -7,6 +7,7 @@ namespace {
 
 MouseDriver *installed = nullptr;  // what mouse_init will look for
 MouseDriver *driver = nullptr;     // what mouse_init found
+int wheel_pending = 0;             // notches read from the driver, not given out yet
 
 constexpr uint8_t OPCODE_IRET = 0xCF;
 
@@ -34,9 +35,11 @@ void mouse_reset() {
     mouse_col = mouse_row = 0;
     mouse_prev_col = mouse_prev_row = 0;
     mouse_dcol = mouse_drow = 0;
+    wheel_pending = 0;
 }
 
 void mouse_init(int manage) {
+    wheel_pending = 0;
     mouse_present = 0;
     pointer_off = 1;
     mouse_manage = 1;
@@ -109,6 +112,15 @@ uint16_t mouse_event(int *col, int *row) {
         return 0;
     }
     int state = mouse_read(col, row);
+    if (wheel_pending == 0) wheel_pending = driver->wheel();
+    if (wheel_pending < 0) {
+        wheel_pending++;
+        return MOUSE_WHEEL_UP;
+    }
+    if (wheel_pending > 0) {
+        wheel_pending--;
+        return MOUSE_WHEEL_DOWN;
+    }
     if (state == 0) {
         if (mouse_presses(MOUSE_LEFT) > 0) return MOUSE_LEFT_DOWN;
         if (mouse_presses(MOUSE_RIGHT) > 0) return MOUSE_RIGHT_DOWN;

@@ -14,6 +14,8 @@ constexpr uint16_t MOUSE_LEFT_HELD = 0xFF04;
 constexpr uint16_t MOUSE_RIGHT_HELD = 0xFF08;
 constexpr uint16_t MOUSE_LEFT_UP = 0xFF10;
 constexpr uint16_t MOUSE_RIGHT_UP = 0xFF20;
+constexpr uint16_t MOUSE_WHEEL_UP = 0xFF40;    // one notch away from the user
+constexpr uint16_t MOUSE_WHEEL_DOWN = 0xFF80;  // one notch towards the user
 
 // Button bits (arguments of mouse_presses / mouse_releases, and button states).
 constexpr int MOUSE_LEFT = 1;
@@ -38,6 +40,10 @@ struct MouseDriver {
     // releases counted since the last such call, which resets the count.
     virtual uint16_t presses(uint16_t index) = 0;
     virtual uint16_t releases(uint16_t index) = 0;
+    // The wheel's movement since the last call, which resets it, in notches:
+    // negative away from the user, positive towards. A driver without a wheel
+    // reports 0.
+    virtual int wheel() { return 0; }
 };
 
 // Installs the driver (null: none, as on a machine without one). Not owned.
@@ -65,7 +71,8 @@ int mouse_read(int *col, int *row);
 int mouse_buttons();
 int mouse_presses(int button);
 int mouse_releases(int button);
-// The next event code, or 0; the pointer cell in col, row.
+// The next event code, or 0; the pointer cell in col, row. Wheel notches come
+// first, one event each, then the button activity.
 uint16_t mouse_event(int *col, int *row);
 int mouse_moved();
 void mouse_set_pos(int col, int row);

@@ -1,6 +1,8 @@
 // Terminal backend: the video page on the controlling terminal through
-// ncursesw, keys decoded into BIOS key words. Calls the platform layer
-// (platform.h), cp437 and key_decode; nothing above them.
+// ncursesw, centred on a terminal larger than the page, keys decoded into BIOS
+// key words and mouse reports into the state of a mouse driver. Calls the
+// platform layer (platform.h), cp437 and key_decode, and implements the mouse
+// driver interface of mouse.h; nothing above them.
 #include "screen/tty_backend.h"
 
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 
 #include "screen/cp437.h"
 #include "screen/key_decode.h"
+#include "screen/mouse.h"
 #include "screen/platform.h"
 
 namespace {
@@ -30,6 +33,7 @@ namespace {
 constexpr int PAGE_CELLS = SCREEN_COLS * SCREEN_ROWS;
 constexpr int ESCAPE_DELAY_MS = 25;  // ESC alone is the Esc key after this
 constexpr int KEY_POLL_MS = 10;      // how long "test for key" looks for input
+constexpr uint32_t TTY_MOUSE_VECTOR = 0xF000E000;  // what "the driver's vector" holds
 
 // curses numbers its colours as the terminal does (PC_TO_ANSI).
 static_assert(COLOR_BLUE == PC_TO_ANSI[1] && COLOR_CYAN == PC_TO_ANSI[3] && COLOR_RED == PC_TO_ANSI[4] &&
@@ -56,11 +60,32 @@ struct TtyState {
     bool shown_valid = false;
     volatile sig_atomic_t resized = 0;
     bool noticing = false;       // the "terminal too small" notice is up
+    int off_col = 0, off_row = 0;  // the terminal cell of the page's top left
+    bool has_mouse = false;      // terminfo says the terminal reports the mouse
     std::u32string pending;      // characters read, not decoded yet
     std::deque<uint16_t> keys;   // key words decoded, not read yet
 };
 
 TtyState tty;
+
+// The mouse as the terminal reports it, in page cells. Reporting is switched
+// on at the terminal once the program uses the mouse, and only while the
+// terminal is taken: a terminal handed back selects text with its mouse again.
+struct TtyMouseState {
+    bool wanted = false;                // the program has used the mouse driver
+    volatile sig_atomic_t on = 0;       // reporting is switched on at the terminal
+    uint16_t held = 0;                  // MOUSE_LEFT | MOUSE_RIGHT down
+    int col = 0, row = 0;               // pointer cell on the page
+    uint16_t presses[2] = {}, releases[2] = {};  // left, right since last asked
+    int wheel = 0;                      // notches since last asked
+};
+
+TtyMouseState tty_mouse;
+
+// Button press and release, motion while a button is held, SGR coordinates
+// (no column limit); switched off in the reverse order.
+constexpr char TTY_MOUSE_ON[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char TTY_MOUSE_OFF[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 // ---- terminal capabilities -------------------------------------------------
 
@@ -80,6 +105,8 @@ void tty_learn_palette() {
     if (setupterm(nullptr, tty.fd, &err) == OK) {
         colours = tigetnum("colors");
         pairs = tigetnum("pairs");
+        const char *kmous = tigetstr("kmous");
+        tty.has_mouse = kmous != nullptr && kmous != reinterpret_cast<const char *>(-1) && *kmous != '\0';
         del_curterm(cur_term);
     }
     set_curterm(current);
@@ -141,10 +168,47 @@ void tty_init_colours() {
                       static_cast<short>(tty_pc_colour(fg) + (fg & 8)), tty_pc_colour(bg));
 }
 
+// ---- mouse reporting -------------------------------------------------------------
+
+// Writes to the terminal past ncurses' buffer; safe in a signal handler.
+void tty_write_raw(const char *bytes, size_t size) {
+    int fd = fileno(tty.out);
+    while (size > 0) {
+        ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void tty_mouse_reporting(bool on) {
+    if (on == (tty_mouse.on != 0)) return;
+    std::fflush(tty.out);  // what ncurses has queued goes first
+    if (on) tty_write_raw(TTY_MOUSE_ON, sizeof TTY_MOUSE_ON - 1);
+    else tty_write_raw(TTY_MOUSE_OFF, sizeof TTY_MOUSE_OFF - 1);
+    tty_mouse.on = on ? 1 : 0;
+}
+
+// In a signal handler: reporting off, with nothing but write.
+void tty_mouse_off_now() {
+    if (!tty_mouse.on) return;
+    tty_write_raw(TTY_MOUSE_OFF, sizeof TTY_MOUSE_OFF - 1);
+    tty_mouse.on = 0;
+}
+
+// The program uses the mouse: reporting from now on while the terminal is taken.
+void tty_mouse_use() {
+    if (tty_mouse.wanted) return;
+    tty_mouse.wanted = true;
+    if (tty.taken) tty_mouse_reporting(true);
+}
+
 // ---- signals and exit --------------------------------------------------------
 
 void tty_on_fatal(int sig) {
     int saved = errno;
+    tty_mouse_off_now();
     if (tty.taken) endwin();
     std::signal(sig, SIG_DFL);
     std::raise(sig);  // delivered when the handler returns: the default action
@@ -158,6 +222,8 @@ void tty_on_stop(int) {
     int saved = errno;
     tty_stopping = 1;
     bool was_taken = tty.taken;
+    bool was_reporting = tty_mouse.on != 0;
+    tty_mouse_off_now();
     if (was_taken) endwin();
     struct sigaction ours {}, dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -173,6 +239,10 @@ void tty_on_stop(int) {
         clearok(curscr, TRUE);
         wrefresh(stdscr);
     }
+    if (was_reporting) {
+        tty_write_raw(TTY_MOUSE_ON, sizeof TTY_MOUSE_ON - 1);
+        tty_mouse.on = 1;
+    }
     tty_stopping = 0;
     errno = saved;
 }
@@ -186,6 +256,7 @@ void tty_on_continue(int) {
     reset_prog_mode();
     clearok(curscr, TRUE);
     wrefresh(stdscr);
+    if (tty_mouse.on) tty_write_raw(TTY_MOUSE_ON, sizeof TTY_MOUSE_ON - 1);
     errno = saved;
 }
 
@@ -202,15 +273,19 @@ void tty_catch(int sig, void (*handler)(int)) {
 
 void tty_at_exit() { tty_release(); }
 
+// The signals whose default action ends the program: each hands the terminal
+// back first. Ctrl-\ (SIGQUIT) still reaches the program; the faults (a
+// crash, an abort) leave their core as before.
+constexpr int tty_fatal_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGABRT, SIGSEGV,
+                                     SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,  SIGPIPE, SIGALRM,
+                                     SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+
 // Set before the terminal is first taken, so that ncurses leaves these
 // signals to us (it takes only those still at their default).
 void tty_set_signals() {
     if (tty.signals_set) return;
     tty.signals_set = true;
-    tty_catch(SIGINT, tty_on_fatal);
-    tty_catch(SIGTERM, tty_on_fatal);
-    tty_catch(SIGHUP, tty_on_fatal);
-    tty_catch(SIGQUIT, tty_on_fatal);  // Ctrl-\ still reaches the program
+    for (int sig : tty_fatal_signals) tty_catch(sig, tty_on_fatal);
     tty_catch(SIGTSTP, tty_on_stop);
     tty_catch(SIGCONT, tty_on_continue);
     std::atexit(tty_at_exit);
@@ -265,6 +340,7 @@ void tty_take() {
     tty_set_modes();
     werase(stdscr);
     tty.shown_valid = false;
+    if (tty_mouse.wanted) tty_mouse_reporting(true);
 }
 
 // ---- drawing ---------------------------------------------------------------------
@@ -294,14 +370,29 @@ void tty_cell(cchar_t *cell, uint8_t ch, uint8_t attr) {
 
 bool tty_size_ok() { return COLS >= SCREEN_COLS && LINES >= SCREEN_ROWS; }
 
+// The page sits in the middle of a terminal larger than it (an odd cell left
+// over goes to the right and the bottom). When that place moves, the terminal
+// window is cleared and the whole page drawn there.
+void tty_place_page() {
+    int col = (COLS - SCREEN_COLS) / 2, row = (LINES - SCREEN_ROWS) / 2;
+    if (col < 0) col = 0;
+    if (row < 0) row = 0;
+    if (col == tty.off_col && row == tty.off_row) return;
+    tty.off_col = col;
+    tty.off_row = row;
+    werase(stdscr);
+    tty.shown_valid = false;
+}
+
 // Writes the cells that differ from what the terminal window holds.
 void tty_draw_page() {
+    tty_place_page();
     for (int i = 0; i < PAGE_CELLS; i++) {
         uint8_t ch = tty.page[2 * i], attr = tty.page[2 * i + 1];
         if (tty.shown_valid && tty.shown[2 * i] == ch && tty.shown[2 * i + 1] == attr) continue;
         cchar_t cell;
         tty_cell(&cell, ch, attr);
-        mvwadd_wchnstr(stdscr, i / SCREEN_COLS, i % SCREEN_COLS, &cell, 1);
+        mvwadd_wchnstr(stdscr, tty.off_row + i / SCREEN_COLS, tty.off_col + i % SCREEN_COLS, &cell, 1);
     }
     std::memcpy(tty.shown, tty.page, sizeof tty.shown);
     tty.shown_valid = true;
@@ -309,7 +400,7 @@ void tty_draw_page() {
                    tty.cursor_row < SCREEN_ROWS;
     if (on_page) {
         curs_set(1);
-        wmove(stdscr, tty.cursor_row, tty.cursor_col);
+        wmove(stdscr, tty.off_row + tty.cursor_row, tty.off_col + tty.cursor_col);
     } else {
         curs_set(0);
     }
@@ -379,8 +470,44 @@ void tty_queue_key(uint16_t key) {
     if (key == KEYW_ESC) tty_quit_small();  // other keys on the notice are dropped
 }
 
-// Turns the characters read into key words. An unfinished escape sequence
-// waits the escape delay for the rest of it.
+// A report of the terminal's mouse, in terminal cells, as the driver's state
+// in page cells. A press outside the page is no press on it (a release always
+// counts for the button it ends); the pointer's cell stays on the page.
+void tty_mouse_report(const TermMouse &m) {
+    int col = m.col - tty.off_col, row = m.row - tty.off_row;
+    bool on_page = col >= 0 && col < SCREEN_COLS && row >= 0 && row < SCREEN_ROWS;
+    tty_mouse.col = col < 0 ? 0 : col >= SCREEN_COLS ? SCREEN_COLS - 1 : col;
+    tty_mouse.row = row < 0 ? 0 : row >= SCREEN_ROWS ? SCREEN_ROWS - 1 : row;
+    auto bit_of = [](int button) { return button == 0 ? MOUSE_LEFT : button == 2 ? MOUSE_RIGHT : 0; };
+    switch (m.action) {
+    case TermMouseAction::PRESS:
+        if (int bit = bit_of(m.button); on_page && bit != 0) {
+            tty_mouse.held = static_cast<uint16_t>(tty_mouse.held | bit);
+            tty_mouse.presses[bit / 2]++;
+        }
+        break;
+    case TermMouseAction::RELEASE:
+        for (int bit : {MOUSE_LEFT, MOUSE_RIGHT}) {
+            bool ends = m.button < 0 || bit_of(m.button) == bit;
+            if (!ends || !(tty_mouse.held & bit)) continue;
+            tty_mouse.held = static_cast<uint16_t>(tty_mouse.held & ~bit);
+            tty_mouse.releases[bit / 2]++;
+        }
+        break;
+    case TermMouseAction::WHEEL_UP:
+        if (on_page) tty_mouse.wheel--;
+        break;
+    case TermMouseAction::WHEEL_DOWN:
+        if (on_page) tty_mouse.wheel++;
+        break;
+    case TermMouseAction::MOTION:
+    case TermMouseAction::NONE:
+        break;
+    }
+}
+
+// Turns the characters read into key words and mouse state. An unfinished
+// escape sequence waits the escape delay for the rest of it.
 void tty_decode_pending() {
     while (!tty.pending.empty()) {
         KeyDecode d = key_decode(tty.pending, true);
@@ -392,7 +519,8 @@ void tty_decode_pending() {
             d = key_decode(tty.pending, false);
         }
         tty.pending.erase(0, d.used);
-        tty_queue_key(d.key);
+        if (d.mouse.action == TermMouseAction::NONE) tty_queue_key(d.key);
+        else if (!tty.noticing) tty_mouse_report(d.mouse);
     }
 }
 
@@ -449,7 +577,62 @@ struct TtyBackend final : PlatformBackend {
 
 TtyBackend tty_backend;
 
+// A count since the last time it was asked for, which asking resets.
+uint16_t tty_mouse_count(uint16_t &count) {
+    uint16_t n = count;
+    count = 0;
+    return n;
+}
+
+// The terminal's mouse as a mouse driver: a terminal whose terminfo entry
+// knows mouse reports has one. Coordinates are the driver's 8 per cell.
+struct TtyMouse final : MouseDriver {
+    uint32_t vector() override {
+        tty_learn_palette();
+        return tty.has_mouse ? TTY_MOUSE_VECTOR : 0;
+    }
+    uint8_t vector_byte() override { return 0; }  // a handler, not a bare IRET
+    uint16_t reset() override {
+        tty_learn_palette();
+        if (!tty.has_mouse) return 0;
+        tty_mouse.wheel = 0;
+        tty_mouse.held = 0;
+        tty_mouse.presses[0] = tty_mouse.presses[1] = 0;
+        tty_mouse.releases[0] = tty_mouse.releases[1] = 0;
+        tty_mouse_use();
+        return 0xFFFF;
+    }
+    // The terminal draws its own pointer; showing it means using the mouse.
+    void show() override { tty_mouse_use(); }
+    void hide() override {}
+    // A driver's state changes under the program, from the mouse interrupt;
+    // here it changes with the reports read, so each read takes in what the
+    // terminal has sent by now (keys it brings wait in the queue).
+    uint16_t read(uint16_t *x, uint16_t *y) override {
+        tty_mouse_use();
+        if (tty.taken && !tty.noticing) tty_fill_keys(0);
+        *x = static_cast<uint16_t>(tty_mouse.col * 8);
+        *y = static_cast<uint16_t>(tty_mouse.row * 8);
+        return tty_mouse.held;
+    }
+    void set_pos(uint16_t x, uint16_t y) override {  // a terminal's pointer cannot be moved
+        tty_mouse.col = x / 8 < SCREEN_COLS ? x / 8 : SCREEN_COLS - 1;
+        tty_mouse.row = y / 8 < SCREEN_ROWS ? y / 8 : SCREEN_ROWS - 1;
+    }
+    uint16_t presses(uint16_t index) override { return tty_mouse_count(tty_mouse.presses[index & 1]); }
+    uint16_t releases(uint16_t index) override { return tty_mouse_count(tty_mouse.releases[index & 1]); }
+    int wheel() override {
+        int notches = tty_mouse.wheel;
+        tty_mouse.wheel = 0;
+        return notches;
+    }
+};
+
+TtyMouse tty_mouse_driver_instance;
+
 }  // namespace
+
+MouseDriver *tty_mouse_driver() { return &tty_mouse_driver_instance; }
 
 bool tty_install() {
     if (tty.installed) return true;
@@ -472,6 +655,7 @@ bool tty_install() {
 
 void tty_release() {
     if (!tty.taken) return;
+    tty_mouse_reporting(false);
     curs_set(1);
     endwin();
     tty.taken = false;

@@ -1,19 +1,29 @@
 // Terminal backend of the platform layer: shows the video page on the
 // controlling terminal (ncursesw) and turns the terminal's keys into BIOS key
-// words. Sits under screen/platform.h; calls cp437 and key_decode.
+// words and its mouse reports into a mouse driver's state. Sits under
+// screen/platform.h and screen/mouse.h; calls cp437 and key_decode.
 //
-// The terminal is taken over (raw keys, alternate screen, cursor placed by the
-// page) only when the program first shows the page or reads a key, and it is
-// handed back by tty_release(), so that what the program prints on standard
-// output before or after its full-screen part stays on the normal screen.
-// It is also handed back at exit and on SIGINT, SIGTERM, SIGHUP and SIGQUIT,
-// and around a stop (SIGTSTP, SIGCONT); a resize, and a continue after a stop
-// the program could not catch (SIGSTOP), draw the page again.
+// The terminal is taken over (raw keys, the alternate screen where the
+// terminal has one, cursor placed by the page) only when the program first
+// shows the page or reads a key, and it is handed back by tty_release(), so
+// that what the program prints on standard output before or after its
+// full-screen part stays on the normal screen. It is also handed back at exit,
+// on every signal whose default ends the program (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE, SIGABRT, the faults ...) and around a stop (SIGTSTP,
+// SIGCONT); a resize, and a continue after a stop the program could not catch
+// (SIGSTOP), draw the page again.
 //
-// A terminal smaller than 80x25 shows a notice with its size and the size
-// needed instead of the page; the program waits there until the terminal is
-// enlarged. Esc on the notice hands the terminal back and ends the program
-// with status 1.
+// On a terminal larger than 80x25 the page is centred; the mouse driver's
+// cells are page cells all the same. A terminal smaller than 80x25 shows a
+// notice with its size and the size needed instead of the page; the program
+// waits there until the terminal is enlarged. Esc on the notice hands the
+// terminal back and ends the program with status 1.
+//
+// A program sets it up with tty_install() and, to use the mouse, with
+// mouse_set_driver(tty_mouse_driver()) before mouse_init(). Mouse reporting
+// (button presses and releases, motion while a button is held, the wheel, in
+// the SGR form that has no column limit) is switched on at the terminal from
+// the driver's first use and only while the terminal is taken.
 #pragma once
 
 // Message for a run with no terminal at all.
@@ -33,3 +43,10 @@ void tty_release();
 
 // True while the terminal is taken over.
 bool tty_active();
+
+struct MouseDriver;
+
+// The terminal's mouse as a driver for the mouse module: present when the
+// terminal's terminfo entry knows mouse reports (kmous). Valid with or
+// without tty_install; it reports nothing until the terminal is taken.
+MouseDriver *tty_mouse_driver();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -150,6 +151,53 @@ TEST(KeyDecode, IncompleteSequencesWaitThenBecomeEsc) {
     // A complete sequence needs no waiting.
     EXPECT_EQ(key_decode(u32("\x1b[A"), true).key, 0x4800);
     EXPECT_EQ(key_decode(u32("\x1bx"), true).key, 0x2D00);
+}
+
+// Mouse reports: the SGR form the backend asks for and the older one, taken
+// whole, never a key.
+TEST(KeyDecode, MouseReports) {
+    using A = TermMouseAction;
+    const struct {
+        const char *name;
+        std::string input;
+        A action;
+        int button, col, row;
+    } cases[] = {
+        {"left press", "\x1b[<0;1;1M", A::PRESS, 0, 0, 0},
+        {"left release", "\x1b[<0;80;25m", A::RELEASE, 0, 79, 24},
+        {"right press", "\x1b[<2;10;3M", A::PRESS, 2, 9, 2},
+        {"middle press", "\x1b[<1;10;3M", A::PRESS, 1, 9, 2},
+        {"ctrl shift meta left", "\x1b[<28;5;6M", A::PRESS, 0, 4, 5},
+        {"drag", "\x1b[<32;7;8M", A::MOTION, 0, 6, 7},
+        {"motion, no button", "\x1b[<35;7;8M", A::MOTION, -1, 6, 7},
+        {"wheel up", "\x1b[<64;12;4M", A::WHEEL_UP, 0, 11, 3},
+        {"wheel down", "\x1b[<65;12;4M", A::WHEEL_DOWN, 0, 11, 3},
+        {"wheel sideways", "\x1b[<66;12;4M", A::NONE, 0, 11, 3},
+        {"extra button", "\x1b[<128;12;4M", A::NONE, 0, 11, 3},
+        {"column past 223", "\x1b[<0;400;30M", A::PRESS, 0, 399, 29},
+        {"older form press", "\x1b[M !!", A::PRESS, 0, 0, 0},
+        {"older form release", "\x1b[M#+%", A::RELEASE, -1, 10, 4},
+        {"older form wheel", "\x1b[Ma!!", A::WHEEL_DOWN, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        KeyDecode d = key_decode(u32(c.input + "x"), true);
+        EXPECT_EQ(d.used, c.input.size()) << c.name;
+        EXPECT_EQ(d.key, 0) << c.name;
+        EXPECT_EQ(d.mouse.action, c.action) << c.name;
+        if (c.action == A::NONE) continue;
+        EXPECT_EQ(d.mouse.button, c.button) << c.name;
+        EXPECT_EQ(d.mouse.col, c.col) << c.name;
+        EXPECT_EQ(d.mouse.row, c.row) << c.name;
+    }
+    // Unfinished reports wait; broken ones are taken and dropped.
+    for (const char *partial : {"\x1b[<", "\x1b[<0;10", "\x1b[<0;10;5", "\x1b[M", "\x1b[M !"})
+        EXPECT_EQ(key_decode(u32(partial), true).used, 0u) << partial + 1;
+    for (const char *broken : {"\x1b[<0;10M", "\x1b[<0;1;2;3M", "\x1b[<0;1;2x", "\x1b[<0;1;999999M"}) {
+        KeyDecode d = key_decode(u32(broken), false);
+        EXPECT_EQ(d.used, std::strlen(broken)) << broken + 1;
+        EXPECT_EQ(d.key, 0) << broken + 1;
+        EXPECT_EQ(d.mouse.action, TermMouseAction::NONE) << broken + 1;
+    }
 }
 
 TEST(KeyDecode, EmptyAndRunawayInput) {

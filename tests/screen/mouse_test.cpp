@@ -65,6 +65,12 @@ struct FakeDriver : MouseDriver {
         release_count[index] = 0;
         return n;
     }
+    int wheel_count = 0;
+    int wheel() override {
+        int n = wheel_count;
+        wheel_count = 0;
+        return n;
+    }
 };
 
 class MouseTest : public ::testing::Test {
@@ -232,6 +238,35 @@ TEST_F(MouseTest, EventsAreClassifiedBeforeKeys) {
     EXPECT_EQ(mouse_event(&col, &row), MOUSE_LEFT_UP);
     driver.press_count[1] = 1;
     EXPECT_EQ(mouse_event(&col, &row), MOUSE_RIGHT_DOWN);
+}
+
+// Wheel notches come one event each, before the buttons, and keep their order
+// with what the driver reports meanwhile.
+TEST_F(MouseTest, WheelNotchesAreEventsOfTheirOwn) {
+    mouse_init(1);
+    int col = 0, row = 0;
+    driver.x = 8;
+    driver.y = 16;
+    driver.wheel_count = 2;
+    driver.press_count[0] = 1;
+    EXPECT_EQ(mouse_event(&col, &row), MOUSE_WHEEL_DOWN);
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(row, 2);
+    driver.wheel_count = -1;  // arrives while the first batch is given out
+    EXPECT_EQ(mouse_event(&col, &row), MOUSE_WHEEL_DOWN);
+    EXPECT_EQ(mouse_event(&col, &row), MOUSE_WHEEL_UP);
+    EXPECT_EQ(mouse_event(&col, &row), MOUSE_LEFT_DOWN);
+    EXPECT_EQ(mouse_event(&col, &row), 0);
+    // A new start forgets notches not given out.
+    driver.wheel_count = 3;
+    EXPECT_EQ(mouse_event(&col, &row), MOUSE_WHEEL_DOWN);
+    mouse_init(1);
+    EXPECT_EQ(mouse_event(&col, &row), 0);
+    // With the pointer off the wheel is not asked.
+    driver.wheel_count = 1;
+    mouse_off();
+    EXPECT_EQ(mouse_event(&col, &row), 0);
+    EXPECT_EQ(driver.wheel_count, 1);
 }
 
 TEST_F(MouseTest, PollingWithNothingToComeFailsInsteadOfWaiting) {

@@ -1,11 +1,13 @@
 // A small demo of the screen library on the terminal: three overlapping
 // windows with borders, shadows and titles open one after another and close
-// again in another order, one step per key. Esc quits at any step.
+// again in another order, one step per key. Esc quits at any step. Mouse
+// events are shown in the top bar, with the page cell they happened on.
 // Prints one line on standard output before and one after the full-screen part.
 #include <cstdio>
 #include <cstring>
 
 #include "screen/keyboard.h"
+#include "screen/mouse.h"
 #include "screen/region.h"
 #include "screen/tty_backend.h"
 #include "screen/video.h"
@@ -29,12 +31,43 @@ void demo_background() {
     demo_line(0, " helpkit screen demo", DEMO_BAR_ATTR);
 }
 
+const char *demo_mouse_name(uint16_t event) {
+    switch (event) {
+    case MOUSE_LEFT_DOWN: return "left down";
+    case MOUSE_LEFT_HELD: return "left held";
+    case MOUSE_LEFT_UP: return "left up";
+    case MOUSE_RIGHT_DOWN: return "right down";
+    case MOUSE_RIGHT_HELD: return "right held";
+    case MOUSE_RIGHT_UP: return "right up";
+    case MOUSE_WHEEL_UP: return "wheel up";
+    case MOUSE_WHEEL_DOWN: return "wheel down";
+    default: return "?";
+    }
+}
+
+// The last mouse event, at the right of the top bar.
+constexpr int DEMO_MOUSE_COL = 44;
+
+void demo_show_mouse(uint16_t event, int col, int row) {
+    char text[SCREEN_COLS - DEMO_MOUSE_COL + 1];
+    std::snprintf(text, sizeof text, "Mouse: %s at %d,%d", demo_mouse_name(event), col, row);
+    char field[SCREEN_COLS - DEMO_MOUSE_COL];
+    std::memset(field, ' ', sizeof field);
+    std::memcpy(field, text, std::strlen(text));
+    vid_write_attr(video_cell(DEMO_MOUSE_COL, 0), field, DEMO_BAR_ATTR, sizeof field);
+}
+
 // Shows what the step is and waits for its key; false when Esc was pressed.
 bool demo_step(int step, const char *what) {
     char text[SCREEN_COLS + 1];
     std::snprintf(text, sizeof text, " Step %d: %s. Press a key (Esc quits).", step, what);
     demo_line(SCREEN_ROWS - 1, text, DEMO_BAR_ATTR);
-    return get_key(0) != KEY_ESC;
+    for (;;) {
+        int col = 0, row = 0;
+        uint16_t event = get_event(0, &col, &row);
+        if ((event >> 8) != 0xFF) return event != KEY_ESC;
+        demo_show_mouse(event, col, row);
+    }
 }
 
 void demo_print(int x, int y, const char *text, uint8_t attr) {
@@ -98,6 +131,8 @@ int main() {
         return 1;
     }
     win_init();
+    mouse_set_driver(tty_mouse_driver());
+    mouse_init(1);
     bool finished = demo_run();
     tty_release();
     std::printf("screen demo: %s\n", finished ? "after the windows" : "quit");

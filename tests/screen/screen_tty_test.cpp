@@ -131,10 +131,26 @@ public:
     void line(const std::string &text) { keys({"-l", text}), keys({"Enter"}); }
     std::string plain() { return cmd({"capture-pane", "-p", "-t", "0"}); }
     Screen screen() { return decode_capture(cmd({"capture-pane", "-p", "-e", "-N", "-t", "0"})); }
-    std::string flags() {
-        std::string f = cmd({"display", "-p", "-t", "0", "#{alternate_on} #{cursor_flag}"});
-        while (!f.empty() && f.back() == '\n') f.pop_back();
-        return f;
+    std::string flags() { return format("#{alternate_on} #{cursor_flag}"); }
+    // Mouse reporting of button events, and in the SGR form: "1 1" while on.
+    std::string mouse_flags() { return format("#{mouse_button_flag} #{mouse_sgr_flag}"); }
+    std::string format(const std::string &f) {
+        std::string out = cmd({"display", "-p", "-t", "0", f});
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    // Bytes typed into the pane as the terminal would send them (a mouse report).
+    void send_bytes(const std::string &bytes) {
+        std::vector<std::string> args = {"send-keys", "-t", "0", "-H"};
+        for (unsigned char c : bytes) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", c);
+            args.push_back(hex);
+        }
+        cmd(args);
+    }
+    void resize(int cols, int rows) {
+        cmd({"resize-window", "-t", "0", "-x", std::to_string(cols), "-y", std::to_string(rows)});
     }
     // Waits until the pane shows text; false (and the pane in the failure
     // message) when it never does, so that a broken program fails the test
@@ -179,21 +195,24 @@ struct Spot {
     int attr;
 };
 
-// What the demo's page holds at some cells after each step.
-void expect_spots(const Screen &s, const std::vector<Spot> &spots, bool bold_is_bright, const char *what) {
+// What the demo's page holds at some cells after each step; on a larger
+// terminal the page's top left is at the terminal's cell (left, top).
+void expect_spots(const Screen &s, const std::vector<Spot> &spots, bool bold_is_bright, const char *what,
+                  int left = 0, int top = 0) {
     for (const Spot &spot : spots) {
         std::string want = spot.glyphs;
-        ASSERT_GT(static_cast<int>(s.size()), spot.row) << what;
-        int col = spot.col;
+        int row = top + spot.row;
+        ASSERT_GT(static_cast<int>(s.size()), row) << what;
+        int col = left + spot.col;
         for (size_t i = 0; i < want.size(); col++) {
             unsigned char c = static_cast<unsigned char>(want[i]);
             size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            ASSERT_GT(static_cast<int>(s[spot.row].size()), col) << what;
-            const Cell &cell = s[spot.row][col];
-            EXPECT_EQ(cell.glyph, want.substr(i, len)) << what << " at " << col << "," << spot.row;
+            ASSERT_GT(static_cast<int>(s[row].size()), col) << what;
+            const Cell &cell = s[row][col];
+            EXPECT_EQ(cell.glyph, want.substr(i, len)) << what << " at " << col << "," << row;
             int want_attr = cell.glyph == " " ? spot.attr & 0xF0 : spot.attr;
             EXPECT_EQ(visible_attr(cell, bold_is_bright), want_attr)
-                << what << " at " << col << "," << spot.row << std::hex << " got " << pc_attr(cell, bold_is_bright);
+                << what << " at " << col << "," << row << std::hex << " got " << pc_attr(cell, bold_is_bright);
             i += len;
         }
     }
@@ -320,8 +339,9 @@ TEST_F(ScreenTty, MonochromeTerminal) {
     EXPECT_EQ(tmux.flags(), "0 1");
 }
 
-// Stopped and continued, interrupted, terminated, hung up: the terminal is
-// handed back every time.
+// Stopped and continued, interrupted, terminated, hung up, or ended by any
+// other signal whose default is to end it: the terminal is handed back every
+// time, mouse reporting included.
 TEST_F(ScreenTty, SignalsRestoreTheTerminal) {
     Tmux tmux("signals");
     ASSERT_TRUE(tmux.started());
@@ -330,12 +350,15 @@ TEST_F(ScreenTty, SignalsRestoreTheTerminal) {
     tmux.keys({"Enter"});
     ASSERT_TRUE(tmux.wait_for("Step 2:"));
     Screen before = tmux.screen();
+    EXPECT_EQ(tmux.mouse_flags(), "1 1");
     tmux.keys({"C-z"});
     ASSERT_TRUE(tmux.wait_for("Stopped"));
     EXPECT_EQ(tmux.flags(), "0 1");
+    EXPECT_EQ(tmux.mouse_flags(), "0 0");
     tmux.line("fg");
     ASSERT_TRUE(tmux.wait_for("Step 2:"));
     EXPECT_EQ(tmux.flags().substr(0, 1), "1");
+    EXPECT_EQ(tmux.mouse_flags(), "1 1");
     Screen again = tmux.screen();
     for (int row = 0; row < 25; row++) EXPECT_EQ(row_text(again, row), row_text(before, row)) << row;
     // A stop it cannot catch: the shell writes over the page meanwhile, and
@@ -360,8 +383,9 @@ TEST_F(ScreenTty, SignalsRestoreTheTerminal) {
     ASSERT_TRUE(tmux.wait_for("$ "));
     EXPECT_EQ(tmux.last_status(), 128 + SIGINT);
     EXPECT_EQ(tmux.flags(), "0 1");
+    EXPECT_EQ(tmux.mouse_flags(), "0 0");
 
-    for (int sig : {SIGTERM, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGPIPE, SIGUSR1}) {
         tmux.line("clear");
         tmux.line(DEMO);
         ASSERT_TRUE(tmux.wait_for("Step 1:"));
@@ -371,6 +395,7 @@ TEST_F(ScreenTty, SignalsRestoreTheTerminal) {
         ASSERT_TRUE(tmux.wait_for("$ "));
         EXPECT_EQ(tmux.last_status(), 128 + sig) << sig;
         EXPECT_EQ(tmux.flags(), "0 1") << sig;
+        EXPECT_EQ(tmux.mouse_flags(), "0 0") << sig;
     }
 }
 
@@ -391,6 +416,76 @@ TEST_F(ScreenTty, SmallTerminalNotice) {
     ASSERT_TRUE(tmux.wait_for("Quit: the terminal is smaller than 80x25"));
     EXPECT_EQ(tmux.last_status(), 1);
     EXPECT_EQ(tmux.flags(), "0 1");
+}
+
+// An SGR mouse report: button code b at the terminal's 0-based cell (col, row).
+std::string sgr_mouse(int b, int col, int row, bool press) {
+    return "\x1b[<" + std::to_string(b) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) +
+           (press ? "M" : "m");
+}
+
+// On a terminal larger than the page, the page sits in its middle and the
+// rest stays blank; a resize moves it to the new middle.
+TEST_F(ScreenTty, PageCentredOnALargerTerminal) {
+    Tmux tmux("centred");
+    ASSERT_TRUE(tmux.started());
+    tmux.resize(121, 32);  // page at (20, 3); the odd cells go right and down
+    tmux.line("clear; " + DEMO);
+    ASSERT_TRUE(tmux.wait_for("Step 1:"));
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for("Step 2:"));
+    Screen s = tmux.screen();
+    expect_spots(s, alpha_spots, false, "centred", 20, 3);
+    EXPECT_EQ(row_text(s, 3 + 24, 20, 8), " Step 2:");
+    for (int row : {0, 1, 2, 28, 29, 30, 31})
+        EXPECT_EQ(row_text(s, row).find_first_not_of(' '), std::string::npos) << "row " << row;
+    for (int row = 3; row < 28; row++) {
+        EXPECT_EQ(row_text(s, row, 0, 20), std::string(20, ' ')) << "row " << row;
+        EXPECT_EQ(row_text(s, row, 100, 21), std::string(21, ' ')) << "row " << row;
+    }
+    tmux.resize(100, 27);  // page at (10, 1)
+    std::string moved;
+    bool arrived = false;
+    for (int i = 0; i < 500 && !arrived; i++) {
+        Screen now = tmux.screen();
+        arrived = now.size() > 4 && row_text(now, 4, 14, 2) == "╔═" && row_text(now, 25, 10, 8) == " Step 2:";
+        if (!arrived) usleep(10000);
+    }
+    EXPECT_TRUE(arrived) << tmux.plain();
+    expect_spots(tmux.screen(), alpha_spots, false, "moved", 10, 1);
+    tmux.keys({"Escape"});
+    ASSERT_TRUE(tmux.wait_for("screen demo: quit"));
+    EXPECT_EQ(tmux.flags(), "0 1");
+}
+
+// The mouse in SGR reports, on a terminal so wide that the page's right half
+// lies past column 223: the demo shows page cells. A press beside the page is
+// no press on it.
+TEST_F(ScreenTty, MouseReportsArriveInPageCells) {
+    Tmux tmux("mouse");
+    ASSERT_TRUE(tmux.started());
+    tmux.resize(400, 27);  // page at (160, 1): its column 79 is the terminal's 239
+    tmux.line("clear; " + DEMO);
+    ASSERT_TRUE(tmux.wait_for("Step 1:"));
+    EXPECT_EQ(tmux.mouse_flags(), "1 1");
+    tmux.send_bytes(sgr_mouse(0, 239, 25, true));
+    ASSERT_TRUE(tmux.wait_for("Mouse: left held at 79,24"));
+    tmux.send_bytes(sgr_mouse(0, 239, 25, false));
+    ASSERT_TRUE(tmux.wait_for("Mouse: left up at 79,24"));
+    tmux.send_bytes(sgr_mouse(2, 163, 5, true) + sgr_mouse(2, 163, 5, false));
+    ASSERT_TRUE(tmux.wait_for("Mouse: right up at 3,4"));
+    // In one read: a left click in the margin, then a wheel notch on the page.
+    // The wheel is given out before the buttons, so a click that counted
+    // would be the last event shown.
+    tmux.send_bytes(sgr_mouse(0, 10, 10, true) + sgr_mouse(0, 10, 10, false) + sgr_mouse(65, 200, 7, true));
+    ASSERT_TRUE(tmux.wait_for("Mouse: wheel down at 40,6"));
+    tmux.send_bytes(sgr_mouse(64, 160, 1, true));
+    ASSERT_TRUE(tmux.wait_for("Mouse: wheel up at 0,0"));
+    EXPECT_NE(tmux.plain().find("Step 1:"), std::string::npos) << "mouse events are no keys";
+    tmux.keys({"Escape"});
+    ASSERT_TRUE(tmux.wait_for("screen demo: quit"));
+    EXPECT_EQ(tmux.flags(), "0 1");
+    EXPECT_EQ(tmux.mouse_flags(), "0 0");
 }
 
 // Without a controlling terminal the demo says so and fails.
