@@ -3,7 +3,7 @@
 // directory (bit 1: the root, else a directory three levels down); the rest is
 // the path.
 //
-// A full path is empty or absolute, holds no ".." and no "." component that
+// A full path is empty or absolute, holds no ".." component and no "." one that
 // stands between separators, keeps a given drive letter, and comes back
 // unchanged when normalised again; path_full agrees with it; a base name holds
 // no separator.
@@ -64,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (drive ? out.size() < 3 || out[1] != ':' || out[2] != sep : out[0] != sep)
             fault("full path that is not absolute", in, out);
         if (drive && in.size() >= 2 && in[1] == ':' && out[0] != in[0]) fault("drive letter not kept", in, out);
-        if (out.find("..") != std::string::npos) fault("\"..\" left in a full path", in, out);
+        const std::string up{sep, '.', '.'};
+        for (size_t at = out.find(up); at != std::string::npos; at = out.find(up, at + 1))
+            if (at + 3 == out.size() || out[at + 3] == sep) fault("\"..\" component left in a full path", in, out);
         if (out.find(std::string{sep, '.', sep}) != std::string::npos) fault("\".\" component left", in, out);
         std::string again;
         path_normalize(again, out);
