@@ -34,8 +34,9 @@ uint16_t driver_start(const ConfigRecord &settings, const ViewDeck &deck, const 
     return start_card(settings.card_number, deck.card_count, state, key);
 }
 
-void driver_mouse(const ConfigRecord &settings) {
+void driver_mouse(const ConfigRecord &settings, MouseDriver *mouse) {
     if (settings.mouse_mode == MOUSE_OFF) return;
+    if (mouse) mouse_set_driver(mouse);
     // "Assume mouse already on": the library neither resets nor shows the pointer.
     mouse_init(settings.mouse_mode == MOUSE_ASSUME_ON ? 0 : 1);
 }
@@ -73,7 +74,7 @@ int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &
         return 1;
     }
     const int mode = win_init();
-    driver_mouse(c.settings);
+    driver_mouse(c.settings, terminal.mouse);
     Viewer v;
     viewer_init(v, deck, c.settings, mode != 7);
     const std::string state = start_state_path(), key = driver_deck_key(c.deck);

@@ -10,9 +10,12 @@
 
 // How the run reaches the terminal: the program passes the terminal backend's
 // state and hand-back; tests run on the headless screen with the defaults.
+struct MouseDriver;
+
 struct CardviewTerminal {
     bool available = true;        // false: no terminal, the run ends before the window
     void (*release)() = nullptr;  // hands the terminal back at the end
+    MouseDriver *mouse = nullptr; // the terminal's mouse, installed unless mouse_mode is 0
 };
 
 // The whole run over the arguments (args[0] is the program); returns the exit

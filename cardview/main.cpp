@@ -9,6 +9,7 @@ int main(int argc, char **argv) {
     CardviewTerminal terminal;
     terminal.available = tty_install();
     terminal.release = tty_release;
+    terminal.mouse = tty_mouse_driver();
     const std::vector<std::string> args(argv, argv + argc);
     int status = cardview_main(args, terminal);
     tty_release();

@@ -424,9 +424,9 @@ void viewer_key(Viewer &v, uint16_t key) {
 }
 
 void viewer_mouse(Viewer &v, uint16_t event, int col, int row) {
-    if (event == VMOUSE_WHEEL_UP || event == VMOUSE_WHEEL_DOWN) {
+    if (event == MOUSE_WHEEL_UP || event == MOUSE_WHEEL_DOWN) {
         if (v.overlay == ViewOverlay::NONE)
-            viewer_lines(v, event == VMOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES);
+            viewer_lines(v, event == MOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES);
         return;
     }
     if (event != MOUSE_LEFT_DOWN) return;

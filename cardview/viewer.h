@@ -45,10 +45,6 @@ constexpr uint16_t VKEY_PGDN = 0x5100;
 constexpr uint16_t VKEY_ALT_LEFT = 0x9B00;
 constexpr uint16_t VKEY_ALT_RIGHT = 0x9D00;
 
-// Mouse wheel events, in the event code space of screen/mouse.h.
-constexpr uint16_t VMOUSE_WHEEL_UP = 0xFF40;
-constexpr uint16_t VMOUSE_WHEEL_DOWN = 0xFF80;
-
 // Lines the mouse wheel scrolls.
 constexpr int VIEW_WHEEL_LINES = 3;
 
@@ -87,7 +83,7 @@ LookBars viewer_bars(const Viewer &v);
 // A key word (get_key's, the character not upper-cased).
 void viewer_key(Viewer &v, uint16_t key);
 // A mouse event code with the page cell it happened at. Wheel events come as
-// VMOUSE_WHEEL_UP / VMOUSE_WHEEL_DOWN.
+// MOUSE_WHEEL_UP / MOUSE_WHEEL_DOWN.
 void viewer_mouse(Viewer &v, uint16_t event, int col, int row);
 
 // Goes to card n as a link does (history as for a link). False, with the

@@ -59,7 +59,7 @@ void step(Viewer &v, uint8_t byte) {
     }
     const ViewLayout &l = v.layout;
     const int col = l.x + (byte & 7) * l.width / 7, row = l.y + ((byte >> 3) & 7) * l.height / 7;
-    viewer_mouse(v, (byte & 0x30) == 0x30 ? VMOUSE_WHEEL_DOWN : MOUSE_LEFT_DOWN, col < 80 ? col : 79,
+    viewer_mouse(v, (byte & 0x30) == 0x30 ? MOUSE_WHEEL_DOWN : MOUSE_LEFT_DOWN, col < 80 ? col : 79,
                  row < 25 ? row : 24);
 }
 

@@ -177,6 +177,30 @@ TEST_F(CardviewE2E, FrameKeysAndTheTerminalGivenBack) {
     EXPECT_TRUE(tmux.wait_for("Only text, no links.")) << tmux.pane();
 }
 
+// A mouse press and release as the terminal reports them (SGR form, cells
+// counted from 1).
+std::string sgr_click(int col, int row) {
+    const std::string at = std::to_string(col + 1) + ";" + std::to_string(row + 1);
+    return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+
+TEST_F(CardviewE2E, MouseClicksOnALinkTheWheelAndTheCloseGlyph) {
+    ASSERT_TRUE(start(BIN_DIR "/cardview deck"));
+    ASSERT_TRUE(tmux.wait_for("Line 1 to two and to three")) << tmux.pane();
+    tmux.tmux({"send-keys", "-t", "0", "-l", sgr_click(L + 20, T + 1)});  // "to three"
+    ASSERT_TRUE(tmux.wait_for("The third card.")) << tmux.pane();
+    tmux.keys("BSpace");
+    ASSERT_TRUE(tmux.wait_for("Line 1 to two")) << tmux.pane();
+    tmux.tmux({"send-keys", "-t", "0", "-l", "\x1b[<65;30;12M"});  // a wheel notch down: three lines
+    ASSERT_TRUE(tmux.wait_for("Line 4")) << tmux.pane();
+    EXPECT_TRUE(tmux.wait_until([](const std::string &p) { return p.find("Line 1") == std::string::npos; }))
+        << tmux.pane();
+    tmux.tmux({"send-keys", "-t", "0", "-l", sgr_click(L + 1, T)});  // the close glyph
+    ASSERT_TRUE(tmux.wait_for("CARDVIEW-ENDED")) << tmux.pane();
+    EXPECT_EQ(tmux.tmux({"display", "-p", "-t", "0", "#{alternate_on} #{cursor_flag} #{mouse_any_flag}"}),
+              "0 1 0\n");
+}
+
 TEST_F(CardviewE2E, ACopyPatchedByViewcfgShowsTheNewColours) {
     // A batch line with a red border (4Fh) goes into a copy of cardview.
     test_files::write_file(dir / "colours.bat", "cardview -a 8193 79 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -n 0 %1\r\n");

@@ -250,7 +250,7 @@ TEST_F(ViewerTest, MouseHits) {
     EXPECT_EQ(place().top, 0);
     viewer_mouse(v, MOUSE_LEFT_DOWN, right, l.y + l.text_rows - 1);  // track below the thumb
     EXPECT_EQ(place().top, 2);
-    viewer_mouse(v, VMOUSE_WHEEL_UP, cx, cy);
+    viewer_mouse(v, MOUSE_WHEEL_UP, cx, cy);
     EXPECT_EQ(place().top, 0);
     // The horizontal bar: the card is wider than the window.
     const int bottom = l.y + l.height - 1;
