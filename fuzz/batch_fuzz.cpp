@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     viewer_name = "cardview";
     ConfigRecord record;
     int bad = read_bytes(bytes, record);
-    if (bad < 0 || bad >= BATCH_WORD_MAX) fault("bad word position out of range", std::to_string(bad));
+    if (bad < BATCH_BAD_PROGRAM || bad > BATCH_WORD_MAX) fault("bad word position out of range", std::to_string(bad));
     if (record.deck_name[CONFIG_TEXT_SIZE - 1] != 0 || record.context[CONFIG_TEXT_SIZE - 1] != 0)
         fault("text field without its NUL", bytes);
     if (bad != 0 || !batch_refusal(record).empty()) return 0;

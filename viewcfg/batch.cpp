@@ -12,15 +12,21 @@ std::string viewer_name = "cardview";
 
 // ---- writing ----------------------------------------------------------------
 
-static const char BATCH_UNSAFE[] = "&|<>^\"%";
+// What the DOS command interpreter acts on, and what a POSIX shell acts on when
+// the batch file is run by sh: either would run something else than the viewer
+// with these words.
+static const char BATCH_UNSAFE[] = "&|<>^\"%;`$()'\\*?[]~#!{}";
+
+static const char UNSAFE_TEXT[] =
+    " holds white space, a control character or one of & | < > ^ \" % ; ` $ ( ) ' \\ * ? [ ] ~ # ! { }";
+
+bool batch_char_unsafe(uint8_t c) { return c <= 0x20 || c == 0x7F || std::strchr(BATCH_UNSAFE, c); }
 
 // True when the word would change what the command interpreter runs or would not
 // come back as one word.
-static bool batch_word_unsafe(const char *word) {
-    for (const char *p = word; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c <= 0x20 || c == 0x7F || std::strchr(BATCH_UNSAFE, c)) return true;
-    }
+static bool batch_word_unsafe(const std::string &word) {
+    for (char c : word)
+        if (batch_char_unsafe(static_cast<uint8_t>(c))) return true;
     return false;
 }
 
@@ -30,32 +36,38 @@ static std::string batch_field(const char *field) {
     return std::string(field, strnlen(field, CONFIG_TEXT_SIZE));
 }
 
-// Why one word of the line cannot be written, or an empty string.
-static std::string batch_word_refusal(const char *what, const std::string &word) {
+// Why one word of the line cannot be written, or an empty string. `option_like`:
+// a word beginning with "-" would read as an option (the deck and the program
+// word; the context is the value of "-c" and is read as such whatever it is).
+static std::string batch_word_refusal(const char *what, const std::string &word, bool option_like) {
     std::string reason = std::string("Batch output file not written: the ") + what;
     if (word.empty()) return reason + " is empty";
-    if (batch_word_unsafe(word.c_str()))
-        return reason + " holds white space, a control character or one of & | < > ^ \" %";
-    if (word[0] == '-') return reason + " begins with \"-\" and would read as an option";
+    if (batch_word_unsafe(word)) return reason + UNSAFE_TEXT;
+    if (option_like && word[0] == '-') return reason + " begins with \"-\" and would read as an option";
     return "";
 }
 
 // As batch_word_refusal for a text field of the record; a field without its NUL
 // would not read back (the reader takes at most CONFIG_TEXT_SIZE - 1 characters).
-static std::string batch_field_refusal(const char *what, const char *field) {
+static std::string batch_field_refusal(const char *what, const char *field, bool option_like) {
     std::string word = batch_field(field);
     if (word.size() >= CONFIG_TEXT_SIZE)
         return std::string("Batch output file not written: the ") + what +
                " is longer than 79 characters";
-    return batch_word_refusal(what, word);
+    return batch_word_refusal(what, word, option_like);
+}
+
+std::string batch_fixed_refusal(const ConfigRecord &record) {
+    std::string reason = batch_word_refusal("viewer name", viewer_name, true);
+    if (reason.empty() && record.deck_name[0] != '\0')
+        reason = batch_field_refusal("deck name", record.deck_name, true);
+    return reason;
 }
 
 std::string batch_refusal(const ConfigRecord &record) {
-    std::string reason = batch_word_refusal("viewer name", viewer_name);
-    if (reason.empty() && record.deck_name[0] != '\0')
-        reason = batch_field_refusal("deck name", record.deck_name);
+    std::string reason = batch_fixed_refusal(record);
     if (reason.empty() && record.context_mode == CONTEXT_STRING)
-        reason = batch_field_refusal("context", record.context);
+        reason = batch_field_refusal("context", record.context, false);
     if (reason.empty() && batch_line(record).size() > BATCH_LINE_MAX)
         reason = "Batch output file not written: the line would be longer than 126 characters";
     return reason;
@@ -115,8 +127,9 @@ bool write_batch(FILE *file, const ConfigRecord &record) {
         return false;
     }
     // A DOS batch file: the line ends with carriage return and line feed.
-    std::string line = batch_line(record) + "\r\n";
-    if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fflush(file) != 0) {
+    const std::string line = batch_line(record) + "\r\n";
+    const auto *bytes = reinterpret_cast<const uint8_t *>(line.data());
+    if (record_write_in_place(file, 0, bytes, line.size(), true) != WRITE_DONE) {
         std::fputs("Error writing batch output file\n", stdout);
         return false;
     }
@@ -125,13 +138,29 @@ bool write_batch(FILE *file, const ConfigRecord &record) {
 
 // ---- reading ----------------------------------------------------------------
 
-// The first line, at most BATCH_LINE_MAX characters of it; the line break ends
-// it, and a carriage return before it is white space like any other.
-static std::string batch_first_line(FILE *file) {
-    std::string line;
-    int c;
-    while (line.size() < BATCH_LINE_MAX && (c = std::getc(file)) != EOF && c != '\n')
-        line += static_cast<char>(c);
+static bool batch_white(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The first line as far as it is read: its first BATCH_LINE_MAX characters,
+// and whether a word goes on past them. The line break ends the line, and a
+// carriage return before it is white space like any other.
+struct BatchLine {
+    std::string text;
+    bool beyond = false;   // a word has characters past the limit
+    bool cut_word = false; // that word is the last of text, cut at the limit
+};
+
+static BatchLine batch_first_line(FILE *file) {
+    BatchLine line;
+    int c = EOF;
+    while (line.text.size() < BATCH_LINE_MAX && (c = std::getc(file)) != EOF && c != '\n')
+        line.text += static_cast<char>(c);
+    if (line.text.size() < BATCH_LINE_MAX) return line;
+    c = std::getc(file);
+    line.cut_word = c != EOF && c != '\n' && !batch_white(c) &&
+                    !batch_white(static_cast<unsigned char>(line.text.back()));
+    // White space up to the line's end loses nothing.
+    while (c != EOF && c != '\n' && batch_white(c)) c = std::getc(file);
+    line.beyond = c != EOF && c != '\n';
     return line;
 }
 
@@ -139,7 +168,7 @@ static std::vector<std::string> batch_words(const std::string &line) {
     static const char white[] = " \t\n\v\f\r";
     std::vector<std::string> words;
     size_t at = line.find_first_not_of(white);
-    while (at != std::string::npos && words.size() < BATCH_WORD_MAX) {
+    while (at != std::string::npos) {
         size_t end = line.find_first_of(white, at);
         words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
         at = end == std::string::npos ? end : line.find_first_not_of(white, end);
@@ -252,9 +281,25 @@ bool batch_take_deck(const std::string &word, ConfigRecord &record) {
     return batch_copy(record.deck_name, word);
 }
 
-std::vector<std::string> batch_read_words(FILE *file) { return batch_words(batch_first_line(file)); }
+BatchLineWords batch_read_line(FILE *file) {
+    const BatchLine line = batch_first_line(file);
+    BatchLineWords result;
+    result.words = batch_words(line.text);
+    const size_t count = result.words.size();
+    if (line.beyond) result.limit = line.cut_word ? count - 1 : count;
+    if (count > BATCH_WORD_MAX && result.limit > BATCH_WORD_MAX) result.limit = BATCH_WORD_MAX;
+    return result;
+}
 
-int batch_apply_words(const std::vector<std::string> &words, ConfigRecord &record) {
+std::vector<std::string> batch_read_words(FILE *file) {
+    BatchLineWords line = batch_read_line(file);
+    if (line.limit < line.words.size()) line.words.resize(line.limit);
+    return line.words;
+}
+
+int batch_apply_words(const std::vector<std::string> &all, ConfigRecord &record, size_t limit) {
+    const bool cut = limit != BATCH_NO_LIMIT;
+    const std::vector<std::string> words(all.begin(), limit < all.size() ? all.begin() + static_cast<long>(limit) : all.end());
     const size_t count = words.size();
     for (size_t i = 1; i < count; ++i) {
         const std::string &word = words[i];
@@ -264,15 +309,21 @@ int batch_apply_words(const std::vector<std::string> &words, ConfigRecord &recor
         }
         size_t bad = 0;
         int used = batch_take_option(words, i, record, bad);
-        if (used == 0) return static_cast<int>(bad);
+        if (used == 0) {
+            // A known option refused at its own word lacks value words: those
+            // beyond the limits are refused where the limit lies.
+            if (cut && bad == i && batch_option(word.c_str() + 1) != OPT_UNKNOWN) return static_cast<int>(limit);
+            return static_cast<int>(bad);
+        }
         i += static_cast<size_t>(used) - 1;
     }
-    return 0;
+    return cut ? static_cast<int>(limit) : 0;
 }
 
 int read_batch(FILE *file, ConfigRecord &record) {
     record = default_record;
-    std::vector<std::string> words = batch_read_words(file);
-    if (!words.empty() && words[0][0] != '-') viewer_name = words[0];
-    return batch_apply_words(words, record);
+    const BatchLineWords line = batch_read_line(file);
+    if (line.limit == 0) return BATCH_BAD_PROGRAM;
+    if (!line.words.empty() && line.words[0][0] != '-') viewer_name = line.words[0];
+    return batch_apply_words(line.words, record, line.limit);
 }

@@ -1,10 +1,12 @@
 // The batch option line: a viewer command line on the first line of a DOS batch
 // file, written from a configuration record and read back into one, and the
 // option reader that the viewer's own command line goes through too. Calls the
-// configuration record (its layout and default block) and the C stream library.
+// configuration record (its layout, default block and in-place writer) and the C
+// stream library.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,39 +16,72 @@
 constexpr int BATCH_LINE_MAX = 126;  // characters of the first line that are read
 constexpr int BATCH_WORD_MAX = 30;   // words taken from the line
 
+// read_batch's result when the program word itself (position 0) is refused.
+constexpr int BATCH_BAD_PROGRAM = -1;
+
 // The first word of a written batch line: the name by which the batch file starts
 // the viewer. Starts as "cardview"; loading an executable or a batch line sets it.
 extern std::string viewer_name;
 
+// True for a character no word of a batch line may hold: white space, a control
+// character, or one that the DOS command interpreter or a POSIX shell acts on
+// (& | < > ^ " % ; ` $ ( ) ' \ * ? [ ] ~ # ! { }).
+bool batch_char_unsafe(uint8_t c);
+
 // Why a record cannot be written as a batch line, or an empty string when it can.
-// A word that holds white space, a control character or one of & | < > ^ " %
-// would change what the command interpreter runs; a line longer than
-// BATCH_LINE_MAX would not read back whole.
+// A word that holds a character batch_char_unsafe refuses would change what the
+// command interpreter runs; a deck or viewer name beginning with "-" would read
+// as an option; a line longer than BATCH_LINE_MAX would not read back whole.
 std::string batch_refusal(const ConfigRecord &record);
+
+// As batch_refusal for the words that the editing screen cannot change: the
+// viewer name and the deck name.
+std::string batch_fixed_refusal(const ConfigRecord &record);
 
 // The batch line of a record, without its line break.
 std::string batch_line(const ConfigRecord &record);
 
-// Writes the batch line with CR LF to a file open for writing. Prints the reason
-// on standard output and writes nothing when batch_refusal gives one; false then,
-// and when the stream reports a write error.
+// Makes the batch line with CR LF the whole contents of a file open for update
+// (record_write_in_place: a write that fails puts the old contents back). Prints
+// the reason on standard output and writes nothing when batch_refusal gives one;
+// false then, and when the write fails.
 bool write_batch(FILE *file, const ConfigRecord &record);
 
 // Reads the first line of a file open for reading (CR LF or LF) into record,
 // which starts as a copy of default_record; sets viewer_name from a first word
 // that is not an option. Returns 0, or the position (the program word is 0) of
 // the first word it cannot accept: an unknown option, an option missing value
-// words, or a word longer than its field.
+// words, a word longer than its field, or the first word past the thirtieth or
+// reaching past the line's first BATCH_LINE_MAX characters. That position is
+// BATCH_BAD_PROGRAM for the program word.
 int read_batch(FILE *file, ConfigRecord &record);
 
-// The words of a batch file's first line (at most BATCH_LINE_MAX characters,
-// BATCH_WORD_MAX words), split at white space.
+// batch_apply_words' limit when every word of the line is within the limits.
+constexpr size_t BATCH_NO_LIMIT = static_cast<size_t>(-1);
+
+// The words of a batch file's first line, split at white space: those in its
+// first BATCH_LINE_MAX characters (a word the limit cuts included, cut), and
+// `limit`, the position of the first word beyond the limits (the first past the
+// thirtieth, or the first reaching past those characters), or BATCH_NO_LIMIT.
+struct BatchLineWords {
+    std::vector<std::string> words;
+    size_t limit = BATCH_NO_LIMIT;
+};
+BatchLineWords batch_read_line(FILE *file);
+
+// The words of a batch file's first line that lie within the limits (at most
+// BATCH_LINE_MAX characters, BATCH_WORD_MAX words); the words beyond them are
+// left out. batch_read_line says where such words begin.
 std::vector<std::string> batch_read_words(FILE *file);
 
 // Applies words[1] onward to record, which keeps whatever the words do not set:
 // options with their value words, any other word as the deck (batch_take_deck).
 // Returns 0, or the position of the first word it cannot accept, as read_batch.
-int batch_apply_words(const std::vector<std::string> &words, ConfigRecord &record);
+// With a limit (batch_read_line's), the line is read whole or refused: words
+// from the limit on are refused at the limit, and so is an option whose value
+// words reach there.
+int batch_apply_words(const std::vector<std::string> &words, ConfigRecord &record,
+                      size_t limit = BATCH_NO_LIMIT);
 
 // Applies the option at words[at] (a word beginning with "-") and the value
 // words it consumes to record. Returns the number of words taken (the option

@@ -1,9 +1,15 @@
 // The configuration record and its block: the default block, the field-by-field
-// byte layout, the block search in an executable, loading, saving and comparing.
+// byte layout, the block search in an executable, writing in place with the old
+// bytes kept, loading, saving and comparing.
 #include "viewcfg/config_record.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "decklib/le.h"
 #include "viewcfg/batch.h"
@@ -84,35 +90,201 @@ void record_decode(const uint8_t *b, ConfigRecord &r) {
     std::memcpy(r.context, b + CFG_OFF_CONTEXT, CONFIG_TEXT_SIZE);
 }
 
-// The last CONFIG_MARKER_SIZE bytes read are kept in a ring; each byte read is
-// followed by one comparison of the ring with the pattern, so overlapping starts
-// ("%%(@#@)", a marker behind its own first bytes) cost nothing special.
-uint32_t find_block(FILE *file) {
-    const uint8_t *pattern = default_block;
-    uint8_t ring[CONFIG_MARKER_SIZE] = {};
-    uint32_t count = 0;
-    int c;
-    while ((c = std::getc(file)) != EOF) {
-        ring[count % CONFIG_MARKER_SIZE] = static_cast<uint8_t>(c);
-        ++count;
-        if (count < CONFIG_MARKER_SIZE) continue;
-        bool match = true;
-        for (int i = 0; i < CONFIG_MARKER_SIZE && match; ++i)
-            match = ring[(count + i) % CONFIG_MARKER_SIZE] == pattern[i];
-        if (match) return count - CONFIG_MARKER_SIZE;
+// ---- the block search --------------------------------------------------------
+
+namespace {
+
+// The search state. Each chunk is read into the buffer behind the last
+// CONFIG_MARKER_SIZE - 1 bytes of the chunk before it, so that a marker that
+// straddles two chunks is found like any other.
+struct BlockScan {
+    size_t chunk;
+    std::vector<uint8_t> buffer;
+    size_t kept = 0;       // bytes of the chunk before, at the buffer's start
+    uint64_t start = 0;    // file offset of buffer[0]
+    uint64_t found = 0;    // file offset of the marker, once found
+
+    BlockScan(size_t chunk_size, uint64_t at)
+        : chunk(chunk_size > 0 ? chunk_size : 1), buffer(CONFIG_MARKER_SIZE - 1 + chunk), start(at) {}
+    // Where the next chunk is read to, and its size.
+    uint8_t *room() { return buffer.data() + kept; }
+    size_t room_size() const { return chunk; }
+
+    // A gap in the file (a hole): the next chunk begins at `at`, joined to nothing.
+    void gap(uint64_t at) {
+        kept = 0;
+        start = at;
     }
-    return 0;
+
+    // Searches the kept bytes and the n bytes just read; true once the marker is found.
+    bool feed(size_t n) {
+        const size_t len = kept + n;
+        const uint8_t *p = buffer.data();
+        const uint8_t *pattern = default_block;
+        for (size_t i = 0; len - i >= CONFIG_MARKER_SIZE;) {
+            const void *hit = std::memchr(p + i, pattern[0], len - i - CONFIG_MARKER_SIZE + 1);
+            if (!hit) break;
+            i = static_cast<size_t>(static_cast<const uint8_t *>(hit) - p);
+            if (std::memcmp(p + i, pattern, CONFIG_MARKER_SIZE) == 0) {
+                found = start + i;
+                return true;
+            }
+            ++i;
+        }
+        const size_t keep = len < CONFIG_MARKER_SIZE - 1 ? len : CONFIG_MARKER_SIZE - 1;
+        std::memmove(buffer.data(), p + len - keep, keep);
+        start += len - keep;
+        kept = keep;
+        return false;
+    }
+};
+
+// The search over a file descriptor from offset `at`, reading only the data of
+// the file: SEEK_DATA and SEEK_HOLE tell where its holes lie.
+bool find_in_fd(int fd, uint64_t at, BlockScan &scan) {
+    uint64_t pos = at;
+    for (;;) {
+        off_t data = ::lseek(fd, static_cast<off_t>(pos), SEEK_DATA);
+        if (data < 0 && errno == ENXIO) return false;  // no data after pos
+        off_t hole = data < 0 ? -1 : ::lseek(fd, data, SEEK_HOLE);
+        if (data < 0) data = static_cast<off_t>(pos);  // no hole information: read on
+        if (static_cast<uint64_t>(data) != pos) scan.gap(static_cast<uint64_t>(data));
+        pos = static_cast<uint64_t>(data);
+        const uint64_t end = hole < 0 ? UINT64_MAX : static_cast<uint64_t>(hole);
+        while (pos < end) {
+            const uint64_t left = end - pos;
+            const size_t want = left < scan.room_size() ? static_cast<size_t>(left) : scan.room_size();
+            ssize_t got = ::pread(fd, scan.room(), want, static_cast<off_t>(pos));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;  // the end, or a read error: no block found
+            if (scan.feed(static_cast<size_t>(got))) return true;
+            pos += static_cast<uint64_t>(got);
+        }
+    }
 }
 
-static bool load_exe(FILE *file, ConfigRecord &record) {
+// The search through the stream itself, for a stream without a seekable
+// descriptor (a stream in memory).
+bool find_in_stream(FILE *file, BlockScan &scan) {
+    size_t got;
+    while ((got = std::fread(scan.room(), 1, scan.room_size(), file)) > 0)
+        if (scan.feed(got)) return true;
+    return false;
+}
+
+}  // namespace
+
+uint64_t find_block(FILE *file, size_t chunk) {
+    const off_t at = ftello(file);
+    const int fd = fileno(file);
+    const bool by_fd = at >= 0 && fd >= 0 && std::fflush(file) == 0 && ::lseek(fd, at, SEEK_SET) == at;
+    BlockScan scan(chunk, by_fd ? static_cast<uint64_t>(at) : 0);
+    const bool found = by_fd ? find_in_fd(fd, static_cast<uint64_t>(at), scan) : find_in_stream(file, scan);
+    // Put the stream back where the search started (the hole queries moved the
+    // descriptor's position as well).
+    if (at >= 0) fseeko(file, at, SEEK_SET);
+    if (!found) return 0;
+    return by_fd ? scan.found - static_cast<uint64_t>(at) : scan.found;
+}
+
+// ---- writing in place ------------------------------------------------------------
+
+namespace {
+
+// Writes n bytes at offset; returns how many were written before a failure.
+size_t write_at(int fd, uint64_t offset, const uint8_t *bytes, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t put = ::pwrite(fd, bytes + done, n - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+    }
+    return done;
+}
+
+// Reads n bytes at offset; false when not all of them arrive.
+bool read_at(int fd, uint64_t offset, uint8_t *bytes, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t got = ::pread(fd, bytes + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// SIGXFSZ ignored for the lifetime of the guard, its old disposition restored after.
+struct FileSizeSignalIgnored {
+    struct sigaction old {};
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, &old);
+    }
+    ~FileSizeSignalIgnored() { ::sigaction(SIGXFSZ, &old, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored &) = delete;
+    FileSizeSignalIgnored &operator=(const FileSizeSignalIgnored &) = delete;
+};
+
+// Puts back the `changed` bytes written at offset and the file's old size.
+bool restore_at(int fd, uint64_t offset, const std::vector<uint8_t> &old, size_t changed, uint64_t old_size) {
+    const size_t back = changed < old.size() ? changed : old.size();
+    bool ok = write_at(fd, offset, old.data(), back) == back;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    if (static_cast<uint64_t>(st.st_size) != old_size)
+        ok = ::ftruncate(fd, static_cast<off_t>(old_size)) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+WriteOutcome record_write_in_place(FILE *file, uint64_t offset, const uint8_t *bytes, size_t n, bool cut) {
+    FileSizeSignalIgnored guard;
+    const int fd = fileno(file);
+    struct stat st;
+    if (fd < 0 || std::fflush(file) != 0 || ::fstat(fd, &st) != 0) return WRITE_UNDONE;
+    const uint64_t old_size = static_cast<uint64_t>(st.st_size);
+    // The old bytes: as many of the n as the file holds from offset on.
+    const uint64_t there = old_size > offset ? old_size - offset : 0;
+    std::vector<uint8_t> old(there < n ? static_cast<size_t>(there) : n);
+    if (!read_at(fd, offset, old.data(), old.size())) return WRITE_UNDONE;
+    const size_t done = write_at(fd, offset, bytes, n);
+    bool ok = done == n;
+    if (ok && cut && offset + n != old_size) ok = ::ftruncate(fd, static_cast<off_t>(offset + n)) == 0;
+    if (ok) return WRITE_DONE;
+    return restore_at(fd, offset, old, done, old_size) ? WRITE_UNDONE : WRITE_DAMAGED;
+}
+
+// ---- loading and saving -----------------------------------------------------------
+
+namespace {
+
+// Offset of the first block of an executable with a whole block behind its
+// marker, searched from the start; 0 when there is none. A marker with less
+// than a whole block behind it is no block: writing one there would make the
+// executable longer.
+uint64_t whole_block(FILE *file) {
     std::rewind(file);
-    uint32_t offset = find_block(file);
+    const uint64_t offset = find_block(file);
+    struct stat st;
+    if (offset == 0 || ::fstat(fileno(file), &st) != 0) return 0;
+    if (static_cast<uint64_t>(st.st_size) < offset + CONFIG_RECORD_SIZE) return 0;
+    return offset;
+}
+
+bool load_exe(FILE *file, ConfigRecord &record) {
+    std::rewind(file);
+    const uint64_t offset = find_block(file);
     if (offset == 0) {
         std::fputs("Can't find configuration data in EXE input file", stdout);
         return false;
     }
     uint8_t bytes[CONFIG_RECORD_SIZE];
-    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0 ||
+    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0 ||
         std::fread(bytes, 1, CONFIG_RECORD_SIZE, file) != CONFIG_RECORD_SIZE) {
         std::fputs("Error reading configuration data from EXE file.\n", stdout);
         return false;
@@ -121,38 +293,37 @@ static bool load_exe(FILE *file, ConfigRecord &record) {
     return true;
 }
 
-bool load_record(FILE *file, FileKind kind, ConfigRecord &record) {
-    if (kind == FILE_EXE) return load_exe(file, record);
-    int bad = read_batch(file, record);
-    if (bad != 0) {
-        std::printf("Invalid batch file format at argument %d\n", bad);
-        return false;
-    }
-    return true;
-}
+const char NO_OUTPUT_BLOCK[] = "Error: couldn't find configuration data in EXE output file\n";
 
-static bool save_exe(FILE *file, const ConfigRecord &record) {
-    std::rewind(file);
-    uint32_t offset = find_block(file);
-    // A marker with less than a whole block behind it is no block: writing one
-    // there would make the executable longer.
-    long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-    if (offset == 0 || size < static_cast<long>(offset) + CONFIG_RECORD_SIZE) {
-        std::fputs("Error: couldn't find configuration data in EXE output file\n", stdout);
+bool save_exe(FILE *file, const ConfigRecord &record) {
+    const uint64_t offset = whole_block(file);
+    if (offset == 0) {
+        std::fputs(NO_OUTPUT_BLOCK, stdout);
         return false;
     }
     uint8_t bytes[CONFIG_RECORD_SIZE];
     record_encode(record, bytes);
-    // The seek also turns the update stream from reading to writing.
-    bool written = std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
-                   std::fwrite(bytes, 1, CONFIG_RECORD_SIZE, file) == CONFIG_RECORD_SIZE &&
-                   std::fflush(file) == 0;
-    if (!written) {
+    const WriteOutcome outcome = record_write_in_place(file, offset, bytes, CONFIG_RECORD_SIZE, false);
+    if (outcome != WRITE_DONE) {
         std::fputs("Error writing configuration data to EXE file.\n", stdout);
-        std::fputs("EXE file probably damaged.\n", stdout);
+        // The old block is kept before the write: the file is damaged only when
+        // it could not be put back.
+        std::fputs(outcome == WRITE_UNDONE ? "EXE file unchanged.\n" : "EXE file probably damaged.\n", stdout);
         return false;
     }
     std::fputs("EXE output file successfully updated\n", stdout);
+    return true;
+}
+
+}  // namespace
+
+bool load_record(FILE *file, FileKind kind, ConfigRecord &record) {
+    if (kind == FILE_EXE) return load_exe(file, record);
+    int bad = read_batch(file, record);
+    if (bad != 0) {
+        std::printf("Invalid batch file format at argument %d\n", bad == BATCH_BAD_PROGRAM ? 0 : bad);
+        return false;
+    }
     return true;
 }
 
@@ -160,15 +331,20 @@ bool save_record(FILE *file, FileKind kind, ConfigRecord &record) {
     record.style |= STYLE_FIXED;
     if (kind == FILE_EXE) return save_exe(file, record);
     if (!write_batch(file, record)) return false;
-    // The output may be an existing batch file opened without cutting it short:
-    // the line replaces all of it.
-    int fd = fileno(file);
-    if (fd >= 0 && ftruncate(fd, std::ftell(file)) != 0) {
-        std::fputs("Error writing batch output file\n", stdout);
-        return false;
-    }
     std::fputs("Batch output file successfully written\n", stdout);
     return true;
+}
+
+bool check_output(FILE *file, FileKind kind, const ConfigRecord &record) {
+    if (kind == FILE_EXE) {
+        if (whole_block(file) != 0) return true;
+        std::fputs(NO_OUTPUT_BLOCK, stdout);
+        return false;
+    }
+    std::string reason = batch_fixed_refusal(record);
+    if (reason.empty()) return true;
+    std::printf("%s\n", reason.c_str());
+    return false;
 }
 
 bool record_differs(const ConfigRecord &a, const ConfigRecord &b) {

@@ -1,10 +1,11 @@
 // The viewer configuration record: the 215-byte block that the viewer carries in
 // its executable, how the block is found, read and written in place there, how a
 // record is loaded from and saved to either kind of file, and how two records
-// compare. Calls the batch line module (batch.h) and the C stream library; takes
-// the ColorSet type from the screen library.
+// compare. Calls the batch line module (batch.h), the C stream library and the
+// POSIX file calls; takes the ColorSet type from the screen library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -128,10 +129,32 @@ extern const ConfigRecord default_record;
 void record_encode(const ConfigRecord &record, uint8_t *bytes);
 void record_decode(const uint8_t *bytes, ConfigRecord &record);
 
-// Offset of the first block in an open binary stream, searching from its current
-// position byte by byte through the stream's buffer; 0 when the marker does not
-// occur (a marker at offset 0 also gives 0: such a file holds no block).
-uint32_t find_block(FILE *file);
+// The search reads the file in chunks of this many bytes.
+constexpr size_t FIND_BLOCK_CHUNK = 256 * 1024;
+
+// Offset of the first block in an open binary stream, counted from the stream's
+// current position, which is where the search starts; 0 when the marker does not
+// occur (a marker right at the start also gives 0: such a file holds no block).
+// Offsets are 64-bit, so a block past 4 GiB is found where it is. The file is
+// read in chunks of `chunk` bytes (tests pass small ones to put chunk borders
+// inside the marker); holes of a sparse file, which read as zero bytes and so
+// hold no part of the marker, are skipped. The stream is left where it started.
+uint64_t find_block(FILE *file, size_t chunk = FIND_BLOCK_CHUNK);
+
+// How an in-place write ended.
+enum WriteOutcome {
+    WRITE_DONE,     // every byte written
+    WRITE_UNDONE,   // the write failed, and the file holds its old bytes again
+    WRITE_DAMAGED,  // the write failed, and the old bytes could not all be put back
+};
+
+// Writes n bytes at `offset` of an open file in place of the bytes there; with
+// `cut`, the file then ends after them. The old bytes are read first and kept:
+// a write that fails part way (a file size limit, a full disc, an I/O error)
+// puts back what it changed and the file's old length. SIGXFSZ is ignored while
+// it writes, so a size limit fails the write instead of ending the program.
+WriteOutcome record_write_in_place(FILE *file, uint64_t offset, const uint8_t *bytes, size_t n,
+                                   bool cut);
 
 // Fills record from an open input file of the given kind; prints its failure
 // message on standard output and returns false when it cannot.
@@ -139,9 +162,16 @@ bool load_record(FILE *file, FileKind kind, ConfigRecord &record);
 
 // Sets the STYLE_FIXED bits of record.style and writes the record to an open
 // output file: in place of the first block of an executable (open for update),
-// or as the batch line of a batch file (open for writing). Prints the outcome on
-// standard output; true when the output was written.
+// or as the batch line of a batch file (open for update; the line replaces the
+// whole file). Prints the outcome on standard output; true when the output was
+// written. A write that fails leaves the old bytes in place (record_write_in_place).
 bool save_record(FILE *file, FileKind kind, ConfigRecord &record);
+
+// Checks, before any editing, that save_record can write this output: an
+// executable must hold a whole block; a batch line must be able to carry the
+// words the editor cannot change (the viewer name and the deck name). Prints
+// the message that save_record would print and returns false when not.
+bool check_output(FILE *file, FileKind kind, const ConfigRecord &record);
 
 // True when the fields the user edits differ: style, colors, color_mode,
 // mouse_mode, snow_mode, history, hotkey_scan, hotkey_mask, card_number,

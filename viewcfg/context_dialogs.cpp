@@ -7,6 +7,7 @@
 
 #include "screen/region.h"
 #include "screen/window.h"
+#include "viewcfg/batch.h"
 #include "viewcfg/config_record.h"
 #include "viewcfg/edit_screen.h"
 #include "viewcfg/line_editor.h"
@@ -24,7 +25,22 @@ void blank_message_row() { region_print(0, 1, " ", 0, -80, 0); }
 
 void show_message(const char *text) { region_print(0, 1, text, 0, 80, 0); }
 
-bool accept_context_char(uint8_t ch) { return ch >= 0x21 && ch <= 0x7E; }
+// Set by the driver: the record goes to a batch file.
+bool context_batch_output = false;
+// A refusal is shown on the help line until the next character is taken.
+bool context_refusal_shown = false;
+
+bool accept_context_char(uint8_t ch) {
+    if (ch < 0x21 || ch > 0x7E) return false;
+    if (context_batch_output && batch_char_unsafe(ch)) {
+        status_line("The batch output file cannot carry \"%c\" in the context", ch);
+        context_refusal_shown = true;
+        return false;
+    }
+    if (context_refusal_shown) status_line("%s", "");
+    context_refusal_shown = false;
+    return true;
+}
 
 bool accept_letter_or_digit(uint8_t ch) {
     return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
@@ -58,6 +74,8 @@ uint16_t context_run_string(ConfigRecord &record) { return context_dialog(CENTER
 uint16_t context_run_number(ConfigRecord &record) { return card_number_dialog(CENTERED, CENTERED, record); }
 
 }  // namespace
+
+void context_set_batch_output(bool batch) { context_batch_output = batch; }
 
 bool context_blank(const char *text) {
     for (; *text; ++text)
@@ -119,6 +137,7 @@ uint16_t card_select_dialog(int x, int y, ConfigRecord &record) {
 
 uint16_t context_dialog(int x, int y, ConfigRecord &record) {
     status_line("%s", "");
+    context_refusal_shown = false;
     Window *win = open_dialog(x, y, 50, 4, "Set Context String");
     if (!win) return 0;
     show_message(HINT_ACCEPT);

@@ -1,7 +1,8 @@
 // Where the viewer starts: the Context submenu, the Card Select radio dialog
 // (context string, screen, or card number), the context string dialog and the
 // card number dialog. Calls the submenu loop, the radio engine, the line editor,
-// the editing screen's help line and the window and text output layers.
+// the batch line's character rule, the editing screen's help line and the
+// window and text output layers.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,12 @@ uint16_t context_menu(int x, int y, ConfigRecord &record);
 uint16_t card_select_dialog(int x, int y, ConfigRecord &record);
 
 // Edits the context string (39 characters of 21h to 7Eh, not blank). Returns 0.
+// When the output is a batch file, a character that its line cannot carry
+// (batch_char_unsafe) is refused with a message on the help line.
 uint16_t context_dialog(int x, int y, ConfigRecord &record);
+
+// Whether the record goes to a batch file; the driver says so before the editor.
+void context_set_batch_output(bool batch);
 
 // Edits the starting card number (FIRST, LAST, PREVIOUS or a number). Returns 0.
 uint16_t card_number_dialog(int x, int y, ConfigRecord &record);

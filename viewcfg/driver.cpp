@@ -1,11 +1,13 @@
 // The viewcfg program run: arguments, input and output files with their kinds,
-// the load, the editor, the save question, the final clear and the save.
+// the load, the output check, the editor, the save question, the final clear
+// and the save.
 #include "viewcfg/driver.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +17,11 @@
 #include "screen/tty_backend.h"
 #include "screen/window.h"
 #include "viewcfg/batch.h"
+#include "viewcfg/context_dialogs.h"
 #include "viewcfg/edit_screen.h"
 #include "viewcfg/main_menu.h"
 
-int driver_errno = 0;
+std::string driver_reason;
 
 void print_usage() {
     std::fputs("Lanternleaf Configuration Program V2.0\n", stdout);
@@ -35,118 +38,168 @@ void run_editor(ConfigRecord &edited) {
 
 // ---- file kinds ---------------------------------------------------------------
 
+namespace {
+
 enum NameKind { NAME_EXE, NAME_BAT, NAME_OTHER };
 
-// The kind the name itself gives: the four characters from the first "." of its
-// base name, ".exe" or ".bat" exactly in lower case.
-static NameKind driver_name_kind(const std::string &name) {
+// The kind the name itself gives: the extension of its base name, from the last
+// ".", is ".exe" or ".bat" exactly, in lower case. The last dot, not the first:
+// "data.battery.csv" is no batch file and "tool.bat.exe" is an executable.
+NameKind driver_name_kind(const std::string &name) {
     std::string base = path_base_name(name);
-    size_t dot = base.find('.');
+    size_t dot = base.rfind('.');
     if (dot == std::string::npos) return NAME_OTHER;
-    std::string ext = base.substr(dot, 4);
+    std::string ext = base.substr(dot);
     if (ext == ".exe") return NAME_EXE;
     if (ext == ".bat") return NAME_BAT;
     return NAME_OTHER;
 }
 
-// Opens a file by path. A directory is no file to read a configuration from:
-// it fails the open as it would for any other reason, rather than reading as an
-// empty file (a batch file's defaults) once it is open.
-static FILE *driver_open(const std::string &path, const char *mode) {
-    FILE *file = std::fopen(path.c_str(), mode);
-    if (!file) {
-        driver_errno = errno;
+const char NOT_REGULAR[] = "Not a regular file";
+
+// The system's error of the last open that failed in driver_open; 0 when the
+// last driver_open failed after opening (the file was refused) or succeeded.
+int driver_open_error = 0;
+
+// Why the file at st is no file to read or write a configuration in, or null:
+// only a regular file is (a directory, a device such as /dev/zero or a FIFO
+// would read forever, never end or hang the run).
+const char *driver_irregular(const struct stat &st) {
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(st.st_mode)) return NOT_REGULAR;
+    return nullptr;
+}
+
+bool driver_fail(int error) {
+    driver_reason = std::strerror(error);
+    return false;
+}
+
+// Opens a file by path with the open flags, as a stream of the mode. The open
+// does not wait (a FIFO without a writer would block it), and anything but a
+// regular file is refused with its reason before a byte is read or written.
+FILE *driver_open(const std::string &path, int flags, const char *mode, mode_t create_mode = 0) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, create_mode);
+    driver_open_error = fd < 0 ? errno : 0;
+    if (fd < 0) {
+        driver_fail(driver_open_error);
         return nullptr;
     }
     struct stat st;
-    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(file);
-        driver_errno = EISDIR;
-        return nullptr;
-    }
+    const char *irregular = ::fstat(fd, &st) != 0 ? std::strerror(errno) : driver_irregular(st);
+    FILE *file = nullptr;
+    if (irregular) driver_reason = irregular;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(file = fdopen(fd, mode)))
+        driver_fail(errno);
+    if (!file) ::close(fd);
     return file;
+}
+
+// The output batch file: opened for update without cutting an existing file
+// short (save_record replaces its contents once the line is made), or created.
+// When it did not exist, *created (if given) becomes its path.
+FILE *driver_open_batch(const std::string &path, std::string *created) {
+    FILE *file = driver_open(path, O_RDWR | O_CREAT | O_EXCL, "r+", 0666);
+    if (file) {
+        if (created) *created = path;
+        return file;
+    }
+    if (driver_open_error != EEXIST) return nullptr;
+    return driver_open(path, O_RDWR, "r+");
 }
 
 // The full path of a name with a default extension; false (and the message)
 // when it cannot be formed.
-static bool driver_full_path(const std::string &name, const char *ext, std::string &path,
-                             const char *message) {
+bool driver_full_path(const std::string &name, const char *ext, std::string &path, const char *message) {
     errno = 0;
     if (path_full(path, name, ext) == 0) return true;
-    driver_errno = errno != 0 ? errno : EINVAL;
+    driver_fail(errno != 0 ? errno : EINVAL);
     std::fputs(message, stdout);
     return false;
 }
 
-FILE *open_input(const std::string &name, FileKind &kind) {
-    NameKind by_name = driver_name_kind(name);
-    FILE *file = nullptr;
-    if (by_name == NAME_BAT) {
-        if (!(file = driver_open(name, "r"))) std::fputs("Error opening .bat input file\n", stdout);
-        kind = FILE_BAT;
-        return file;
-    }
-    if (by_name == NAME_EXE) {
-        file = driver_open(name, "rb");
-        if (!file) std::fputs("Error opening .exe input file\n", stdout);
-    } else {
-        std::string path;
-        if (!driver_full_path(name, ".exe", path, "Invalid input path\n")) return nullptr;
-        file = driver_open(path, "rb");
-        if (!file) {
-            if (!driver_full_path(name, ".bat", path, "Invalid input path\n")) return nullptr;
-            if (!(file = driver_open(path, "r")))
-                std::fputs("Couldn't determine input file type\n", stdout);
-            kind = FILE_BAT;
-            return file;
-        }
-    }
-    if (file) {
-        kind = FILE_EXE;
-        viewer_name = path_base_name(name);
-    }
-    return file;
+// What a name without a kind of its own stands for, once its ".exe" form is
+// found missing: executables here have no extension, so a name that is itself
+// a regular file is an executable. `irregular` keeps why a name that exists is
+// no such file, for the message when its ".bat" form does not exist either.
+bool driver_bare_executable(const std::string &name, const char *&irregular) {
+    struct stat st;
+    irregular = nullptr;
+    if (::stat(name.c_str(), &st) != 0) return false;
+    irregular = driver_irregular(st);
+    return irregular == nullptr;
 }
 
-// A batch output opened for writing without cutting an existing file short.
-static FILE *driver_open_batch(const std::string &path, std::string *created) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    bool is_new = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY);
-    if (fd < 0) {
-        driver_errno = errno;
-        return nullptr;
+// Opens the executable or batch file a name without its kind stands for: its
+// ".exe" form, the name itself, its ".bat" form. The executables open with
+// exe_flags; the batch file through open_bat. Sets kind and, in `path`, the
+// opened path; prints `invalid_path` when a path cannot be formed.
+FILE *driver_open_by_search(const std::string &name, int exe_flags, const char *exe_mode,
+                            const std::function<FILE *(const std::string &)> &open_bat, FileKind &kind,
+                            const char *invalid_path, const char *exe_failed, const char *none_found) {
+    std::string path;
+    if (!driver_full_path(name, ".exe", path, invalid_path)) return nullptr;
+    kind = FILE_EXE;
+    FILE *file = driver_open(path, exe_flags, exe_mode);
+    if (file) return file;
+    const char *irregular = nullptr;
+    if (driver_open_error == ENOENT && driver_bare_executable(name, irregular)) {
+        if (!(file = driver_open(name, exe_flags, exe_mode))) std::fputs(exe_failed, stdout);
+        return file;
     }
-    FILE *file = fdopen(fd, "w");
-    if (!file) {
-        driver_errno = errno;
-        ::close(fd);
-        if (is_new) ::unlink(path.c_str());
-        return nullptr;
+    if (!driver_full_path(name, ".bat", path, invalid_path)) return nullptr;
+    kind = FILE_BAT;
+    struct stat st;
+    if (irregular && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        // Neither kind exists, but the name does: say why it is refused.
+        driver_reason = irregular;
+    } else if ((file = open_bat(path))) {
+        return file;
     }
-    if (is_new && created) *created = path;
+    std::fputs(none_found, stdout);
+    return nullptr;
+}
+
+}  // namespace
+
+FILE *open_input(const std::string &name, FileKind &kind) {
+    FILE *file = nullptr;
+    switch (driver_name_kind(name)) {
+    case NAME_BAT:
+        kind = FILE_BAT;
+        if (!(file = driver_open(name, O_RDONLY, "r"))) std::fputs("Error opening .bat input file\n", stdout);
+        return file;
+    case NAME_EXE:
+        kind = FILE_EXE;
+        if (!(file = driver_open(name, O_RDONLY, "rb"))) std::fputs("Error opening .exe input file\n", stdout);
+        break;
+    case NAME_OTHER:
+        file = driver_open_by_search(
+            name, O_RDONLY, "rb", [](const std::string &path) { return driver_open(path, O_RDONLY, "r"); }, kind,
+            "Invalid input path\n", "Error opening .exe input file\n", "Couldn't determine input file type\n");
+        break;
+    }
+    if (file && kind == FILE_EXE) viewer_name = path_base_name(name);
     return file;
 }
 
 FILE *open_output(const std::string &name, FileKind &kind, std::string *created) {
-    NameKind by_name = driver_name_kind(name);
     FILE *file = nullptr;
-    if (by_name == NAME_EXE || by_name == NAME_BAT) {
-        kind = by_name == NAME_EXE ? FILE_EXE : FILE_BAT;
-        file = kind == FILE_EXE ? driver_open(name, "r+b") : driver_open_batch(name, created);
-        if (!file)
-            std::fputs(kind == FILE_EXE ? "Error opening .exe output file\n"
-                                        : "Error opening .bat output file\n", stdout);
+    switch (driver_name_kind(name)) {
+    case NAME_EXE:
+        kind = FILE_EXE;
+        if (!(file = driver_open(name, O_RDWR, "r+b"))) std::fputs("Error opening .exe output file\n", stdout);
         return file;
+    case NAME_BAT:
+        kind = FILE_BAT;
+        if (!(file = driver_open_batch(name, created))) std::fputs("Error opening .bat output file\n", stdout);
+        return file;
+    case NAME_OTHER:
+        break;
     }
-    std::string path;
-    if (!driver_full_path(name, ".exe", path, "Invalid output path\n")) return nullptr;
-    kind = FILE_EXE;
-    if ((file = driver_open(path, "r+b"))) return file;
-    if (!driver_full_path(name, ".bat", path, "Invalid output path\n")) return nullptr;
-    kind = FILE_BAT;
-    if (!(file = driver_open_batch(path, created))) std::fputs("Couldn't open batch output file\n", stdout);
-    return file;
+    return driver_open_by_search(
+        name, O_RDWR, "r+b", [created](const std::string &path) { return driver_open_batch(path, created); }, kind,
+        "Invalid output path\n", "Error opening .exe output file\n", "Couldn't open batch output file\n");
 }
 
 // ---- the save question ----------------------------------------------------------
@@ -166,7 +219,7 @@ bool ask_save() {
 // ---- the run --------------------------------------------------------------------
 
 static void driver_print_reason(const std::string &name) {
-    std::printf("%s\n%s\n\n", std::strerror(driver_errno), name.c_str());
+    std::printf("%s\n%s\n\n", driver_reason.c_str(), name.c_str());
 }
 
 static bool driver_load(const std::string &input, ConfigRecord &loaded) {
@@ -179,6 +232,22 @@ static bool driver_load(const std::string &input, ConfigRecord &loaded) {
     }
     bool ok = load_record(file, kind, loaded);
     std::fclose(file);
+    return ok;
+}
+
+// Opens the output as the save will and checks that the record can be saved
+// there, so that a problem stops the run before the user edits anything. A batch
+// file that the check creates is removed again: the save creates it anew.
+static bool driver_check_output(const std::string &output, const ConfigRecord &record, FileKind &kind) {
+    std::string created;
+    FILE *file = open_output(output, kind, &created);
+    if (!file) {
+        driver_print_reason(output);
+        return false;
+    }
+    bool ok = check_output(file, kind, record);
+    std::fclose(file);
+    if (!created.empty()) std::remove(created.c_str());
     return ok;
 }
 
@@ -199,6 +268,10 @@ static bool driver_save(const std::string &output, ConfigRecord &edited) {
 int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal) {
     win_init();
     const int names = argc - 1;
+    if (names == 1 && std::strcmp(argv[1], "--help") == 0) {
+        print_usage();
+        return 0;
+    }
     if (names < 1 || names > 2 || argv[1][0] == '\0' || (names == 2 && argv[2][0] == '\0')) {
         print_usage();
         return 2;
@@ -209,6 +282,10 @@ int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal) {
 
     ConfigRecord loaded;
     if (!driver_load(input, loaded)) return 1;
+    FileKind output_kind;
+    if (!driver_check_output(output, loaded, output_kind)) return 1;
+    // The context editor refuses what a batch line cannot carry.
+    context_set_batch_output(output_kind == FILE_BAT);
     ConfigRecord edited = loaded;
     if (edited.color_mode == 0) edited.color_mode = 1;
 

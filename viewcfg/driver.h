@@ -16,26 +16,33 @@ struct DriverTerminal {
     void (*release)() = nullptr;  // hands the terminal back before the last messages
 };
 
-// The whole run; returns the exit status: 0 after a save or a declined question,
-// 1 after a failure, 2 after the usage text.
+// The whole run; returns the exit status: 0 after a save, a declined question or
+// the usage text asked for with "--help", 1 after a failure (an output that
+// cannot be saved to is found before the editing screen), 2 after the usage
+// text for a wrong command line.
 int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal);
 
 // The usage text on standard output.
 void print_usage();
 
 // Opens the input named on the command line and decides its kind; for an
-// executable also sets viewer_name. Prints the failure message and returns null
-// when it cannot; driver_errno then holds the system's reason.
+// executable also sets viewer_name. The kind: a name whose extension (from the
+// last ".") is ".exe" or ".bat" has that kind; any other name is its ".exe"
+// form when that exists, else the name itself when it is a regular file (an
+// executable without an extension), else its ".bat" form. Only a regular file
+// is opened. Prints the failure message and returns null when it cannot;
+// driver_reason then holds the reason.
 FILE *open_input(const std::string &name, FileKind &kind);
 
 // Opens the output likewise: an executable for update (it must exist), a batch
-// file for writing (created when missing). An existing batch file is not cut
+// file for update (created when missing). An existing batch file is not cut
 // short here: save_record replaces its contents only once the line is made.
 // When the batch file did not exist, *created (if given) becomes its path.
 FILE *open_output(const std::string &name, FileKind &kind, std::string *created = nullptr);
 
-// The system's reason for the last failed open_input or open_output.
-extern int driver_errno;
+// Why the last open_input or open_output failed: the system's text for its
+// error, or "Not a regular file".
+extern std::string driver_reason;
 
 // The save question on row 24; true when the key is y or Y.
 bool ask_save();

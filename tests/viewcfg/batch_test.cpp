@@ -158,15 +158,6 @@ TEST_F(BatchTest, ReaderOptionTable) {
         {"-c at the end", "-c", 1, nullptr},
         {"deck of 80 characters", "-s " + w80, 2, nullptr},
         {"context of 80 characters", "-c " + w80, 2, nullptr},
-        // "cardview -c " and the context take 82 characters: the line is cut after
-        // 126, inside the deck word, and the unknown option behind it is never read.
-        {"126-character cut", "-c " + std::string(70, 'c') + " " + std::string(50, 'd') + " -X", 0,
-         [](const ConfigRecord &r) { EXPECT_EQ(std::string(r.deck_name), std::string(43, 'd')); }},
-        {"word 30 and beyond ignored", [] {
-             std::string s;
-             for (int i = 1; i < 30; ++i) s += "-s ";
-             return s + "-X";
-         }(), 0, [](const ConfigRecord &r) { EXPECT_EQ(r.snow_mode, 1); }},
         {"only the first line", "-s\r\n-X second line", 0, [](const ConfigRecord &r) { EXPECT_EQ(r.snow_mode, 1); }},
         {"tabs and form feeds separate", "-h\t40\f-s\v%1", 0, [](const ConfigRecord &r) {
              EXPECT_EQ(r.history, 40);
@@ -178,6 +169,64 @@ TEST_F(BatchTest, ReaderOptionTable) {
         ConfigRecord r;
         EXPECT_EQ(read("cardview " + c.line + "\r\n", r), c.result);
         if (c.check && c.result == 0) c.check(r);
+    }
+}
+
+// A line is read whole or refused: the first word past the thirtieth, or the
+// first that reaches past the 126th character, is reported, and nothing of a
+// shortened line is taken.
+TEST_F(BatchTest, WordsBeyondTheLimitsAreRefusedAtTheFirstOfThem) {
+    // "cardview" and n - 1 words "-s": n words in all.
+    auto words = [](int n) {
+        std::string s = "cardview";
+        for (int i = 1; i < n; ++i) s += " -s";
+        return s;
+    };
+    // A line of exactly `length` characters: a context of 50 characters, then
+    // the deck name (63 characters at 126).
+    auto line_of = [](size_t length) {
+        std::string s = "cardview -c " + std::string(50, 'c') + " ";
+        return s + std::string(length - s.size(), 'd');
+    };
+    ASSERT_EQ(line_of(126).size(), 126u);
+    const struct Case {
+        const char *id;
+        std::string text;
+        int result;
+    } cases[] = {
+        {"30 words", words(30) + "\r\n", 0},
+        {"31 words", words(31) + "\r\n", 30},
+        {"40 words", words(40) + "\n", 30},
+        {"an option earlier on is reported first", "cardview -s -X" + words(40).substr(8) + "\n", 2},
+        {"-a whose values go past word 30", words(25) + " -a 1 2 3 4 5 6 7 8\n", 30},
+        {"-a ending at word 29", words(21) + " -a 1 2 3 4 5 6 7 8\n", 0},
+        {"126 characters", line_of(126) + "\r\n", 0},
+        {"126 characters and blanks", line_of(126) + "      \r\n", 0},
+        {"126 characters at the end of the file", line_of(126), 0},
+        {"a deck word cut by the limit", line_of(127) + "\r\n", 3},
+        {"a word that starts past the limit", line_of(126) + " -X\r\n", 4},
+        {"a word past the limit after blanks", line_of(126) + "   \t guide.dck\n", 4},
+        {"a word beyond both limits", words(30) + " " + std::string(60, 'x') + " -s\n", 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        ConfigRecord r;
+        EXPECT_EQ(read(c.text, r), c.result);
+    }
+    ConfigRecord r;
+    ASSERT_EQ(read(line_of(126) + "\r\n", r), 0);
+    EXPECT_EQ(std::string(r.deck_name), std::string(63, 'd'));
+
+    // The program word itself beyond the limit: position 0, which load_record reports.
+    viewer_name = "kept";
+    for (const std::string &text : {std::string(127, 'v') + "\n", std::string(126, ' ') + "v -s\n"}) {
+        EXPECT_EQ(read(text, r), BATCH_BAD_PROGRAM);
+        EXPECT_EQ(viewer_name, "kept");
+        FILE *f = file_with(text);
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(load_record(f, FILE_BAT, r));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Invalid batch file format at argument 0\n");
+        std::fclose(f);
     }
 }
 
@@ -270,24 +319,26 @@ TEST_F(BatchTest, WrittenLinesReadBack) {
     }
 }
 
+const char UNSAFE[] =
+    " holds white space, a control character or one of & | < > ^ \" % ; ` $ ( ) ' \\ * ? [ ] ~ # ! { }\n";
+
+std::string refusal(const char *what) { return std::string("Batch output file not written: the ") + what + UNSAFE; }
+
 TEST_F(BatchTest, UnsafeWordsAreRefusedAndNothingIsWritten) {
     struct Case {
         const char *id;
         void (*edit)(ConfigRecord &r);
-        const char *message;
+        std::string message;
     } cases[] = {
-        {"ampersand in the deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "a&del"); },
-         "Batch output file not written: the deck name holds white space, a control character or one of & | < > ^ \" %\n"},
-        {"blank in the deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "my deck"); },
-         "Batch output file not written: the deck name holds white space, a control character or one of & | < > ^ \" %\n"},
-        {"percent in the deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "%2"); },
-         "Batch output file not written: the deck name holds white space, a control character or one of & | < > ^ \" %\n"},
+        {"ampersand in the deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "a&del"); }, refusal("deck name")},
+        {"blank in the deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "my deck"); }, refusal("deck name")},
+        {"percent in the deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "%2"); }, refusal("deck name")},
         {"option-like deck", [](ConfigRecord &r) { std::strcpy(r.deck_name, "-s"); },
          "Batch output file not written: the deck name begins with \"-\" and would read as an option\n"},
         {"pipe in the context", [](ConfigRecord &r) { r.context_mode = 1; std::strcpy(r.context, "A|B"); },
-         "Batch output file not written: the context holds white space, a control character or one of & | < > ^ \" %\n"},
+         refusal("context")},
         {"control character in the context", [](ConfigRecord &r) { r.context_mode = 1; std::strcpy(r.context, "A\x1b"); },
-         "Batch output file not written: the context holds white space, a control character or one of & | < > ^ \" %\n"},
+         refusal("context")},
         {"empty context", [](ConfigRecord &r) { r.context_mode = 1; },
          "Batch output file not written: the context is empty\n"},
         // Text fields as an executable's block may hold them: all 80 bytes used, no NUL.
@@ -331,8 +382,57 @@ TEST_F(BatchTest, UnsafeWordsAreRefusedAndNothingIsWritten) {
     std::string printed;
     EXPECT_EQ(write(default_for_writing(), &ok, &printed), "");
     EXPECT_FALSE(ok);
-    EXPECT_EQ(printed, "Batch output file not written: the viewer name holds white space, a control "
-                       "character or one of & | < > ^ \" %\n");
+    EXPECT_EQ(printed, refusal("viewer name"));
+}
+
+// Every character that the DOS command interpreter or a POSIX shell acts on is
+// refused in each of the three words: `cv -c x;touch${IFS}P1` would create
+// files when the batch file is run by sh.
+TEST_F(BatchTest, ShellCharactersAreRefusedInEveryWord) {
+    const std::string shell = "&|<>^\"%;`$()'\\*?[]~#!{}";
+    for (char ch : shell) {
+        SCOPED_TRACE(std::string(1, ch));
+        const std::string word = std::string("x") + ch + "y";
+        EXPECT_TRUE(batch_char_unsafe(static_cast<uint8_t>(ch)));
+        std::string printed;
+        bool ok = true;
+
+        ConfigRecord deck = default_for_writing();
+        std::strcpy(deck.deck_name, word.c_str());
+        EXPECT_EQ(write(deck, &ok, &printed), "");
+        EXPECT_EQ(printed, refusal("deck name"));
+
+        ConfigRecord context = default_for_writing();
+        context.context_mode = CONTEXT_STRING;
+        std::strcpy(context.context, word.c_str());
+        EXPECT_EQ(write(context, &ok, &printed), "");
+        EXPECT_EQ(printed, refusal("context"));
+
+        viewer_name = word;
+        EXPECT_EQ(write(default_for_writing(), &ok, &printed), "");
+        EXPECT_EQ(printed, refusal("viewer name"));
+        EXPECT_FALSE(ok);
+        viewer_name = "cardview";
+    }
+    ConfigRecord r = default_for_writing();
+    r.context_mode = CONTEXT_STRING;
+    std::strcpy(r.context, "x;touch${IFS}P1");
+    EXPECT_NE(batch_refusal(r), "");
+    // What a batch line carries: letters, digits and the other punctuation.
+    for (const char *word : {"guide.dck", "sub/dir/my-deck_2.dck", "v1.2+x@y:z"}) {
+        SCOPED_TRACE(word);
+        ConfigRecord ok_record = default_for_writing();
+        std::strcpy(ok_record.deck_name, word);
+        EXPECT_EQ(batch_refusal(ok_record), "");
+    }
+    // A context is the value of "-c", read as such even when it begins with "-".
+    r = default_for_writing();
+    r.context_mode = CONTEXT_STRING;
+    std::strcpy(r.context, "-INTRO");
+    ConfigRecord back;
+    ASSERT_EQ(read(write(r), back), 0);
+    EXPECT_STREQ(back.context, "-INTRO");
+    EXPECT_EQ(back.context_mode, CONTEXT_STRING);
 }
 
 // The word-wise reader behind read_batch, as the viewer's command line uses it:

@@ -1,14 +1,21 @@
 // Configuration record: the block's byte layout, the block search, loading and
-// saving through executables and batch files, and the record comparison.
+// saving through executables and batch files (a block past 4 GiB, a save under
+// a file size limit), the output check, and the record comparison.
 #include "viewcfg/config_record.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <unistd.h>
+#include <fcntl.h>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+#include "tests/support/test_files.h"
 #include "viewcfg/batch.h"
 
 namespace {
@@ -155,6 +162,41 @@ TEST(ConfigRecordTest, FindBlock) {
     }
 }
 
+// The search reads in chunks: a marker that straddles two chunks, at every
+// place it can, is found like one inside a chunk, also at the real chunk size.
+TEST(ConfigRecordTest, FindBlockAcrossChunkBorders) {
+    for (size_t chunk : {size_t{1}, size_t{2}, size_t{5}, size_t{6}, size_t{7}, size_t{13}}) {
+        for (size_t at = 1; at < 3 * chunk + 8; ++at) {
+            SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", marker at " << at);
+            // A near miss just before the marker, so that a partial match is carried too.
+            Bytes bytes = filler(at > 5 ? at - 5 : at) + (at > 5 ? text("%(@#@") : Bytes{}) + text(MARKER) + filler(3);
+            FILE *f = file_with(bytes);
+            EXPECT_EQ(find_block(f, chunk), at);
+            std::fclose(f);
+        }
+    }
+    for (size_t back = 1; back < CONFIG_MARKER_SIZE; ++back) {
+        SCOPED_TRACE(back);
+        const size_t at = 2 * FIND_BLOCK_CHUNK - back;
+        FILE *f = file_with(filler(at) + text(MARKER) + filler(100));
+        EXPECT_EQ(find_block(f), at);
+        std::fclose(f);
+    }
+    // The search starts at the stream's position, counts from there and leaves
+    // the stream there.
+    FILE *f = file_with(filler(40) + text(MARKER) + filler(10) + text(MARKER) + filler(10));
+    ASSERT_EQ(std::fseek(f, 41, SEEK_SET), 0);
+    EXPECT_EQ(find_block(f), 15u);
+    EXPECT_EQ(std::ftell(f), 41);
+    std::fclose(f);
+    // A stream in memory has no descriptor: it is read through the stream.
+    Bytes memory = filler(3000) + text(MARKER) + filler(10);
+    FILE *m = fmemopen(memory.data(), memory.size(), "rb");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(find_block(m, 7), 3000u);
+    std::fclose(m);
+}
+
 TEST(ConfigRecordTest, LoadFromExecutable) {
     const ConfigRecord odd = odd_record();
     struct Case {
@@ -233,7 +275,8 @@ TEST(ConfigRecordTest, SaveFailures) {
         std::fclose(f);
     }
     {
-        // A stream that cannot be written: the write does not complete.
+        // A stream that cannot be written: the write does not complete, and
+        // nothing of the block was changed.
         char path[] = "/tmp/cfgrecordXXXXXX";
         int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
@@ -244,11 +287,183 @@ TEST(ConfigRecordTest, SaveFailures) {
         ConfigRecord r = odd_record();
         bool ok = true;
         EXPECT_EQ(captured(save_record, f, FILE_EXE, r, ok),
-                  "Error writing configuration data to EXE file.\nEXE file probably damaged.\n");
+                  "Error writing configuration data to EXE file.\nEXE file unchanged.\n");
         EXPECT_FALSE(ok);
         std::fclose(f);
         std::remove(path);
     }
+}
+
+// The bytes of a file at a 64-bit offset.
+Bytes bytes_at(const std::string &path, uint64_t offset, size_t n) {
+    Bytes bytes(n);
+    int fd = ::open(path.c_str(), O_RDONLY);
+    ssize_t got = ::pread(fd, bytes.data(), n, static_cast<off_t>(offset));
+    ::close(fd);
+    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return bytes;
+}
+
+// A block past 4 GiB is found, read and written where it is; the bytes where
+// its offset cut to 32 bits would point stay as they were.
+TEST(ConfigRecordTest, BlockPastFourGibInASparseFile) {
+    test_files::WorkDir dir("viewcfg_sparse");
+    const std::string path = dir / "big.exe";
+    const uint64_t at = (uint64_t{1} << 32) + 1000;
+    const Bytes low = filler(4096), block = encoded(odd_record()), tail = filler(100, 7);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, low.data(), low.size(), 0), static_cast<ssize_t>(low.size()));
+    ASSERT_EQ(::pwrite(fd, block.data(), block.size(), static_cast<off_t>(at)), CONFIG_RECORD_SIZE);
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(at + CONFIG_RECORD_SIZE)), 100);
+    ::close(fd);
+    const uint64_t size = at + CONFIG_RECORD_SIZE + 100;
+
+    FILE *f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(find_block(f), at);
+    ConfigRecord r;
+    bool ok = false;
+    EXPECT_EQ(captured(load_record, f, FILE_EXE, r, ok), "");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(encoded(r), block);
+    r = default_record;
+    EXPECT_EQ(captured(save_record, f, FILE_EXE, r, ok), "EXE output file successfully updated\n");
+    EXPECT_TRUE(ok);
+    std::fclose(f);
+
+    EXPECT_EQ(bytes_at(path, at, CONFIG_RECORD_SIZE), encoded(r));
+    EXPECT_EQ(bytes_at(path, 0, low.size()), low);
+    EXPECT_EQ(bytes_at(path, at + CONFIG_RECORD_SIZE, 200), tail);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<uint64_t>(st.st_size), size);
+}
+
+// Runs `save` in a child process under a file size limit of `limit` bytes and
+// returns what it printed; *status is its result (0 saved, 1 not), or 128 + the
+// signal that ended it. Standard output goes through a pipe, which no size
+// limit covers.
+std::string under_size_limit(rlim_t limit, const std::function<bool()> &save, int *status) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    std::fflush(stdout);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        struct rlimit rl = {limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        bool ok = save();
+        std::fflush(stdout);
+        _exit(ok ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string printed;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0) printed.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return printed;
+}
+
+// Saves the record into the file at path as the given kind.
+bool save_file(const std::string &path, FileKind kind) {
+    FILE *f = std::fopen(path.c_str(), "r+b");
+    if (!f) return false;
+    ConfigRecord r = odd_record();
+    r.context_mode = CONTEXT_CARD;
+    bool ok = save_record(f, kind, r);
+    return std::fclose(f) == 0 && ok;
+}
+
+// A save that a file size limit stops part way puts the old bytes back: the
+// program is not ended by SIGXFSZ, the file is as it was, and the messages say so.
+TEST(ConfigRecordTest, SaveUnderAFileSizeLimitKeepsTheOldBytes) {
+    test_files::WorkDir dir("viewcfg_limit");
+    const std::string exe = dir / "view.exe", bat = dir / "view.bat";
+    const Bytes image = filler(1000) + encoded(default_record) + filler(285, 4);
+    const std::string exe_failed = "Error writing configuration data to EXE file.\nEXE file unchanged.\n";
+    const struct Case {
+        const char *id;
+        std::string path;
+        FileKind kind;
+        Bytes before;
+        rlim_t limit;
+        std::string printed;
+    } cases[] = {
+        {"block across the limit", exe, FILE_EXE, image, 1100, exe_failed},
+        {"block right at the limit", exe, FILE_EXE, image, 1000, exe_failed},
+        {"block one byte over the limit", exe, FILE_EXE, image, 1214, exe_failed},
+        {"batch line across the limit", bat, FILE_BAT, text("old line\r\nsecond\r\n"), 40,
+         "Error writing batch output file\n"},
+        {"empty batch file, no room at all", bat, FILE_BAT, Bytes{}, 0, "Error writing batch output file\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        test_files::write_file(c.path, std::string(c.before.begin(), c.before.end()));
+        int status = -1;
+        const std::string path = c.path;
+        const FileKind kind = c.kind;
+        EXPECT_EQ(under_size_limit(c.limit, [&] { return save_file(path, kind); }, &status), c.printed);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(text(test_files::read_file(c.path)), c.before);
+    }
+    // With room enough the same saves succeed.
+    int status = -1;
+    test_files::write_file(exe, std::string(image.begin(), image.end()));
+    EXPECT_EQ(under_size_limit(1215, [&] { return save_file(exe, FILE_EXE); }, &status),
+              "EXE output file successfully updated\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test_files::read_file(exe).size(), image.size());
+    test_files::write_file(bat, "old line\r\nsecond\r\n");
+    EXPECT_EQ(under_size_limit(200, [&] { return save_file(bat, FILE_BAT); }, &status),
+              "Batch output file successfully written\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test_files::read_file(bat).substr(0, 15), "cardview -m -a ");
+}
+
+// The output check before editing: an executable needs a whole block, a batch
+// line the words that the editor cannot change.
+TEST(ConfigRecordTest, CheckOutput) {
+    viewer_name = "cardview";
+    const Bytes block = encoded(default_record);
+    const std::string no_block = "Error: couldn't find configuration data in EXE output file\n";
+    const struct Case {
+        const char *id;
+        Bytes file;
+        const char *message;
+    } cases[] = {
+        {"whole block", filler(40) + block + filler(3), ""},
+        {"no marker", filler(900), no_block.c_str()},
+        {"block cut short", filler(40) + Bytes(block.begin(), block.end() - 1), no_block.c_str()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        FILE *f = file_with(c.file);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(check_output(f, FILE_EXE, default_record), c.message[0] == '\0');
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.message);
+        EXPECT_EQ(file_bytes(f), c.file);
+        std::fclose(f);
+    }
+    FILE *out = std::tmpfile();
+    ConfigRecord r = default_record;
+    // The context can still be edited: only the deck and viewer names count.
+    r.context_mode = CONTEXT_STRING;
+    std::strcpy(r.context, "A;B");
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(check_output(out, FILE_BAT, r));
+    std::strcpy(r.deck_name, "a$b.dck");
+    EXPECT_FALSE(check_output(out, FILE_BAT, r));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Batch output file not written: the deck name holds white space, a control character or one of "
+              "& | < > ^ \" % ; ` $ ( ) ' \\ * ? [ ] ~ # ! { }\n");
+    EXPECT_EQ(file_bytes(out), Bytes{});
+    std::fclose(out);
 }
 
 TEST(ConfigRecordTest, ExecutableToExecutableCarriesEveryByte) {

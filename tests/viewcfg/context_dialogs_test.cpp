@@ -135,6 +135,40 @@ TEST_F(ContextScreen, ContextDialogTakesPrintableCapitalsWithoutBlanks) {
     EXPECT_EQ(text(0, 0, 24, 80), std::string(80, ' '));
 }
 
+// With a batch file as the output, the characters its line cannot carry are
+// refused as they are typed, each with a note on the help line that the next
+// character taken clears again.
+TEST_F(ContextScreen, ContextDialogForABatchOutputRefusesShellCharacters) {
+    context_set_batch_output(true);
+    type("a;b$c~!-d");
+    press({KEY_ENTER});
+    EXPECT_EQ(context_dialog(CENTERED, CENTERED, record), 0);
+    context_set_batch_output(false);
+    EXPECT_STREQ(record.context, "ABC-D");
+    EXPECT_EQ(text(2, 0, 24, 80), help_row("The batch output file cannot carry \";\" in the context"));
+    EXPECT_EQ(text(2, 16, 11, 20), "Context: A          ");
+    EXPECT_EQ(text(3, 0, 24, 80), std::string(80, ' '));
+    EXPECT_EQ(text(4, 0, 24, 80), help_row("The batch output file cannot carry \"$\" in the context"));
+    EXPECT_EQ(text(7, 0, 24, 80), help_row("The batch output file cannot carry \"!\" in the context"));
+    EXPECT_EQ(text(-1, 0, 24, 80), std::string(80, ' '));
+    // Every character the batch line refuses is refused here, and only those.
+    std::string refused;
+    for (int ch = 0x21; ch <= 0x7E; ++ch) {
+        record.context[0] = '\0';
+        context_set_batch_output(true);
+        press({dialog_key_for(static_cast<char>(ch)), KEY_ENTER});
+        context_dialog(CENTERED, CENTERED, record);
+        context_set_batch_output(false);
+        if (std::strcmp(record.context, "UNDEFINED") == 0) refused += static_cast<char>(ch);
+    }
+    EXPECT_EQ(refused, "!\"#$%&'()*;<>?[\\]^`{|}~");
+    // Into an executable the same characters go.
+    type("a;b");
+    press({KEY_ENTER});
+    context_dialog(CENTERED, CENTERED, record);
+    EXPECT_STREQ(record.context, "A;B");
+}
+
 TEST_F(ContextScreen, ContextDialogRefusesABlankContext) {
     std::strcpy(record.context, "AB");
     press({KEY_DEL, KEY_DEL, KEY_ENTER, KEY_ESC});

@@ -1,6 +1,8 @@
 // The viewcfg driver on the headless screen: usage, file kinds decided from the
-// names, the load and save messages, the save question, and the default block
-// found in the built program and in the sample viewer executable.
+// names (the last extension, executables without one), files that are not
+// regular files, the output checked before the editor, the load and save
+// messages, the save question, and the default block found in the built
+// program and in the sample viewer executable.
 #include "viewcfg/driver.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +14,12 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "screen/headless.h"
+#include "tests/support/test_files.h"
 #include "screen/keyboard.h"
 #include "screen/tty_backend.h"
 #include "screen/window.h"
@@ -292,14 +296,24 @@ TEST_F(DriverTest, NameWithoutExtensionFindsTheBatchFile) {
     EXPECT_NE(read_text("copy.bat").find(" -h 77 "), std::string::npos);
 }
 
-TEST_F(DriverTest, OutputThatCannotBeOpened) {
+// An output that cannot be saved to stops the run before the editing screen,
+// so that no edits are lost: the editor reads no key and the status is 1.
+TEST_F(DriverTest, OutputProblemsStopTheRunBeforeTheEditor) {
     write_text("in.bat", "cardview\r\n");
     fs::create_directory("sub");
+    write_file("noblock.exe", Bytes(700, 'x'));
+    Bytes cut = viewer_image(default_record);
+    cut.resize(256 + CONFIG_RECORD_SIZE - 1);
+    write_file("cut.exe", cut);
+    const std::string no_block = "Error: couldn't find configuration data in EXE output file\n";
     struct Case {
         const char *name;
         std::string printed;
     } cases[] = {
         {"missing.exe", "Error opening .exe output file\nNo such file or directory\nmissing.exe\n\n"},
+        {"noblock.exe", no_block},
+        {"noblock", no_block},
+        {"cut.exe", no_block},
         {"nodir/out.bat", "Error opening .bat output file\nNo such file or directory\nnodir/out.bat\n\n"},
         {"nodir/out", "Couldn't open batch output file\nNo such file or directory\nnodir/out\n\n"},
         {"sub/../../../../../../../../../../../../../../../../../../../../../../../../../../../../../out",
@@ -309,15 +323,27 @@ TEST_F(DriverTest, OutputThatCannotBeOpened) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         int status = 0;
-        EXPECT_EQ(run({"in.bat", c.name}, {KEY_Y}, &status), c.printed);
+        EXPECT_EQ(run({"in.bat", c.name}, {}, &status, false), c.printed);
         EXPECT_EQ(status, 1);
+        EXPECT_EQ(headless_chars(0, 24, 80), std::string(80, ' ')) << "the editing screen was shown";
     }
     EXPECT_FALSE(fs::exists("missing.exe"));
-    // An executable is never created, also when the question is answered no.
-    int status = 1;
-    EXPECT_EQ(run({"in.bat", "missing.exe"}, {KEY_N}, &status), "");
+    EXPECT_EQ(read_file("noblock.exe"), Bytes(700, 'x'));
+    EXPECT_EQ(read_file("cut.exe"), cut);
+    // One name is input and output: a read-only executable stops the run too.
+    fs::create_symlink(fs::read_symlink("/proc/self/exe"), "busy.exe");
+    int status = 0;
+    EXPECT_EQ(run({"busy.exe"}, {}, &status, false), "Error opening .exe output file\nText file busy\nbusy.exe\n\n");
+    EXPECT_EQ(status, 1);
+    // An output executable is never created, also when the question is answered no.
+    write_file("view.exe", viewer_image(default_record));
+    EXPECT_EQ(run({"in.bat", "view.exe"}, {KEY_N}, &status), "");
     EXPECT_EQ(status, 0);
-    EXPECT_FALSE(fs::exists("missing.exe"));
+    // The check leaves no batch file behind: the save makes it.
+    EXPECT_EQ(run({"in.bat", "new.bat"}, {KEY_N}, &status), "");
+    EXPECT_FALSE(fs::exists("new.bat"));
+    EXPECT_EQ(run({"in.bat", "new"}, {KEY_Y}, &status), "Batch output file successfully written\n");
+    EXPECT_TRUE(fs::exists("new.bat"));
 }
 
 TEST_F(DriverTest, UnwritableExecutableGivesTheSystemReason) {
@@ -325,32 +351,154 @@ TEST_F(DriverTest, UnwritableExecutableGivesTheSystemReason) {
     // The running program cannot be opened for update.
     fs::create_symlink(fs::read_symlink("/proc/self/exe"), "busy.exe");
     int status = 0;
-    EXPECT_EQ(run({"in.bat", "busy.exe"}, {KEY_Y}, &status),
+    EXPECT_EQ(run({"in.bat", "busy.exe"}, {}, &status, false),
               "Error opening .exe output file\nText file busy\nbusy.exe\n\n");
     EXPECT_EQ(status, 1);
     if (geteuid() == 0) return;  // root opens read-only files for writing
     write_file("ro.exe", viewer_image(default_record));
     fs::permissions("ro.exe", fs::perms::owner_read);
-    EXPECT_EQ(run({"in.bat", "ro.exe"}, {KEY_Y}, &status),
+    EXPECT_EQ(run({"in.bat", "ro.exe"}, {}, &status, false),
               "Error opening .exe output file\nPermission denied\nro.exe\n\n");
     EXPECT_EQ(status, 1);
 }
 
+const char UNSAFE_DECK[] =
+    "Batch output file not written: the deck name holds white space, a control character or one of "
+    "& | < > ^ \" % ; ` $ ( ) ' \\ * ? [ ] ~ # ! { }\n";
+
+// A deck name that a batch line cannot carry is found before the editor (the
+// editor cannot change it); an existing batch file stays as it was and a new
+// one is not made.
 TEST_F(DriverTest, RefusedBatchLineLeavesTheOutputAlone) {
     ConfigRecord r = default_record;
-    std::strcpy(r.deck_name, "a&b.dck");
+    std::strcpy(r.deck_name, "a;b.dck");
     write_file("view.exe", viewer_image(r));
     write_text("old.bat", "keep this\r\nand this\r\n");
-    const std::string refusal =
-        "Batch output file not written: the deck name holds white space, a control character "
-        "or one of & | < > ^ \" %\n";
     int status = 0;
-    EXPECT_EQ(run({"view.exe", "old.bat"}, {KEY_Y}, &status), refusal);
+    EXPECT_EQ(run({"view.exe", "old.bat"}, {}, &status, false), UNSAFE_DECK);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(read_text("old.bat"), "keep this\r\nand this\r\n");
-    EXPECT_EQ(run({"view.exe", "fresh"}, {KEY_Y}, &status), refusal);
+    EXPECT_EQ(run({"view.exe", "fresh"}, {}, &status, false), UNSAFE_DECK);
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(fs::exists("fresh.bat"));
+    // Into an executable the same deck name goes as it is.
+    write_file("other.exe", viewer_image(default_record));
+    EXPECT_EQ(run({"view.exe", "other.exe"}, {KEY_Y}, &status), "EXE output file successfully updated\n");
+    EXPECT_STREQ(block_at_256("other.exe").deck_name, "a;b.dck");
+}
+
+// The kind comes from the last extension of the base name, compared whole.
+TEST_F(DriverTest, KindFromTheLastExtension) {
+    const Bytes data(3893, 'q');
+    write_file("data.battery.csv", data);
+    write_file("data.batx", data);
+    write_text("in.bat", "cardview -h 40\r\n");
+    int status = 0;
+    // Not batch files: tried as executables under their own names, they hold no block.
+    for (const char *name : {"data.battery.csv", "data.batx"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run({"in.bat", name}, {}, &status, false),
+                  "Error: couldn't find configuration data in EXE output file\n");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(read_file(name), data);
+        EXPECT_EQ(run({name}, {}, &status, false), "Can't find configuration data in EXE input file");
+    }
+    // An executable, updated in place rather than cut to a batch line.
+    const Bytes image = viewer_image(default_record);
+    write_file("tool.bat.exe", image);
+    EXPECT_EQ(run({"in.bat", "tool.bat.exe"}, {KEY_Y}, &status), "EXE output file successfully updated\n");
+    EXPECT_EQ(read_file("tool.bat.exe").size(), image.size());
+    EXPECT_EQ(block_at_256("tool.bat.exe").history, 40);
+    // And a batch file whose earlier extension is ".exe" is one.
+    write_text("run.exe.bat", "cardview -h 60\r\n");
+    EXPECT_EQ(run({"run.exe.bat", "out.bat"}, {KEY_Y}, &status), "Batch output file successfully written\n");
+    EXPECT_NE(read_text("out.bat").find(" -h 60 "), std::string::npos);
+    // With one dot, as on DOS, nothing changed.
+    EXPECT_EQ(run({"tool.bat.exe", "plain.bat"}, {KEY_Y}, &status), "Batch output file successfully written\n");
+    EXPECT_EQ(read_text("plain.bat").substr(0, 16), "tool.bat.exe -a ");
+}
+
+// Executables here have no extension: a name without one whose ".exe" form
+// does not exist is the executable of that name when it is a regular file.
+TEST_F(DriverTest, ExecutableWithoutExtension) {
+    fs::create_directory("bin");
+    ConfigRecord r = default_record;
+    r.history = 33;
+    write_file("bin/cardview", viewer_image(r));
+    int status = 1;
+    EXPECT_EQ(run({"bin/cardview", "copy.bat"}, {KEY_Y}, &status), "Batch output file successfully written\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(viewer_name, "cardview");
+    EXPECT_EQ(read_text("copy.bat").substr(0, 12), "cardview -a ");
+    EXPECT_NE(read_text("copy.bat").find(" -h 33 "), std::string::npos);
+    // As an output it is updated in place; no "cardview.bat" is made.
+    write_text("in.bat", "cardview -h 44\r\n");
+    EXPECT_EQ(run({"in.bat", "bin/cardview"}, {KEY_Y}, &status), "EXE output file successfully updated\n");
+    EXPECT_EQ(block_at_256("bin/cardview").history, 44);
+    EXPECT_FALSE(fs::exists("bin/cardview.bat"));
+    // The ".exe" form, when it exists, comes first.
+    ConfigRecord other = default_record;
+    other.history = 55;
+    write_file("bin/cardview.exe", viewer_image(other));
+    EXPECT_EQ(run({"bin/cardview", "copy.bat"}, {KEY_Y}, &status), "Batch output file successfully written\n");
+    EXPECT_NE(read_text("copy.bat").find(" -h 55 "), std::string::npos);
+    // A directory of the name is no executable: its ".bat" form is found.
+    fs::create_directory("setup");
+    write_text("setup.bat", "view -h 66\r\n");
+    EXPECT_EQ(run({"setup", "copy.bat"}, {KEY_Y}, &status), "Batch output file successfully written\n");
+    EXPECT_EQ(read_text("copy.bat").substr(0, 8), "view -a ");
+}
+
+// Files that are not regular files are refused before anything is read or
+// written, with the reason; none of them holds the run up (a FIFO without a
+// writer, /dev/zero read for ever). The real program runs, without a terminal,
+// and an alarm ends a run that hangs.
+TEST_F(DriverTest, FilesThatAreNotRegularAreRefused) {
+    ASSERT_EQ(::mkfifo("pipe.bat", 0644), 0);
+    ASSERT_EQ(::mkfifo("pipe.exe", 0644), 0);
+    ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+    fs::create_symlink("/dev/zero", "zero.exe");
+    fs::create_symlink("/dev/zero", "zero.bat");
+    fs::create_directory("sub");
+    fs::create_directory("sub.bat");
+    write_text("in.bat", "cardview\r\n");
+    const std::string usage = USAGE;
+    struct Case {
+        std::vector<std::string> args;
+        std::string printed;
+    } cases[] = {
+        {{"pipe.bat"}, "Error opening .bat input file\nNot a regular file\npipe.bat\n\n" + usage},
+        {{"pipe.exe"}, "Error opening .exe input file\nNot a regular file\npipe.exe\n\n" + usage},
+        {{"pipe"}, "Couldn't determine input file type\nNot a regular file\npipe\n\n" + usage},
+        {{"zero.exe"}, "Error opening .exe input file\nNot a regular file\nzero.exe\n\n" + usage},
+        {{"zero.bat"}, "Error opening .bat input file\nNot a regular file\nzero.bat\n\n" + usage},
+        {{"/dev/zero"}, "Couldn't determine input file type\nNot a regular file\n/dev/zero\n\n" + usage},
+        {{"in.bat", "pipe.bat"}, "Error opening .bat output file\nNot a regular file\npipe.bat\n\n"},
+        {{"in.bat", "pipe.exe"}, "Error opening .exe output file\nNot a regular file\npipe.exe\n\n"},
+        {{"in.bat", "pipe"}, "Couldn't open batch output file\nNot a regular file\npipe\n\n"},
+        {{"in.bat", "zero.exe"}, "Error opening .exe output file\nNot a regular file\nzero.exe\n\n"},
+        {{"in.bat", "/dev/zero"}, "Couldn't open batch output file\nNot a regular file\n/dev/zero\n\n"},
+        {{"in.bat", "sub"}, "Couldn't open batch output file\nIs a directory\nsub\n\n"},
+        {{"in.bat", "sub.bat"}, "Error opening .bat output file\nIs a directory\nsub.bat\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        test_files::RunResult r = test_files::run_program(dir.string(), std::string(BIN_DIR) + "/viewcfg", c.args,
+                                                          [] { ::alarm(10); });
+        EXPECT_EQ(r.out, c.printed);
+        EXPECT_EQ(r.status, 1);
+    }
+    EXPECT_FALSE(fs::exists("pipe.bat.bat"));
+    EXPECT_FALSE(fs::exists("sub.bat/x"));
+    EXPECT_TRUE(fs::is_empty("sub"));
+    EXPECT_FALSE(fs::exists("/dev/zero.bat"));
+}
+
+// Usage text on request: status 0.
+TEST_F(DriverTest, HelpPrintsTheUsageText) {
+    int status = 1;
+    EXPECT_EQ(run({"--help"}, {}, &status, false), USAGE);
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(DriverTest, ExistingBatchFileIsReplacedWhole) {

@@ -1,5 +1,7 @@
 // viewcfg end to end in tmux: the save question on the terminal, the written
-// output, and the messages left readable on the normal screen after the run.
+// output, the messages left readable on the normal screen after the run, an
+// output problem found before the editing screen, and a save under a file size
+// limit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/support/tmux_driver.h"
+#include "viewcfg/config_record.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +101,41 @@ TEST_F(ViewcfgE2eTest, MessagesBeforeTheScreenStayReadable) {
     EXPECT_NE(pane.find("Error opening .exe input file\nNo such file or directory\nonly.exe\n\n"
                         "Lanternleaf Configuration Program V2.0"), std::string::npos) << pane;
     EXPECT_NE(pane.find("viewcfg-status=1"), std::string::npos) << pane;
+}
+
+// An output that cannot be saved to is named before the editing screen opens.
+TEST_F(ViewcfgE2eTest, OutputProblemStopsBeforeTheScreen) {
+    write_text(dir / "in.bat", "cardview -s\r\n");
+    write_text(dir / "plain.exe", std::string(300, 'x'));
+    Tmux t("output");
+    ASSERT_TRUE(t.start(command("in.bat plain.exe")));
+    ASSERT_TRUE(t.wait_for("viewcfg-status=")) << t.pane();
+    const std::string pane = t.pane();
+    EXPECT_NE(pane.find("Error: couldn't find configuration data in EXE output file\nviewcfg-status=1"),
+              std::string::npos) << pane;
+    EXPECT_EQ(pane.find("Press any key"), std::string::npos) << pane;
+}
+
+// Under a file size limit (ulimit -f 1: 512 bytes in sh, 1024 in bash) that
+// stops the block's write at once or cuts it short, the program is not ended by
+// SIGXFSZ: it puts the old bytes back and says so.
+TEST_F(ViewcfgE2eTest, SaveUnderAFileSizeLimit) {
+    std::string image(1500, '\x90');
+    uint8_t block[CONFIG_RECORD_SIZE];
+    record_encode(default_record, block);
+    image.replace(900, CONFIG_RECORD_SIZE, reinterpret_cast<const char *>(block), CONFIG_RECORD_SIZE);
+    write_text(dir / "out.exe", image);
+    write_text(dir / "in.bat", "cardview -h 40\r\n");
+    Tmux t("limit");
+    ASSERT_TRUE(t.start("ulimit -f 1; " + command("in.bat out.exe")));
+    ASSERT_TRUE(t.leave_editor()) << t.pane();
+    ASSERT_TRUE(t.wait_for("Save changes (y/n) ?")) << t.pane();
+    t.keys("y");
+    ASSERT_TRUE(t.wait_for("viewcfg-status=")) << t.pane();
+    const std::string pane = t.pane();
+    EXPECT_NE(pane.find("Error writing configuration data to EXE file.\nEXE file unchanged.\nviewcfg-status=1"),
+              std::string::npos) << pane;
+    EXPECT_EQ(read_text(dir / "out.exe"), image);
 }
 
 }  // namespace
