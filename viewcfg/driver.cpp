@@ -132,8 +132,10 @@ bool driver_bare_executable(const std::string &name, const char *&irregular) {
 
 // Opens the executable or batch file a name without its kind stands for: its
 // ".exe" form, the name itself, its ".bat" form. The executables open with
-// exe_flags; the batch file through open_bat. Sets kind and, in `path`, the
-// opened path; prints `invalid_path` when a path cannot be formed.
+// exe_flags, the batch file through open_bat; kind is set to the one opened.
+// Prints `invalid_path` when a path cannot be formed, `exe_failed` when the
+// name itself is an executable that cannot be opened, and `none_found` when
+// the batch file cannot be opened either.
 FILE *driver_open_by_search(const std::string &name, int exe_flags, const char *exe_mode,
                             const std::function<FILE *(const std::string &)> &open_bat, FileKind &kind,
                             const char *invalid_path, const char *exe_failed, const char *none_found) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -216,6 +217,20 @@ TEST_F(BatchTest, WordsBeyondTheLimitsAreRefusedAtTheFirstOfThem) {
     ConfigRecord r;
     ASSERT_EQ(read(line_of(126) + "\r\n", r), 0);
     EXPECT_EQ(std::string(r.deck_name), std::string(63, 'd'));
+
+    // The words within the limits, for a reader that takes a line as far as it
+    // goes; batch_read_line says where the words beyond begin.
+    for (const Case &c : {cases[2], cases[9], cases[10], cases[6]}) {
+        SCOPED_TRACE(c.id);
+        FILE *f = file_with(c.text);
+        const std::vector<std::string> within = batch_read_words(f);
+        std::rewind(f);
+        const BatchLineWords line = batch_read_line(f);
+        std::fclose(f);
+        EXPECT_EQ(line.limit, c.result == 0 ? BATCH_NO_LIMIT : static_cast<size_t>(c.result));
+        EXPECT_EQ(within.size(), c.result == 0 ? line.words.size() : static_cast<size_t>(c.result));
+        EXPECT_EQ(std::vector<std::string>(line.words.begin(), line.words.begin() + within.size()), within);
+    }
 
     // The program word itself beyond the limit: position 0, which load_record reports.
     viewer_name = "kept";
