@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compiler/commands.h"
-#include "compiler/driver.h"
+#include "compiler/compilation.h"
 #include "compiler/source_reader.h"
 #include "decklib/card_index.h"
 #include "decklib/huff.h"
@@ -17,26 +17,10 @@
 #include "decklib/result_code.h"
 #include "decklib/store.h"
 
-std::array<ReservedLink, RESERVED_LINK_COUNT> reserved_links = RESERVED_LINK_NAMES;
 
 namespace {
 
 unsigned char cc_fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
-
-// Card names by a hash of their case-folded text (open addressing, a power of
-// two slots, at most half full). A name is entered only when no equal one is
-// there, so the first card of equal names keeps its number, as a walk in card
-// order would find it. The names themselves stay in the card name table.
-// A slot holds the name's hash beside its card number, so that a probe
-// touches a name only when the hashes agree: the names lie all over the heap,
-// and pass 2 has long pushed them out of the cache.
-struct LinkSlot {
-    uint32_t hash;
-    int card;  // -1 for an empty slot
-};
-std::vector<const char *> link_name_of;  // card number -> name
-std::vector<size_t> link_name_len;
-std::vector<LinkSlot> link_slots;
 
 uint32_t cc_hash(const char *text, size_t length) {
     uint32_t h = 2166136261u;
@@ -52,24 +36,17 @@ bool cc_same(const char *a, const char *b, size_t length) {
 
 // The slot that holds a name equal to the text (whose cc_hash is `hash`), or
 // the empty slot where it would go.
-size_t cc_slot(const char *text, size_t length, uint32_t hash) {
-    const size_t mask = link_slots.size() - 1;
+size_t cc_slot(const LinkTargets &t, const char *text, size_t length, uint32_t hash) {
+    const size_t mask = t.slots.size() - 1;
     for (size_t s = hash & mask;; s = (s + 1) & mask) {
-        const LinkSlot &slot = link_slots[s];
+        const LinkSlot &slot = t.slots[s];
         if (slot.card < 0) return s;
-        if (slot.hash == hash && link_name_len[slot.card] == length &&
-            cc_same(link_name_of[slot.card], text, length))
+        if (slot.hash == hash && t.name_length[slot.card] == length && cc_same(t.name_of[slot.card], text, length))
             return s;
     }
 }
 
-// The record being built: its first record_size bytes, never more than
-// CARD_RECORD_MAX. The lines are coded straight into it.
-std::vector<uint8_t> card_record;
-size_t record_size = 0;
-std::string compiled_line;
 const std::string shift_spaces(256, ' ');
-int last_record_length = 0;
 
 // Codes `shift` spaces and the compiled line as one bit string to `to`, at
 // most `room` bytes of it; returns the string's full byte length, which is
@@ -83,43 +60,45 @@ uint32_t cc_code_to(uint8_t *to, uint32_t room, int shift, const char *line, siz
 }
 
 // Codes a line at the end of the record, given `room` bytes there.
-uint32_t cc_code_line(int shift, const char *line, size_t length, uint32_t room) {
-    return cc_code_to(card_record.data() + record_size, room, shift, line, length);
+uint32_t cc_code_line(CardBuilder &b, int shift, const char *line, size_t length, uint32_t room) {
+    return cc_code_to(b.record.data() + b.record_size, room, shift, line, length);
 }
 
 }  // namespace
 
-void bind_link_targets(const char *const *names, int count) {
+// A name is entered only when no equal one is there, so the first card of
+// equal names keeps its number, as a walk in card order would find it.
+void bind_link_targets(LinkTargets &t, const char *const *names, int count) {
     count = std::max(count, 0);
-    link_name_of.assign(static_cast<size_t>(count), "");
-    link_name_len.assign(static_cast<size_t>(count), 0);
+    t.name_of.assign(static_cast<size_t>(count), "");
+    t.name_length.assign(static_cast<size_t>(count), 0);
     size_t slots = 16;
     while (slots < 2 * static_cast<size_t>(count)) slots *= 2;
-    link_slots.assign(slots, LinkSlot{0, -1});
+    t.slots.assign(slots, LinkSlot{0, -1});
     for (int i = 0; i < count; ++i) {
         const char *name = names[i] ? names[i] : "";
-        link_name_of[i] = name;
-        link_name_len[i] = std::char_traits<char>::length(name);
-        const uint32_t hash = cc_hash(name, link_name_len[i]);
-        size_t s = cc_slot(name, link_name_len[i], hash);
-        if (link_slots[s].card < 0) link_slots[s] = LinkSlot{hash, i};
+        t.name_of[i] = name;
+        t.name_length[i] = std::char_traits<char>::length(name);
+        const uint32_t hash = cc_hash(name, t.name_length[i]);
+        size_t s = cc_slot(t, name, t.name_length[i], hash);
+        if (t.slots[s].card < 0) t.slots[s] = LinkSlot{hash, i};
     }
-    reserved_links[0].code = static_cast<int16_t>(count - 1);
+    t.reserved_links[0].code = static_cast<int16_t>(count - 1);
 }
 
-int resolve_link_target(const char *target, size_t length) {
-    if (!link_slots.empty()) {
-        int card = link_slots[cc_slot(target, length, cc_hash(target, length))].card;
+int resolve_link_target(const LinkTargets &t, const char *target, size_t length) {
+    if (!t.slots.empty()) {
+        int card = t.slots[cc_slot(t, target, length, cc_hash(target, length))].card;
         if (card >= 0) return card;
     }
     if (length >= 5) {
-        for (const ReservedLink &r : reserved_links)
+        for (const ReservedLink &r : t.reserved_links)
             if (cc_same(target, r.name, 5)) return r.code;
     }
     return LINK_UNKNOWN;
 }
 
-int compile_links(const char *line, std::string &out) {
+int compile_links(LinkTargets &targets, Diagnostics &diag, const char *line, std::string &out) {
     out.clear();
     const size_t length = std::char_traits<char>::length(line);
     for (size_t i = 0; i < length;) {
@@ -141,9 +120,9 @@ int compile_links(const char *line, std::string &out) {
             target = text;
             target_len = text_len;
         }
-        int code = resolve_link_target(target, target_len);
+        int code = resolve_link_target(targets, target, target_len);
         if (code == LINK_UNKNOWN) {
-            report_warning("Unknown link '%s', '$HOME' substituted ...\n", std::string(target, target_len).c_str());
+            report_warning(diag, "Unknown link '%s', '$HOME' substituted ...\n", std::string(target, target_len).c_str());
             code = 0;
         }
         out.push_back(LINK_START);
@@ -154,7 +133,7 @@ int compile_links(const char *line, std::string &out) {
             // The first five characters name the link, the sixth separates.
             size_t data_len = target_len - 6;
             if (data_len > LINK_FILE_DATA_MAX) {
-                report_warning("File data '%s' too large, truncated to 80 bytes\n",
+                report_warning(diag, "File data '%s' too large, truncated to 80 bytes\n",
                                std::string(target + 6, data_len).c_str());
                 data_len = LINK_FILE_DATA_MAX;
             }
@@ -163,29 +142,29 @@ int compile_links(const char *line, std::string &out) {
         out.push_back(static_cast<char>(LINK_TEXT_COMPILED));
         out.append(text, text_len);
         out.push_back(LINK_END);
-        ++link_count;
+        ++targets.link_count;
         i = static_cast<size_t>(text_end - line) + 1;
     }
     return static_cast<int>(out.size());
 }
 
-int add_card_record(const uint8_t *record, size_t length) {
-    total_card_bytes += static_cast<uint32_t>(length);
-    int32_t pos = store_add(deck_store, record, static_cast<uint32_t>(length));
+int add_card_record(DeckBuild &deck, Diagnostics &diag, const uint8_t *record, size_t length) {
+    deck.total_card_bytes += static_cast<uint32_t>(length);
+    int32_t pos = store_add(deck.store, record, static_cast<uint32_t>(length));
     if (pos < 0) {
-        report_error("%s; when adding card\n", rc_text(static_cast<int>(pos)));
+        report_error(diag, "%s; when adding card\n", rc_text(static_cast<int>(pos)));
         return static_cast<int>(pos);
     }
-    int32_t r = index_add(card_index, static_cast<uint32_t>(pos));
+    int32_t r = index_add(deck.card_index, static_cast<uint32_t>(pos));
     if (r < 0) {
         // A leaf page that could not be written would leave its cards out of
         // the deck's index.
-        report_error("%s; when writing card index\n", rc_text(static_cast<int>(r)));
+        report_error(diag, "%s; when writing card index\n", rc_text(static_cast<int>(r)));
         return static_cast<int>(r);
     }
     if (r > 0) {
-        deck_store.header.index_root = static_cast<uint32_t>(r);
-        report_error("Card index full (4096 cards)\n");
+        deck.store.header.index_root = static_cast<uint32_t>(r);
+        report_error(diag, "Card index full (4096 cards)\n");
     }
     return 0;
 }
@@ -194,6 +173,7 @@ namespace {
 
 // State of the card being compiled.
 struct CardRun {
+    Compilation &c;
     const char *name;
     int width;         // W: widest plain line
     int lines;         // N: lines to store
@@ -206,34 +186,36 @@ struct CardRun {
 // Compiles, codes and appends one text line with the given shift.
 // No line after the first `stored` ones goes into the record.
 void cc_too_big(CardRun &run, int stored) {
-    report_warning("Card %s is too big. Only %d of %d lines stored.\n", run.name, stored, run.lines);
+    report_warning(run.c.diag, "Card %s is too big. Only %d of %d lines stored.\n", run.name, stored, run.lines);
     run.lines = stored;
 }
 
 // Codes a compiled line (its line feed included) with the given shift and
 // appends it to the record, or finds the card too big.
 void cc_store_compiled(CardRun &run, int shift, const char *line, size_t length) {
+    CardBuilder &b = run.c.builder;
     shift = std::clamp(shift, 0, 256);
-    const uint32_t room = static_cast<uint32_t>(CARD_RECORD_MAX - record_size);
-    uint32_t k = cc_code_line(shift, line, length, room);
+    const uint32_t room = static_cast<uint32_t>(CARD_RECORD_MAX - b.record_size);
+    uint32_t k = cc_code_line(b, shift, line, length, room);
     if (k > room) {
         cc_too_big(run, run.seen - 1);
         return;
     }
-    record_size += k;
+    b.record_size += k;
 }
 
 void cc_store_line(CardRun &run, int shift) {
     // A line without links compiles to itself; the line feed is part of it.
-    const char *line = converted_line;
-    size_t length = source_line_length() + 1;
-    if (source_line_may_hold_link_codes() && std::memchr(converted_line, LINK_START, length)) {
-        int n = compile_links(converted_line, compiled_line);
+    Compilation &c = run.c;
+    const char *line = c.reader.converted_line;
+    size_t length = source_line_length(c.reader) + 1;
+    if (source_line_may_hold_link_codes(c.reader) && std::memchr(line, LINK_START, length)) {
+        int n = compile_links(c.links, c.diag, line, c.builder.compiled_line);
         if (n < 0) {
-            report_error("Missing '!' on line %d, col %d\n", line_number, -n);
+            report_error(c.diag, "Missing '!' on line %d, col %d\n", c.reader.line_number, -n);
             return;
         }
-        line = compiled_line.data();
+        line = c.builder.compiled_line.data();
         length = static_cast<size_t>(n);
     }
     cc_store_compiled(run, shift, line, length);
@@ -254,39 +236,39 @@ void cc_plain_line(CardRun &run, int shift, const char *line, size_t length) {
 
 // Reads the card's lines up to the line that ends it.
 void cc_read_lines(CardRun &run) {
+    Compilation &c = run.c;
+    SourceReader &reader = c.reader;
+    char *const line = reader.converted_line;
     const int wide = std::max(run.width, run.center_width);
     const int plain_shift = run.center_width > run.width ? (run.center_width - run.width) / 2 : 0;
     int visible;
     for (;;) {
         // The common text lines are coded straight from the read buffer.
         size_t length;
-        while (const char *line = source_plain_line(length)) {
-            ++line_number;
-            cc_plain_line(run, plain_shift, line, length);
-        }
-        if ((visible = read_card_line(converted_line, READ_LIMIT)) < 0) break;
-        int code = classify_line(converted_line);
-        ++line_number;
+        while (const char *plain = source_plain_line(reader, length)) cc_plain_line(run, plain_shift, plain, length);
+        if ((visible = read_card_line(reader, line, READ_LIMIT)) < 0) break;
+        int code = classify_line(line, reader.command_char);
         if (code == CMD_CENTER_LINE) {
-            visible = read_card_line(converted_line, READ_LIMIT);
+            visible = read_card_line(reader, line, READ_LIMIT);
             if (visible < 0) return;
-            ++line_number;
-            if (classify_line(converted_line) & 0x80) continue;  // pass 1 has warned
+            if (classify_line(line, reader.command_char) & 0x80) continue;  // pass 1 has warned
             cc_text_line(run, (wide - visible) / 2);
         } else if (code == CMD_TEXT) {
             cc_text_line(run, plain_shift);
         } else if (code == CMD_DEFAULT_CARD_LINK) {
-            int r = parse_default_card_link(converted_line);
+            int r = parse_default_card_link(c.diag, line);
             if (r >= 0) {
                 run.default_link = r;
                 run.default_given = true;
             }
         } else {
-            if (code != CMD_END && !old_style) {
+            if (code != CMD_END && !c.options.old_style) {
                 if (code == CMD_UNKNOWN)
-                    report_warning("Unrecognized command on line %d, ending card prematurely.\n", line_number);
+                    report_warning(c.diag, "Unrecognized command on line %d, ending card prematurely.\n",
+                                   reader.line_number);
                 else
-                    report_warning("Command on line %d out of place, ending card prematurely.\n", line_number);
+                    report_warning(c.diag, "Command on line %d out of place, ending card prematurely.\n",
+                                   reader.line_number);
             }
             return;
         }
@@ -294,11 +276,11 @@ void cc_read_lines(CardRun &run) {
 }
 
 int cc_resolve_default(const CardRun &run, int links) {
-    int d = run.default_given ? run.default_link : default_global_link;
+    int d = run.default_given ? run.default_link : run.c.default_global_link;
     if (d == LAST_LINK) d = links > 0 ? links - 1 : 0;
     if (d < 0 || (links > 0 && d != 0 && d >= links)) {
-        report_warning("Default card link for card %s\nis out of range <%d - %d>: %d\n", run.name, 1, links,
-                       d + 1);
+        report_warning(run.c.diag, "Default card link for card %s\nis out of range <%d - %d>: %d\n", run.name, 1,
+                       links, d + 1);
         d = 0;
     }
     return d;
@@ -306,16 +288,18 @@ int cc_resolve_default(const CardRun &run, int links) {
 
 }  // namespace
 
-int compile_card(int card, const char *name, int width, int line_count, int center_width) {
+int compile_card(Compilation &c, int card, const char *name, int width, int line_count, int center_width) {
     (void)card;
-    record_size = 0;
-    last_record_length = 0;
-    if (source_at_end()) {
-        report_error("Unexpected end of file\n");
+    CardBuilder &b = c.builder;
+    DeckBuild &deck = c.deck;
+    b.record_size = 0;
+    b.last_record_length = 0;
+    if (source_at_end(c.reader)) {
+        report_error(c.diag, "Unexpected end of file\n");
         return -1;
     }
-    const uint32_t links_before = link_count;
-    CardRun run{name ? name : "", width, line_count, center_width};
+    const uint32_t links_before = c.links.link_count;
+    CardRun run{c, name ? name : "", width, line_count, center_width};
 
     // A name that leaves the header and itself no room in a record (tabs in a
     // link target make long names) is cut to what fits, and the card is too
@@ -324,29 +308,29 @@ int compile_card(int card, const char *name, int width, int line_count, int cent
     const size_t name_room = CARD_RECORD_MAX - CARD_HEADER_SIZE - 1;
     const bool name_too_long = name_length > name_room;
     if (name_too_long) name_length = name_room;
-    record_size = CARD_HEADER_SIZE + name_length + 1;
-    card_record.resize(CARD_RECORD_MAX);
-    std::fill(card_record.begin(), card_record.begin() + CARD_HEADER_SIZE, 0);
-    std::memcpy(card_record.data() + CARD_HEADER_SIZE, run.name, name_length);
-    card_record[CARD_HEADER_SIZE + name_length] = 0;
+    b.record_size = CARD_HEADER_SIZE + name_length + 1;
+    b.record.resize(CARD_RECORD_MAX);
+    std::fill(b.record.begin(), b.record.begin() + CARD_HEADER_SIZE, 0);
+    std::memcpy(b.record.data() + CARD_HEADER_SIZE, run.name, name_length);
+    b.record[CARD_HEADER_SIZE + name_length] = 0;
     if (name_too_long) cc_too_big(run, 0);
     cc_read_lines(run);
 
-    int links = static_cast<int>(link_count - links_before);
+    int links = static_cast<int>(c.links.link_count - links_before);
     int d = cc_resolve_default(run, links);
     int card_width = std::max(run.width, run.center_width);
     CardHeader header;
     header.default_link = static_cast<uint8_t>(d);
     header.width = static_cast<uint16_t>(card_width);
     header.line_count = static_cast<uint16_t>(run.lines);
-    deck_put_card_header(header, card_record.data());
+    deck_put_card_header(header, b.record.data());
 
-    last_record_length = static_cast<int>(record_size);
-    if (add_card_record(card_record.data(), record_size) < 0) return -1;
-    max_card_size = static_cast<uint16_t>(std::max<int>(max_card_size, last_record_length));
-    biggest_card_width = static_cast<uint16_t>(std::max<int>(biggest_card_width, card_width));
-    biggest_card_lines = static_cast<uint16_t>(std::max<int>(biggest_card_lines, run.lines));
+    b.last_record_length = static_cast<int>(b.record_size);
+    if (add_card_record(deck, c.diag, b.record.data(), b.record_size) < 0) return -1;
+    deck.max_card_size = static_cast<uint16_t>(std::max<int>(deck.max_card_size, b.last_record_length));
+    deck.biggest_card_width = static_cast<uint16_t>(std::max<int>(deck.biggest_card_width, card_width));
+    deck.biggest_card_lines = static_cast<uint16_t>(std::max<int>(deck.biggest_card_lines, run.lines));
     return 0;
 }
 
-int last_card_record_length() { return last_record_length; }
+int last_card_record_length(const CardBuilder &builder) { return builder.last_record_length; }

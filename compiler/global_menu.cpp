@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "compiler/card_compiler.h"
-#include "compiler/commands.h"
-#include "compiler/driver.h"
+#include "compiler/compilation.h"
+#include "compiler/source_reader.h"
 #include "decklib/deck_format.h"
 #include "decklib/deck_records.h"
-#include "compiler/source_reader.h"
 #include "decklib/huff.h"
 #include "decklib/result_code.h"
 #include "decklib/store.h"
@@ -24,20 +23,21 @@ const char BUILTIN_MENU_TEXT[] =
 namespace {
 
 // The menu text and its visible length, authored or read from the built-in line.
-std::string menu_take_text() {
-    if (menu_given) return std::string(menu_text ? menu_text : "\n");
-    link_marker = '!';
-    source_from_text(BUILTIN_MENU_TEXT);
-    int visible = read_card_line(converted_line, READ_LIMIT);
-    menu_length = visible > 0 ? visible : 0;
-    return std::string(converted_line);
+std::string menu_take_text(Compilation &c) {
+    if (c.deck.menu_given) return c.deck.menu_text;
+    c.reader.link_marker = '!';
+    source_from_text(c.reader, BUILTIN_MENU_TEXT);
+    int visible = read_card_line(c.reader, c.reader.converted_line, READ_LIMIT);
+    c.deck.menu_length = visible > 0 ? visible : 0;
+    return std::string(c.reader.converted_line);
 }
 
 // Cuts a menu longer than 78 visible characters: the excess bytes go from the
 // end of the text, just before its line feed.
-void menu_limit(std::string &text) {
+void menu_limit(Compilation &c, std::string &text) {
+    int &menu_length = c.deck.menu_length;
     if (menu_length <= MENU_LENGTH_MAX) return;
-    report_warning("Menu too long -- truncated from %u to %u bytes\n", static_cast<unsigned>(menu_length),
+    report_warning(c.diag, "Menu too long -- truncated from %u to %u bytes\n", static_cast<unsigned>(menu_length),
                    static_cast<unsigned>(MENU_LENGTH_MAX));
     size_t body = (!text.empty() && text.back() == '\n') ? text.size() - 1 : text.size();
     size_t cut = std::min<size_t>(static_cast<size_t>(menu_length - MENU_LENGTH_MAX), body);
@@ -45,14 +45,14 @@ void menu_limit(std::string &text) {
     menu_length = MENU_LENGTH_MAX;
 }
 
-void menu_set_bounds() {
-    max_width = 78;
-    max_height = menu_length > 0 ? 21 : 23;
-    deck_header.min_width = static_cast<int16_t>(std::max<int>(menu_length, 7));
+void menu_set_bounds(DeckBuild &deck) {
+    deck.max_width = 78;
+    deck.max_height = deck.menu_length > 0 ? 21 : 23;
+    deck.header.min_width = static_cast<int16_t>(std::max<int>(deck.menu_length, 7));
 }
 
 // Builds the menu record from the compiled line; false when it cannot be stored.
-bool menu_build_record(const std::string &compiled, std::vector<uint8_t> &record) {
+bool menu_build_record(Diagnostics &diag, const std::string &compiled, std::vector<uint8_t> &record) {
     record.clear();
     if (compiled.size() <= 1) {
         record.push_back(0);
@@ -63,7 +63,7 @@ bool menu_build_record(const std::string &compiled, std::vector<uint8_t> &record
     uint8_t keys[MENU_LINKS_MAX];
     int n = menu_hot_keys(line, length, keys, MENU_LINKS_MAX);
     if (n > MENU_LINKS_MAX) {
-        report_error("Too many links in menu: %d, at most %d\n", n, MENU_LINKS_MAX);
+        report_error(diag, "Too many links in menu: %d, at most %d\n", n, MENU_LINKS_MAX);
         return false;
     }
     record.push_back(static_cast<uint8_t>(n));
@@ -96,23 +96,23 @@ int menu_hot_keys(const uint8_t *line, int length, uint8_t *keys, int keys_room)
     return links;
 }
 
-void compile_menu() {
-    const char saved_marker = link_marker;
-    std::string text = menu_take_text();
-    menu_limit(text);
-    menu_set_bounds();
+void compile_menu(Compilation &c) {
+    const char saved_marker = c.reader.link_marker;
+    std::string text = menu_take_text(c);
+    menu_limit(c, text);
+    menu_set_bounds(c.deck);
 
     std::string compiled;
-    int n = compile_links(text.c_str(), compiled);
+    int n = compile_links(c.links, c.diag, text.c_str(), compiled);
     std::vector<uint8_t> record;
     if (n < 0) {
-        report_error("Missing '!' in menu at col %d\n", -n + 5);
-    } else if (menu_build_record(compiled, record)) {
-        int32_t pos = store_add(deck_store, record.data(), static_cast<uint32_t>(record.size()));
+        report_error(c.diag, "Missing '!' in menu at col %d\n", -n + 5);
+    } else if (menu_build_record(c.diag, compiled, record)) {
+        int32_t pos = store_add(c.deck.store, record.data(), static_cast<uint32_t>(record.size()));
         if (pos < 0)
-            report_error("%s; when adding menu\n", rc_text(static_cast<int>(pos)));
+            report_error(c.diag, "%s; when adding menu\n", rc_text(static_cast<int>(pos)));
         else
-            deck_header.menu_pos = static_cast<uint32_t>(pos);
+            c.deck.header.menu_pos = static_cast<uint32_t>(pos);
     }
-    link_marker = saved_marker;
+    c.reader.link_marker = saved_marker;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct Compilation;
+
 // Built-in menu line, read with the link marker "!" (F0h labels the $LAST entry).
 extern const char BUILTIN_MENU_TEXT[];
 constexpr int MENU_LENGTH_MAX = 78;
@@ -18,7 +20,7 @@ uint8_t menu_hot_key(uint8_t c);
 // most `keys_room` of them). Returns the number of links.
 int menu_hot_keys(const uint8_t *line, int length, uint8_t *keys, int keys_room);
 
-// Compiles and stores the global menu after pass 1: sets menu_length, the size
-// bounds (max_width, max_height, min_width) and the deck header's menu_pos.
-// Reports its problems itself.
-void compile_menu();
+// Compiles and stores the global menu after pass 1: sets the deck's
+// menu_length, the size bounds (max_width, max_height, min_width) and the deck
+// header's menu_pos. Reports its problems itself.
+void compile_menu(Compilation &run);

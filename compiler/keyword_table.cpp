@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/driver.h"
+#include "compiler/diagnostics.h"
 #include "compiler/source_reader.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
@@ -15,26 +15,15 @@
 
 namespace {
 
-// In memory an entry's text offset is 32-bit, so the pool is not bound to the
-// 16-bit offsets of a page; a page's offsets are worked out when it is written.
-struct KeywordEntry {
-    uint32_t text_offset;
-    uint16_t card;
-    uint32_t child;
-};
-
-std::vector<KeywordEntry> keyword_entries;
-std::string keyword_pool;  // each text followed by its zero byte
-
 bool kw_blank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 unsigned char kw_fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
 
-const char *kw_text(const KeywordEntry &e) { return keyword_pool.data() + e.text_offset; }
+const char *kw_text(const std::string &pool, const KeywordEntry &e) { return pool.data() + e.text_offset; }
 
-int kw_compare(const KeywordEntry &a, const KeywordEntry &b) {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(kw_text(a));
-    const unsigned char *q = reinterpret_cast<const unsigned char *>(kw_text(b));
+int kw_compare(const std::string &pool, const KeywordEntry &a, const KeywordEntry &b) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(kw_text(pool, a));
+    const unsigned char *q = reinterpret_cast<const unsigned char *>(kw_text(pool, b));
     for (;; ++p, ++q) {
         unsigned char x = kw_fold(*p), y = kw_fold(*q);
         if (x != y) return x < y ? -1 : 1;
@@ -42,110 +31,113 @@ int kw_compare(const KeywordEntry &a, const KeywordEntry &b) {
     }
 }
 
-size_t kw_page_bytes(const KeywordEntry &e) {
-    return KEYWORD_ENTRY_SIZE + std::char_traits<char>::length(kw_text(e)) + 1;
+size_t kw_page_bytes(const std::string &pool, const KeywordEntry &e) {
+    return KEYWORD_ENTRY_SIZE + std::char_traits<char>::length(kw_text(pool, e)) + 1;
 }
 
 // Number of entries from `first` on that fit one page (0 when even the first
 // does not).
-size_t kw_fill(const std::vector<KeywordEntry> &list, size_t first) {
+size_t kw_fill(const std::string &pool, const std::vector<KeywordEntry> &list, size_t first) {
     size_t used = KEYWORD_COUNT_SIZE, taken = 0;
     for (size_t i = first; i < list.size(); ++i, ++taken) {
-        used += kw_page_bytes(list[i]);
+        used += kw_page_bytes(pool, list[i]);
         if (used > KEYWORD_PAGE_MAX) break;
     }
     return taken;
 }
 
 // Writes list[first, first + count) as one page; returns its position or a code.
-int32_t kw_write_page(const std::vector<KeywordEntry> &list, size_t first, size_t count) {
+int32_t kw_write_page(RecordStore &store, const std::string &pool, const std::vector<KeywordEntry> &list,
+                      size_t first, size_t count) {
     uint8_t page[KEYWORD_PAGE_MAX];
     put_u16(page, static_cast<uint16_t>(count));
     size_t text_at = deck_keyword_texts_at(count), offset = 0;
     for (size_t i = 0; i < count; ++i) {
         const KeywordEntry &e = list[first + i];
-        const char *text = kw_text(e);
+        const char *text = kw_text(pool, e);
         size_t len = std::char_traits<char>::length(text) + 1;
         deck_put_keyword_entry(KeywordPageEntry{static_cast<uint16_t>(offset), e.card, e.child},
                                page + deck_keyword_entry_at(i));
         std::copy(text, text + len, page + text_at + offset);
         offset += len;
     }
-    return store_add(deck_store, page, static_cast<uint32_t>(text_at + offset));
+    return store_add(store, page, static_cast<uint32_t>(text_at + offset));
 }
 
-void kw_report_duplicates() {
-    for (size_t i = 0; i < keyword_entries.size();) {
+void kw_report_duplicates(const KeywordTable &t, Diagnostics &diag) {
+    const std::vector<KeywordEntry> &entries = t.entries;
+    for (size_t i = 0; i < entries.size();) {
         size_t j = i + 1;
-        while (j < keyword_entries.size() && kw_compare(keyword_entries[i], keyword_entries[j]) == 0)
-            ++j;
-        if (j - i > 1) report_warning("Duplicate keyword: %s\n", kw_text(keyword_entries[i]));
+        while (j < entries.size() && kw_compare(t.pool, entries[i], entries[j]) == 0) ++j;
+        if (j - i > 1) report_warning(diag, "Duplicate keyword: %s\n", kw_text(t.pool, entries[i]));
         i = j;
     }
 }
 
 }  // namespace
 
-void keyword_reset() {
-    keyword_entries.clear();
-    keyword_pool.clear();
+void keyword_reset(KeywordTable &t) {
+    t.entries.clear();
+    t.pool.clear();
 }
 
-void add_keywords(const char *text, int card) {
+void add_keywords(KeywordTable &t, const char *text, int card) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     for (;;) {
         while (*p && kw_blank(*p)) ++p;
         if (!*p) return;
         const unsigned char *start = p;
         while (*p && !kw_blank(*p)) ++p;
-        KeywordEntry e{static_cast<uint32_t>(keyword_pool.size()), static_cast<uint16_t>(card), 0};
-        keyword_pool.append(reinterpret_cast<const char *>(start), p - start);
-        keyword_pool.push_back('\0');
-        keyword_entries.push_back(e);
-        ++keyword_count;
+        KeywordEntry e{static_cast<uint32_t>(t.pool.size()), static_cast<uint16_t>(card), 0};
+        t.pool.append(reinterpret_cast<const char *>(start), p - start);
+        t.pool.push_back('\0');
+        t.entries.push_back(e);
+        ++t.keyword_count;
     }
 }
 
-void collect_card_keywords(char *card_line, int card) {
+void collect_card_keywords(KeywordTable &t, char *card_line, int card) {
     char *end = card_line + std::char_traits<char>::length(card_line);
     if (end - card_line < 5) return;
     char *name = first_word(card_line + 1 + 4);  // after the command character and "card"
     if (!name || !*name) return;
     char *name_end = name + std::char_traits<char>::length(name);
-    if (name[0] == '@') add_keywords(name + 1, card);
+    if (name[0] == '@') add_keywords(t, name + 1, card);
     // first_word put a zero byte where the name ended; the keywords follow it.
-    if (name_end < end) add_keywords(name_end + 1, card);
+    if (name_end < end) add_keywords(t, name_end + 1, card);
 }
 
-int32_t write_keyword_table() {
-    if (keyword_entries.empty()) return 0;
-    std::stable_sort(keyword_entries.begin(), keyword_entries.end(),
-                     [](const KeywordEntry &a, const KeywordEntry &b) { return kw_compare(a, b) < 0; });
-    kw_report_duplicates();
+int32_t write_keyword_table(KeywordTable &t, RecordStore &store, Diagnostics &diag) {
+    std::vector<KeywordEntry> &entries = t.entries;
+    const std::string &pool = t.pool;
+    if (entries.empty()) return 0;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&pool](const KeywordEntry &a, const KeywordEntry &b) { return kw_compare(pool, a, b) < 0; });
+    kw_report_duplicates(t, diag);
 
-    const size_t n = keyword_entries.size();
-    size_t k = kw_fill(keyword_entries, 0);
+    const size_t n = entries.size();
+    size_t k = kw_fill(pool, entries, 0);
     if (k == 0) return RC_BOUNDS;
-    if (k == n) return kw_write_page(keyword_entries, 0, n);
+    if (k == n) return kw_write_page(store, pool, entries, 0, n);
 
     // Every page gives up its first entry as the root's separator for it; a
     // page left with nothing is not written and its one entry stays in the root
     // with child 0, as leaf entries have.
     std::vector<KeywordEntry> separators;
     for (size_t i = 0; i < n; i += k) {
-        k = kw_fill(keyword_entries, i);
+        k = kw_fill(pool, entries, i);
         if (k == 0) return RC_BOUNDS;
-        KeywordEntry sep = keyword_entries[i];
+        KeywordEntry sep = entries[i];
         sep.child = 0;
         if (k > 1) {
-            int32_t pos = kw_write_page(keyword_entries, i + 1, k - 1);
+            int32_t pos = kw_write_page(store, pool, entries, i + 1, k - 1);
             if (pos < 0) return pos;
             sep.child = static_cast<uint32_t>(pos);
         }
         separators.push_back(sep);
     }
-    if (kw_fill(separators, 0) != separators.size()) return RC_BOUNDS;  // a third level
-    return kw_write_page(separators, 0, separators.size());
+    if (kw_fill(pool, separators, 0) != separators.size()) return RC_BOUNDS;  // a third level
+    return kw_write_page(store, pool, separators, 0, separators.size());
 }
 
-uint32_t keyword_text_bytes() { return static_cast<uint32_t>(keyword_pool.size()); }
+uint32_t keyword_text_bytes(const KeywordTable &t) { return static_cast<uint32_t>(t.pool.size()); }

@@ -6,27 +6,48 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "decklib/deck_records.h"  // the keyword page and its limits
 
+struct Diagnostics;
+struct RecordStore;
+
+// In memory an entry's text offset is 32-bit, so the pool is not bound to the
+// 16-bit offsets of a page; a page's offsets are worked out when it is written.
+struct KeywordEntry {
+    uint32_t text_offset;
+    uint16_t card;
+    uint32_t child;
+};
+
+// The keywords of one compilation.
+struct KeywordTable {
+    std::vector<KeywordEntry> entries;
+    std::string pool;            // each text followed by its zero byte
+    uint32_t keyword_count = 0;  // keywords collected in pass 2
+};
+
 // Empties the collected keywords (start of pass 2).
-void keyword_reset();
+void keyword_reset(KeywordTable &table);
 
 // Splits `text` at white space and collects each word for card `card`;
 // keyword_count goes up by one per word.
-void add_keywords(const char *text, int card);
+void add_keywords(KeywordTable &table, const char *text, int card);
 
 // Collects the keywords of a card line (converted, command character first):
 // the name when it starts with "@", and every word after the name. The line is
 // changed in place (first_word ends the name with a zero byte).
-void collect_card_keywords(char *card_line, int card);
+void collect_card_keywords(KeywordTable &table, char *card_line, int card);
 
-// Sorts, reports duplicates and writes the pages. Returns the root page's
-// position, 0 when there is no keyword, or a negative result code: a failure of
-// the store, or RC_BOUNDS for a table that needs a third level or a keyword too
-// long for a page. The caller reports "Error building keyword table\n".
-int32_t write_keyword_table();
+// Sorts, reports duplicates and writes the pages into the store. Returns the
+// root page's position, 0 when there is no keyword, or a negative result code:
+// a failure of the store, or RC_BOUNDS for a table that needs a third level or
+// a keyword too long for a page. The caller reports "Error building keyword
+// table\n".
+int32_t write_keyword_table(KeywordTable &table, RecordStore &store, Diagnostics &diag);
 
 // Bytes of keyword text collected (each text with its zero byte), for the
 // statistics: keyword_count * 8 + this.
-uint32_t keyword_text_bytes();
+uint32_t keyword_text_bytes(const KeywordTable &table);

@@ -5,112 +5,77 @@
 #include "compiler/source_reader.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "compiler/driver.h"
+#include "compiler/diagnostics.h"
 #include "decklib/huff.h"
 #include "decklib/result_code.h"
 
-char converted_line[CONVERTED_LINE_ROOM];
-
 namespace {
 
-// The card file is read in blocks this large, so that a source of megabytes
-// takes few system calls.
-constexpr size_t FILE_BUFFER_SIZE = 256 * 1024;
 constexpr char CTRL_Z = 0x1A;
-
-// The current line source.
-struct LineSource {
-    int fd = -1;                  // card file, or -1 for a text in memory
-    const char *text = nullptr;   // text in memory, read position
-    bool at_end = false;
-    // The card file's read buffer: bytes [start, filled) not yet delivered.
-    // The scans for line ends read whole blocks of up to 64 bytes: the
-    // padding keeps the last block inside the buffer.
-    char buffer[FILE_BUFFER_SIZE + 64];
-    size_t start = 0;
-    size_t filled = 0;
-    bool file_done = false;       // the file has no more bytes (or a read failed)
-};
-
-LineSource source;
-bool report_truncation = false;
-bool count_characters = false;
-
-// The last converted line: its length before the line feed, and whether it
-// may hold link codes (false only when none of its bytes is 01h).
-size_t line_length = 0;
-bool line_link_codes = true;
-
-// The raw piece as read: in the file buffer or in the text, not copied.
-const char *raw_line = nullptr;
-// The line of the file buffer that source_plain_line found holding a tab, a
-// marker or a byte 00h to 03h: read_card_line takes the general way for it
-// at once. Only a hint: a line it names wrongly merely takes that way too.
-const char *special_line = nullptr;
-// Per output byte of the conversion: 1 when it is visible.
-uint8_t visible_flag[CONVERTED_LINE_ROOM];
+constexpr size_t RUN_PAIRS = 256 * 256;
 
 // Refills the file buffer with what follows the undelivered bytes.
-void source_fill() {
-    if (source.start > 0) {
-        std::memmove(source.buffer, source.buffer + source.start, source.filled - source.start);
-        source.filled -= source.start;
-        source.start = 0;
+void source_fill(SourceReader &r) {
+    if (r.start > 0) {
+        std::memmove(r.buffer, r.buffer + r.start, r.filled - r.start);
+        r.filled -= r.start;
+        r.start = 0;
     }
-    while (!source.file_done && source.filled < FILE_BUFFER_SIZE) {
-        ssize_t got = ::read(source.fd, source.buffer + source.filled, FILE_BUFFER_SIZE - source.filled);
+    while (!r.file_done && r.filled < SOURCE_BUFFER_SIZE) {
+        ssize_t got = ::read(r.fd, r.buffer + r.filled, SOURCE_BUFFER_SIZE - r.filled);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             // A failed read ends the source like the end of the file, but the
             // bytes after it are missing: an error, so no deck is kept.
-            if (got < 0) report_error("%s; when reading card file\n", rc_text(RC_IO));
-            source.file_done = true;
+            if (got < 0) report_error(*r.diag, "%s; when reading card file\n", rc_text(RC_IO));
+            r.file_done = true;
             break;
         }
-        source.filled += static_cast<size_t>(got);
+        r.filled += static_cast<size_t>(got);
         break;
     }
 }
 
 // Next piece of the card file: up to and including a line feed, at most
 // limit - 1 bytes. Returns its length; 0 when the file is exhausted.
-size_t piece_from_file(size_t room) {
+size_t piece_from_file(SourceReader &r, size_t room) {
     for (;;) {
-        size_t have = source.filled - source.start;
-        const char *from = source.buffer + source.start;
+        size_t have = r.filled - r.start;
+        const char *from = r.buffer + r.start;
         size_t look = have < room ? have : room;
         const void *lf = std::memchr(from, '\n', look);
-        if (lf || have >= room || source.file_done) {
+        if (lf || have >= room || r.file_done) {
             size_t n = lf ? static_cast<size_t>(static_cast<const char *>(lf) - from) + 1 : look;
-            raw_line = from;
-            source.start += n;
+            r.raw_line = from;
+            r.start += n;
             return n;
         }
-        source_fill();
+        source_fill(r);
     }
 }
 
 // Next line of the text in memory, up to and including its line feed; 0 when
 // no line feed is left.
-size_t piece_from_text(size_t room) {
-    const char *lf = std::strchr(source.text, '\n');
+size_t piece_from_text(SourceReader &r, size_t room) {
+    const char *lf = std::strchr(r.text, '\n');
     if (!lf) return 0;
-    size_t n = static_cast<size_t>(lf - source.text) + 1;
+    size_t n = static_cast<size_t>(lf - r.text) + 1;
     if (n > room) n = room;
-    raw_line = source.text;
-    source.text += n;
+    r.raw_line = r.text;
+    r.text += n;
     return n;
 }
 
 // Puts the end line (the command character and "end\n") into the buffer.
-int end_line(char *buffer) {
-    buffer[0] = command_char;
+int end_line(const SourceReader &r, char *buffer) {
+    buffer[0] = r.command_char;
     std::memcpy(buffer + 1, "end\n", 5);
     return 5;
 }
@@ -119,35 +84,33 @@ int end_line(char *buffer) {
 // slot in run_pairs, which halves the increments a run costs. A run of odd
 // length counts its last byte alone. source_count_characters(false) adds
 // both tables into the coder's counts.
-uint32_t run_pairs[256 * 256];
-uint32_t run_counts[256];
-
-void count_run(const uint8_t *bytes, size_t length) {
+void count_run(SourceReader &r, const uint8_t *bytes, size_t length) {
+    uint32_t *const pairs = r.run_pairs;
     size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         // Which byte of a pair lands in the slot's high half does not matter:
         // a pair counts for both of its bytes.
         uint64_t eight;
         std::memcpy(&eight, bytes + i, 8);
-        run_pairs[eight & 0xFFFF]++;
-        run_pairs[(eight >> 16) & 0xFFFF]++;
-        run_pairs[(eight >> 32) & 0xFFFF]++;
-        run_pairs[eight >> 48]++;
+        pairs[eight & 0xFFFF]++;
+        pairs[(eight >> 16) & 0xFFFF]++;
+        pairs[(eight >> 32) & 0xFFFF]++;
+        pairs[eight >> 48]++;
     }
-    for (; i + 2 <= length; i += 2) run_pairs[bytes[i + 1] << 8 | bytes[i]]++;
-    if (i < length) run_counts[bytes[i]]++;
+    for (; i + 2 <= length; i += 2) pairs[bytes[i + 1] << 8 | bytes[i]]++;
+    if (i < length) r.run_counts[bytes[i]]++;
 }
 
-void flush_run_counts() {
-    for (int pair = 0; pair < 256 * 256; pair++) {
-        if (run_pairs[pair] == 0) continue;
-        huff_weights[pair & 0xFF].count += run_pairs[pair];
-        huff_weights[pair >> 8].count += run_pairs[pair];
-        run_pairs[pair] = 0;
+void flush_run_counts(SourceReader &r) {
+    for (size_t pair = 0; pair < RUN_PAIRS; pair++) {
+        if (r.run_pairs[pair] == 0) continue;
+        huff_weights[pair & 0xFF].count += r.run_pairs[pair];
+        huff_weights[pair >> 8].count += r.run_pairs[pair];
+        r.run_pairs[pair] = 0;
     }
     for (int b = 0; b < 256; b++) {
-        huff_weights[b].count += run_counts[b];
-        run_counts[b] = 0;
+        huff_weights[b].count += r.run_counts[b];
+        r.run_counts[b] = 0;
     }
 }
 
@@ -155,7 +118,7 @@ void flush_run_counts() {
 // the link codes, which an author's byte must not pass for.
 bool is_low_byte(char c) { return static_cast<unsigned char>(c) <= 3; }
 
-bool is_special(char c) { return is_low_byte(c) || c == '\t' || c == link_marker; }
+bool is_special(char c, char marker) { return is_low_byte(c) || c == '\t' || c == marker; }
 
 #if defined(__SSE2__)
 // Lanes of x that hold 00h to 03h.
@@ -165,27 +128,27 @@ __m128i low_bytes(__m128i x) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_ep
 #if defined(__SSE2__)
 // Bytes that end a run of plain text: a tab, the link marker and the bytes
 // 00h to 03h; one bit for each of 16 bytes.
-unsigned special_bits(const char *p) {
+unsigned special_bits(const char *p, char marker) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     const __m128i hits = _mm_or_si128(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
-                                      _mm_cmpeq_epi8(x, _mm_set1_epi8(link_marker)));
+                                      _mm_cmpeq_epi8(x, _mm_set1_epi8(marker)));
     return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
 
 // Position of the first tab, link marker or byte 00h to 03h in text[0, length),
 // or length when there is none. The scan reads only inside the text: its last
 // block overlaps the one before.
-size_t find_special(const char *text, size_t length) {
+size_t find_special(const char *text, size_t length, char link_marker) {
     if (length < 16) {
         for (size_t i = 0; i < length; i++)
-            if (is_special(text[i])) return i;
+            if (is_special(text[i], link_marker)) return i;
         return length;
     }
     size_t i = 0;
     for (; i + 16 <= length; i += 16)
-        if (unsigned bits = special_bits(text + i)) return i + static_cast<unsigned>(__builtin_ctz(bits));
+        if (unsigned bits = special_bits(text + i, link_marker)) return i + static_cast<unsigned>(__builtin_ctz(bits));
     if (i < length) {
-        const unsigned bits = special_bits(text + length - 16) >> (16 - (length - i));
+        const unsigned bits = special_bits(text + length - 16, link_marker) >> (16 - (length - i));
         if (bits) return i + static_cast<unsigned>(__builtin_ctz(bits));
     }
     return length;
@@ -207,7 +170,7 @@ bool block_has_special(const char *p, ByteBlock marker) {
 
 // Position of the first tab, link marker or byte 00h to 03h in text[0, length),
 // or length when there is none.
-size_t find_special(const char *text, size_t length) {
+size_t find_special(const char *text, size_t length, char link_marker) {
     const ByteBlock marker = ByteBlock{} + static_cast<unsigned char>(link_marker);
     size_t i = 0;
     for (; i + BLOCK <= length; i += BLOCK)
@@ -216,7 +179,7 @@ size_t find_special(const char *text, size_t length) {
     if (i + BLOCK > length && length >= BLOCK && !block_has_special(text + length - BLOCK, marker))
         return length;
     for (; i < length; i++)
-        if (is_special(text[i])) return i;
+        if (is_special(text[i], link_marker)) return i;
     return length;
 }
 #endif
@@ -231,18 +194,19 @@ struct Conversion {
     bool all_visible = false;  // no link in the line: visible_flag is not kept
 };
 
-void put_byte(Conversion &cv, char *buffer, char c, bool visible) {
+void put_byte(SourceReader &r, Conversion &cv, char *buffer, char c, bool visible) {
     buffer[cv.out] = c;
-    visible_flag[cv.out] = visible;
+    r.visible_flag[cv.out] = visible;
     cv.out++;
     if (visible) cv.visible++;
 }
 
-void convert_tab(Conversion &cv, char *buffer) {
+void convert_tab(SourceReader &r, Conversion &cv, char *buffer) {
+    const long tab_size = r.tab_size;
     long spaces = tab_size > 0 ? tab_size - cv.column % tab_size : 1;
     bool in_target = cv.state == 1;
     std::memset(buffer + cv.out, ' ', static_cast<size_t>(spaces));
-    std::memset(visible_flag + cv.out, in_target ? 0 : 1, static_cast<size_t>(spaces));
+    std::memset(r.visible_flag + cv.out, in_target ? 0 : 1, static_cast<size_t>(spaces));
     cv.out += static_cast<size_t>(spaces);
     if (in_target) return;  // spaces of a target belong to it: invisible, not counted
     cv.visible += static_cast<size_t>(spaces);
@@ -250,26 +214,26 @@ void convert_tab(Conversion &cv, char *buffer) {
     if (cv.counting) huff_weights[' '].count += static_cast<uint32_t>(spaces);
 }
 
-void convert_marker(Conversion &cv, char *buffer) {
+void convert_marker(SourceReader &r, Conversion &cv, char *buffer) {
     cv.state++;
-    put_byte(cv, buffer, static_cast<char>(cv.state), false);
+    put_byte(r, cv, buffer, static_cast<char>(cv.state), false);
     if (cv.counting) huff_count(static_cast<uint8_t>(cv.state));
     if (cv.state == 3) cv.state = 0;
 }
 
 // The backslash in front of an escaped marker is taken back from the output,
 // the visible length and the column; it stays counted for the code.
-void take_back_backslash(Conversion &cv) {
+void take_back_backslash(const SourceReader &r, Conversion &cv) {
     cv.out--;
-    if (visible_flag[cv.out]) {
+    if (r.visible_flag[cv.out]) {
         cv.visible--;
         cv.column--;
     }
 }
 
-void convert_plain(Conversion &cv, char *buffer, char c) {
+void convert_plain(SourceReader &r, Conversion &cv, char *buffer, char c) {
     bool visible = cv.state != 1;
-    put_byte(cv, buffer, c, visible);
+    put_byte(r, cv, buffer, c, visible);
     if (!visible) return;
     cv.column++;
     if (cv.counting) huff_count(static_cast<uint8_t>(c));
@@ -277,15 +241,15 @@ void convert_plain(Conversion &cv, char *buffer, char c) {
 
 // Copies a run of plain bytes (no tab, no marker): visible unless it is in a
 // link target, and then counted and moving the column.
-void convert_run(Conversion &cv, char *buffer, const char *run, size_t length) {
+void convert_run(SourceReader &r, Conversion &cv, char *buffer, const char *run, size_t length) {
     const bool visible = cv.state != 1;
     std::memcpy(buffer + cv.out, run, length);
-    std::memset(visible_flag + cv.out, visible ? 1 : 0, length);
+    std::memset(r.visible_flag + cv.out, visible ? 1 : 0, length);
     cv.out += length;
     if (!visible) return;
     cv.visible += length;
     cv.column += static_cast<long>(length);
-    if (cv.counting) count_run(reinterpret_cast<const uint8_t *>(run), length);
+    if (cv.counting) count_run(r, reinterpret_cast<const uint8_t *>(run), length);
 }
 
 // A byte 01h to 03h of the source, as text: in a line that is coded (a text
@@ -295,27 +259,29 @@ char plain_of(const Conversion &cv, char c) { return cv.blank_codes && is_low_by
 // Walks the raw piece into the buffer: runs of plain bytes copied whole, the
 // tabs, markers and bytes 01h to 03h between them one at a time. The piece
 // holds no zero byte.
-Conversion convert_piece(char *buffer, size_t length, bool counting, bool blank_codes) {
+Conversion convert_piece(SourceReader &r, char *buffer, size_t length, bool counting, bool blank_codes) {
+    const char *const raw_line = r.raw_line;
+    const char link_marker = r.link_marker;
     Conversion cv;
     cv.counting = counting;
     cv.blank_codes = blank_codes;
     size_t i = 0;
     while (i < length) {
-        const size_t at = i + find_special(raw_line + i, length - i);
-        convert_run(cv, buffer, raw_line + i, at - i);
+        const size_t at = i + find_special(raw_line + i, length - i, link_marker);
+        convert_run(r, cv, buffer, raw_line + i, at - i);
         if (at == length) break;
         // A backslash written as text just before a marker escapes it.
         const bool after_backslash = at > i && raw_line[at - 1] == '\\';
         const char c = raw_line[at];
         if (c == '\t') {
-            convert_tab(cv, buffer);
+            convert_tab(r, cv, buffer);
         } else if (c != link_marker) {
-            convert_plain(cv, buffer, plain_of(cv, c));
+            convert_plain(r, cv, buffer, plain_of(cv, c));
         } else if (!after_backslash) {
-            convert_marker(cv, buffer);
+            convert_marker(r, cv, buffer);
         } else {
-            take_back_backslash(cv);
-            convert_plain(cv, buffer, plain_of(cv, c));
+            take_back_backslash(r, cv);
+            convert_plain(r, cv, buffer, plain_of(cv, c));
         }
         i = at + 1;
     }
@@ -324,10 +290,10 @@ Conversion convert_piece(char *buffer, size_t length, bool counting, bool blank_
 
 // A piece without tabs and link markers is copied as it is: every byte is
 // visible and counted.
-Conversion convert_plain_piece(char *buffer, size_t length, bool counting) {
-    std::memcpy(buffer, raw_line, length);
+Conversion convert_plain_piece(SourceReader &r, char *buffer, size_t length, bool counting) {
+    std::memcpy(buffer, r.raw_line, length);
     if (counting)
-        count_run(reinterpret_cast<const uint8_t *>(raw_line), length);
+        count_run(r, reinterpret_cast<const uint8_t *>(r.raw_line), length);
     Conversion cv;
     cv.out = cv.visible = length;
     cv.all_visible = true;
@@ -341,9 +307,10 @@ Conversion convert_plain_piece(char *buffer, size_t length, bool counting) {
 // flag per byte: it ends outside any link, so its trailing blanks are
 // visible ones. Returns false, having changed nothing, for any other piece.
 // Reads the piece in whole blocks of 16 bytes: only for the file buffer.
-bool convert_link_piece(char *buffer, size_t length, bool counting, Conversion &cv) {
+bool convert_link_piece(SourceReader &r, char *buffer, size_t length, bool counting, Conversion &cv) {
+    const char *const raw_line = r.raw_line;
     const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i marker = _mm_set1_epi8(link_marker);
+    const __m128i marker = _mm_set1_epi8(r.link_marker);
     const __m128i backslash = _mm_set1_epi8('\\');
     // Where the markers are; a line with more of them takes the general way.
     constexpr size_t MARKERS_MAX = 48;
@@ -375,7 +342,7 @@ bool convert_link_piece(char *buffer, size_t length, bool counting, Conversion &
         out += at - i;
         if (state != 1) {  // a target is neither seen nor counted
             visible += at - i;
-            if (counting) count_run(reinterpret_cast<const uint8_t *>(raw_line + i), at - i);
+            if (counting) count_run(r, reinterpret_cast<const uint8_t *>(raw_line + i), at - i);
         }
         if (!found) break;
         state++;
@@ -398,8 +365,9 @@ bool convert_link_piece(char *buffer, size_t length, bool counting, Conversion &
 
 // Ends the piece at a zero byte (as its text ends there); tells whether it
 // holds a tab, a link marker or a byte 01h to 03h.
-bool scan_piece(size_t &length) {
-    const size_t first = find_special(raw_line, length);
+bool scan_piece(const SourceReader &r, size_t &length) {
+    const char *const raw_line = r.raw_line;
+    const size_t first = find_special(raw_line, length, r.link_marker);
     if (first == length) return false;
     const void *zero = std::memchr(raw_line + first, '\0', length - first);
     if (zero) length = static_cast<size_t>(static_cast<const char *>(zero) - raw_line);
@@ -409,13 +377,13 @@ bool scan_piece(size_t &length) {
 // Command code of the raw piece, as classify_line gives it for the piece as a
 // string: only its first bytes can matter, as every command word is shorter
 // than the copy.
-int classify_piece(size_t length) {
-    if (length == 0 || raw_line[0] != command_char) return CMD_TEXT;
+int classify_piece(const SourceReader &r, size_t length) {
+    if (length == 0 || r.raw_line[0] != r.command_char) return CMD_TEXT;
     char head[32];
     const size_t n = length < sizeof head - 1 ? length : sizeof head - 1;
-    std::memcpy(head, raw_line, n);
+    std::memcpy(head, r.raw_line, n);
     head[n] = '\0';
-    return classify_line(head);
+    return classify_line(head, r.command_char);
 }
 
 
@@ -439,7 +407,8 @@ unsigned line_stops(const char *p, __m128i tab, __m128i marker, __m128i line_fee
 // for the line's.
 constexpr size_t NOT_PLAIN = ~size_t{0};
 
-inline __attribute__((always_inline)) size_t find_plain_line(const char *from, size_t look, size_t longest) {
+inline __attribute__((always_inline)) size_t find_plain_line(const char *from, size_t look, size_t longest,
+                                                             char link_marker) {
     const __m128i line_feed = _mm_set1_epi8('\n');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i marker = _mm_set1_epi8(link_marker);
@@ -460,22 +429,22 @@ inline __attribute__((always_inline)) size_t find_plain_line(const char *from, s
 #endif
 
 // Removes trailing white space (the line feed and a carriage return with it).
-void trim_output(Conversion &cv, const char *buffer) {
+void trim_output(const SourceReader &r, Conversion &cv, const char *buffer) {
     while (cv.out > 0 && is_blank(buffer[cv.out - 1])) {
         cv.out--;
-        if (cv.all_visible || visible_flag[cv.out]) cv.visible--;
+        if (cv.all_visible || r.visible_flag[cv.out]) cv.visible--;
     }
 }
 
 // Cuts the output just after its LINE_VISIBLE_MAX-th visible byte.
-void cut_output(Conversion &cv) {
+void cut_output(const SourceReader &r, Conversion &cv) {
     if (cv.all_visible) {
         cv.out = cv.visible = LINE_VISIBLE_MAX;
         return;
     }
     size_t seen = 0;
     for (size_t i = 0; i < cv.out; i++) {
-        seen += visible_flag[i];
+        seen += r.visible_flag[i];
         if (seen == LINE_VISIBLE_MAX) {
             cv.out = i + 1;
             break;
@@ -520,53 +489,66 @@ constexpr CommandWord COMMAND_WORDS[] = {
 
 }  // namespace
 
-void source_from_file(int fd) {
+SourceReader::~SourceReader() { std::free(run_pairs); }
+
+void source_from_file(SourceReader &r, int fd) {
     // The buffer starts empty: a descriptor number says nothing about which
     // file it holds, and the next file may well get the last one's number.
-    source.start = source.filled = 0;
-    source.file_done = false;
-    source.fd = fd;
-    source.text = nullptr;
-    source.at_end = false;
+    r.start = r.filled = 0;
+    r.file_done = false;
+    r.fd = fd;
+    r.text = nullptr;
+    r.at_end = false;
+    r.special_line = nullptr;
+    r.line_number = 0;
 }
 
-bool source_rewind() {
-    source.start = source.filled = 0;
-    source.file_done = false;
-    source.at_end = false;
-    return source.fd >= 0 && ::lseek(source.fd, 0, SEEK_SET) == 0;
+bool source_rewind(SourceReader &r) {
+    r.start = r.filled = 0;
+    r.file_done = false;
+    r.at_end = false;
+    r.special_line = nullptr;
+    r.line_number = 0;
+    return r.fd >= 0 && ::lseek(r.fd, 0, SEEK_SET) == 0;
 }
 
-void source_from_text(const char *text) {
-    source.fd = -1;
-    source.text = text;
-    source.at_end = false;
+void source_from_text(SourceReader &r, const char *text) {
+    r.fd = -1;
+    r.text = text;
+    r.at_end = false;
+    r.line_number = 0;
 }
 
-bool source_at_end() { return source.at_end; }
+bool source_at_end(const SourceReader &r) { return r.at_end; }
 
-void source_report_truncation(bool on) { report_truncation = on; }
-void source_count_characters(bool on) {
-    if (count_characters && !on) flush_run_counts();
-    count_characters = on;
+void source_report_truncation(SourceReader &r, bool on) { r.report_truncation = on; }
+
+void source_count_characters(SourceReader &r, bool on) {
+    if (on && !r.run_pairs) {
+        // Zeroed pages: only the pairs that occur are ever touched.
+        r.run_pairs = static_cast<uint32_t *>(std::calloc(RUN_PAIRS, sizeof(uint32_t)));
+        if (!r.run_pairs) std::abort();  // some hundred kilobytes, once a run
+    }
+    if (r.count_characters && !on) flush_run_counts(r);
+    r.count_characters = on;
 }
 
 namespace {
 
 // The end of every line, its trailing white space removed: the cut at
 // LINE_VISIBLE_MAX visible characters, the line feed and zero byte.
-int finish_line(Conversion &cv, char *buffer) {
+int finish_line(SourceReader &r, Conversion &cv, char *buffer) {
+    r.line_number++;
     if (cv.visible > LINE_VISIBLE_MAX) {
         size_t before = cv.visible;
-        cut_output(cv);
-        // Callers number the line after reading it, so this line is the next one.
-        if (report_truncation)
-            report_warning("line %d was truncated: %zu -> %d characters\n", line_number + 1,
-                           before, LINE_VISIBLE_MAX);
+        cut_output(r, cv);
+        if (r.report_truncation)
+            report_warning(*r.diag, "line %d was truncated: %zu -> %d characters\n", r.line_number, before,
+                           LINE_VISIBLE_MAX);
     }
     buffer[cv.out] = '\n';
     buffer[cv.out + 1] = '\0';
-    line_length = cv.out;
+    r.line_length = cv.out;
     return static_cast<int>(cv.visible);
 }
 
@@ -574,25 +556,26 @@ int finish_line(Conversion &cv, char *buffer) {
 // a line feed within the room and holds no tab, link marker or byte 00h to
 // 03h before it (see find_plain_line); -2 when the line is not one, which
 // then takes the general way.
-int read_plain_file_line(char *buffer, size_t room) {
+int read_plain_file_line(SourceReader &r, char *buffer, size_t room) {
 #if defined(__SSE2__)
-    const size_t have = source.filled - source.start;
-    const char *from = source.buffer + source.start;
-    const size_t length = find_plain_line(from, have < room ? have : room, room);
+    const size_t have = r.filled - r.start;
+    const char *from = r.buffer + r.start;
+    const size_t length = find_plain_line(from, have < room ? have : room, room, r.link_marker);
     if (length == 0 || length == NOT_PLAIN || from[0] == CTRL_Z) return -2;
-    source.start += length;
-    raw_line = from;
-    if (count_characters && !is_command(classify_piece(length)))
-        count_run(reinterpret_cast<const uint8_t *>(from), length);
+    r.start += length;
+    r.raw_line = from;
+    if (r.count_characters && !is_command(classify_piece(r, length)))
+        count_run(r, reinterpret_cast<const uint8_t *>(from), length);
     size_t kept = length;
     while (kept > 0 && is_blank(from[kept - 1])) kept--;
     std::memcpy(buffer, from, kept);
     Conversion cv;
     cv.out = cv.visible = kept;
     cv.all_visible = true;
-    line_link_codes = false;
-    return finish_line(cv, buffer);
+    r.line_link_codes = false;
+    return finish_line(r, cv, buffer);
 #else
+    (void)r;
     (void)buffer;
     (void)room;
     return -2;
@@ -601,72 +584,76 @@ int read_plain_file_line(char *buffer, size_t room) {
 
 }  // namespace
 
-int read_card_line(char *buffer, int limit) {
-    if (source.at_end) return -1;
+int read_card_line(SourceReader &r, char *buffer, int limit) {
+    if (r.at_end) return -1;
     size_t room = limit > 1 ? static_cast<size_t>(limit - 1) : 1;
     if (room > READ_LIMIT - 1) room = READ_LIMIT - 1;
-    if (source.fd >= 0 && source.buffer + source.start != special_line) {
-        int visible = read_plain_file_line(buffer, room);
+    if (r.fd >= 0 && r.buffer + r.start != r.special_line) {
+        int visible = read_plain_file_line(r, buffer, room);
         if (visible != -2) return visible;
     }
-    size_t length = source.fd >= 0 ? piece_from_file(room)
-                                   : source.text ? piece_from_text(room) : 0;
-    line_link_codes = true;
-    if (length == 0 || raw_line[0] == CTRL_Z) {
-        source.at_end = true;
-        line_length = 4;
-        return end_line(buffer);
+    size_t length = r.fd >= 0 ? piece_from_file(r, room) : r.text ? piece_from_text(r, room) : 0;
+    r.line_link_codes = true;
+    if (length == 0 || r.raw_line[0] == CTRL_Z) {
+        r.at_end = true;
+        r.line_length = 4;
+        r.line_number++;
+        return end_line(r, buffer);
     }
     Conversion cv;
 #if defined(__SSE2__)
     // A piece that convert_link_piece takes holds no zero byte, so nothing
     // of it is cut and its command code is the one it has.
-    if (source.fd >= 0 &&
-        convert_link_piece(buffer, length, count_characters && !is_command(classify_piece(length)), cv))
-        return finish_line(cv, buffer);
+    if (r.fd >= 0 &&
+        convert_link_piece(r, buffer, length, r.count_characters && !is_command(classify_piece(r, length)), cv))
+        return finish_line(r, cv, buffer);
 #endif
-    bool special = scan_piece(length);
-    const int code = classify_piece(length);
-    bool counting = count_characters && !is_command(code);
+    bool special = scan_piece(r, length);
+    const int code = classify_piece(r, length);
+    bool counting = r.count_characters && !is_command(code);
     // The lines whose text is coded: text lines and the menu line.
     bool blank_codes = code == CMD_TEXT || code == CMD_MENU;
-    cv = special ? convert_piece(buffer, length, counting, blank_codes) : convert_plain_piece(buffer, length, counting);
-    trim_output(cv, buffer);
-    return finish_line(cv, buffer);
+    cv = special ? convert_piece(r, buffer, length, counting, blank_codes)
+                 : convert_plain_piece(r, buffer, length, counting);
+    trim_output(r, cv, buffer);
+    return finish_line(r, cv, buffer);
 }
 
-const char *source_plain_line(size_t &length) {
+const char *source_plain_line(SourceReader &r, size_t &length) {
 #if defined(__SSE2__)
-    if (source.fd < 0 || source.at_end) return nullptr;
-    const size_t have = source.filled - source.start;
-    const char *from = source.buffer + source.start;
-    const size_t n = find_plain_line(from, have < READ_LIMIT - 1 ? have : READ_LIMIT - 1, LINE_VISIBLE_MAX);
+    if (r.fd < 0 || r.at_end) return nullptr;
+    const size_t have = r.filled - r.start;
+    const char *from = r.buffer + r.start;
+    const size_t n =
+        find_plain_line(from, have < READ_LIMIT - 1 ? have : READ_LIMIT - 1, LINE_VISIBLE_MAX, r.link_marker);
     // Not taken here: a line with trailing white space, one that starts with
     // the command character (its converted form starts with a line feed when
     // it is empty) or with Ctrl-Z.
     if (n == NOT_PLAIN) {
-        special_line = from;  // read_plain_file_line would refuse it too
+        r.special_line = from;  // read_plain_file_line would refuse it too
         return nullptr;
     }
     if (n == 0 || from[0] == CTRL_Z) return nullptr;
-    if ((n > 1 ? from[0] : '\n') == command_char || (n > 1 && is_blank(from[n - 2]))) return nullptr;
-    source.start += n;
-    if (count_characters) count_run(reinterpret_cast<const uint8_t *>(from), n);
-    line_length = n - 1;
-    line_link_codes = false;
+    if ((n > 1 ? from[0] : '\n') == r.command_char || (n > 1 && is_blank(from[n - 2]))) return nullptr;
+    r.start += n;
+    if (r.count_characters) count_run(r, reinterpret_cast<const uint8_t *>(from), n);
+    r.line_length = n - 1;
+    r.line_link_codes = false;
+    r.line_number++;
     length = n;
     return from;
 #else
+    (void)r;
     (void)length;
     return nullptr;
 #endif
 }
 
-size_t source_line_length() { return line_length; }
+size_t source_line_length(const SourceReader &r) { return r.line_length; }
 
-bool source_line_may_hold_link_codes() { return line_link_codes; }
+bool source_line_may_hold_link_codes(const SourceReader &r) { return r.line_link_codes; }
 
-int classify_line(const char *text) {
+int classify_line(const char *text, char command_char) {
     if (text[0] != command_char) return CMD_TEXT;
     const char *rest = text + 1;
     // Only words with the line's first letter can match: the others are

@@ -2,7 +2,7 @@
 // card file or from a text in memory (tabs expanded, link markers turned into
 // link codes, line end and trailing white space removed, cut at 256 visible
 // characters), counts characters for the Huffman model, and classifies lines.
-// Calls: the Huffman coder's counts, the diagnostics (through the driver).
+// Calls: the Huffman coder's counts, the compiler's diagnostics.
 #pragma once
 
 #include <cstddef>
@@ -42,35 +42,97 @@ constexpr int TAB_SIZE_MAX = 80;
 // spaces, plus the line feed and the terminating zero.
 constexpr size_t CONVERTED_LINE_ROOM = size_t(READ_LIMIT - 1) * TAB_SIZE_MAX + 2;
 
-// The converted line, shared by the commands, the card compiler and the menu:
-// it always ends with a line feed and a zero byte after read_card_line.
-extern char converted_line[CONVERTED_LINE_ROOM];
+struct Diagnostics;
 
-// Line sources. Each choice clears the end flag.
+// The card file is read in blocks this large, so that a source of megabytes
+// takes few system calls.
+constexpr size_t SOURCE_BUFFER_SIZE = 256 * 1024;
+
+// The source reader of one compilation: its settings, the line count, the
+// current line source and the converted line. It holds its buffers (some
+// hundred kilobytes): its owner keeps it on the heap.
+struct SourceReader {
+    SourceReader() {}  // the buffers are left as they are: each is written before it is read
+
+    // Settings, as the options give them at the start of each pass; the
+    // command character and link marker commands change the last two.
+    int tab_size = 8;
+    char command_char = '#';
+    char link_marker = '!';
+    // Lines delivered from the current source: the number of the line in
+    // hand, 1-based. Every choice of a source starts it at 0.
+    int32_t line_number = 0;
+    // Where the reader reports a cut line or a failed read.
+    Diagnostics *diag = nullptr;
+
+    // The converted line, shared by the commands, the card compiler and the
+    // menu: it always ends with a line feed and a zero byte after read_card_line.
+    char converted_line[CONVERTED_LINE_ROOM];
+
+    // ---- Internal to the reader.
+    bool report_truncation = false;
+    bool count_characters = false;
+    // The current line source: the card file, or a text in memory.
+    int fd = -1;
+    const char *text = nullptr;  // text in memory, read position
+    bool at_end = false;
+    // The card file's read buffer: bytes [start, filled) not yet delivered.
+    // The scans for line ends read whole blocks of up to 64 bytes: the
+    // padding keeps the last block inside the buffer.
+    char buffer[SOURCE_BUFFER_SIZE + 64];
+    size_t start = 0;
+    size_t filled = 0;
+    bool file_done = false;  // the file has no more bytes (or a read failed)
+    // The last converted line: its length before the line feed, and whether
+    // it may hold link codes (false only when none of its bytes is 01h).
+    size_t line_length = 0;
+    bool line_link_codes = true;
+    // The raw piece as read: in the file buffer or in the text, not copied.
+    const char *raw_line = nullptr;
+    // The line of the file buffer that source_plain_line found holding a
+    // tab, a marker or a byte 00h to 03h: read_card_line takes the general
+    // way for it at once. Only a hint: a line it names wrongly merely takes
+    // that way too.
+    const char *special_line = nullptr;
+    // Per output byte of the conversion: 1 when it is visible.
+    uint8_t visible_flag[CONVERTED_LINE_ROOM];
+    // Character counts of runs, two bytes at a time (see count_run): the
+    // 256 x 256 pairs, allocated zeroed when counting first starts, and the
+    // single bytes.
+    uint32_t *run_pairs = nullptr;
+    uint32_t run_counts[256] = {};
+
+    ~SourceReader();
+    SourceReader(const SourceReader &) = delete;
+    SourceReader &operator=(const SourceReader &) = delete;
+};
+
+// Line sources. Each choice clears the end flag and starts the line count at 0.
 // The card file: an open descriptor read through a large buffer from its
 // current offset; the buffer starts empty at every choice.
-void source_from_file(int fd);
+void source_from_file(SourceReader &reader, int fd);
 // Rewinds the card file that is the current source (start of pass 2); false
 // when it cannot seek.
-bool source_rewind();
+bool source_rewind(SourceReader &reader);
 // A text in memory (the built-in menu), delivered line by line up to and
 // including each line feed; a rest without a line feed is never delivered.
-void source_from_text(const char *text);
+void source_from_text(SourceReader &reader, const char *text);
 // True once the source is exhausted (the end line has been delivered).
-bool source_at_end();
+bool source_at_end(const SourceReader &reader);
 
 // Truncation reports ("line %d was truncated: ...") are given only while on
 // (pass 2), so that each long line is reported once.
-void source_report_truncation(bool on);
+void source_report_truncation(SourceReader &reader, bool on);
 // Character counting for the Huffman model (pass 1 only); the counts are in
 // the coder's table once counting is turned off.
-void source_count_characters(bool on);
+void source_count_characters(SourceReader &reader, bool on);
 
 // Reads and converts the next line into `buffer` (at least CONVERTED_LINE_ROOM
-// bytes; normally converted_line). Returns its visible length 0..256; 5 for the
-// end line (command_char + "end\n") that follows the last line or a line that
-// starts with Ctrl-Z; -1 once the source is exhausted (buffer untouched).
-int read_card_line(char *buffer, int limit = READ_LIMIT);
+// bytes; normally the reader's converted_line) and counts it. Returns its
+// visible length 0..256; 5 for the end line (command_char + "end\n") that
+// follows the last line or a line that starts with Ctrl-Z; -1 once the source
+// is exhausted (buffer untouched, nothing counted).
+int read_card_line(SourceReader &reader, char *buffer, int limit = READ_LIMIT);
 
 // The common line of a card file, taken straight from the read buffer: a text
 // line that read_card_line would deliver unchanged (no tab, link marker, byte
@@ -79,15 +141,15 @@ int read_card_line(char *buffer, int limit = READ_LIMIT);
 // the line with its line feed (`length` bytes, valid until the next read), or
 // null without reading anything when the next line is not one; read_card_line
 // then takes it.
-const char *source_plain_line(size_t &length);
+const char *source_plain_line(SourceReader &reader, size_t &length);
 
 // The line read_card_line wrote last: its length before the line feed, and
 // whether it may hold link codes (false when it holds no 01h byte).
-size_t source_line_length();
-bool source_line_may_hold_link_codes();
+size_t source_line_length(const SourceReader &reader);
+bool source_line_may_hold_link_codes(const SourceReader &reader);
 
-// Command code of a line, raw or converted.
-int classify_line(const char *text);
+// Command code of a line, raw or converted, under the command character.
+int classify_line(const char *text, char command_char);
 
 // Blanks are the white-space set: space, tab, LF, VT, FF, CR.
 constexpr bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

@@ -3,8 +3,8 @@
 // Input: the first byte chooses the options, the rest is the card file.
 //   bit 0 -os, bit 1 -st, bits 2-4 the tab size (8 0 1 2 3 4 7 80),
 //   bit 5 "-cc @", bit 6 "-lm ^".
-// Each input is compiled in a private directory (under $TMPDIR), and the run
-// must leave: exit status 0 or 2; a deck exactly when the status is 0 and
+// Each input is compiled from a card file in a private directory (under
+// $TMPDIR), the deck going to that directory, and the run must leave: exit status 0 or 2; a deck exactly when the status is 0 and
 // nothing else beside the card file; standard output made of labelled messages
 // whose numbers agree with the printed totals, ending "Compilation complete"
 // exactly on success; and a deck whose header, menu, every card line and
@@ -37,7 +37,7 @@
 namespace {
 
 std::string base_dir;   // private directory of this fuzzing process
-std::string run_dir;    // the compile's current directory
+std::string run_dir;    // the card file's directory and the compile's output directory
 std::string out_path;   // standard output of one compile
 
 [[noreturn]] void fault(const char *what, const std::string &detail = "") {
@@ -100,14 +100,10 @@ int run_mkdeck(std::vector<std::string> args, std::string &out) {
     if (saved < 0 || fd < 0) fault("cannot capture standard output");
     ::dup2(fd, STDOUT_FILENO);
     ::close(fd);
-    // The compile runs in the private directory; the fuzzer's own files are
-    // named relative to the directory it was started in.
-    int start_dir = ::open(".", O_RDONLY | O_DIRECTORY);
-    if (start_dir < 0 || ::chdir(run_dir.c_str()) != 0) fault("cannot enter the run directory");
-    int status = mkdeck_main(static_cast<int>(argv.size()) - 1, argv.data());
+    CompileOptions defaults;
+    defaults.output_dir = run_dir;
+    int status = mkdeck_main(static_cast<int>(argv.size()) - 1, argv.data(), defaults);
     std::fflush(stdout);
-    if (::fchdir(start_dir) != 0) fault("cannot go back to the start directory");
-    ::close(start_dir);
     ::dup2(saved, STDOUT_FILENO);
     ::close(saved);
     out = read_file(out_path);
@@ -264,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     args.push_back(tab_sizes[(options >> 2) & 7]);
     if (options & 0x20) args.insert(args.end(), {"-cc", "@"});
     if (options & 0x40) args.insert(args.end(), {"-lm", "^"});
-    args.push_back("card");
+    args.push_back(run_dir + "/card");
 
     clear_dir(run_dir);
     write_file(run_dir + "/card.txt", data + 1, size - 1);

@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "compiler/commands.h"
-#include "compiler/driver.h"
-#include "compiler/keyword_table.h"
+#include "compiler/compilation.h"
 #include "compiler/source_reader.h"
 #include "decklib/card_index.h"
 #include "decklib/deck_format.h"
@@ -42,34 +41,34 @@ struct Card {
     std::vector<std::string> lines;  // decoded, line feed included
 };
 
-// A deck store on a temporary file with a code of equal weights (8 bits a
-// byte), the compiler's state reset and the given card names bound.
+// A fresh compilation whose deck store is on a temporary file, with a code
+// of equal weights (8 bits a byte) and the given card names bound.
 class CardCompilerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        compiler_fixture::reset_compiler_state();
-        ASSERT_TRUE(compiler_fixture::open_scratch_deck_store("card_compiler_test_", path_));
-        index_init(card_index, deck_store);
+        ASSERT_TRUE(compiler_fixture::open_scratch_deck_store(run, "card_compiler_test_", path_));
         huff_reset();
         huff_build();
         bind({"intro", "Next", "intro", "index"});
     }
-    void TearDown() override { compiler_fixture::close_scratch_deck_store(path_); }
+    void TearDown() override { compiler_fixture::close_scratch_deck_store(run, path_); }
 
     void bind(std::vector<std::string> names) {
         names_ = std::move(names);
         name_ptrs_.clear();
         for (const std::string &n : names_) name_ptrs_.push_back(n.c_str());
-        bind_link_targets(name_ptrs_.data(), static_cast<int>(name_ptrs_.size()));
+        bind_link_targets(run.links, name_ptrs_.data(), static_cast<int>(name_ptrs_.size()));
     }
 
-    // Compiles `body` (the lines after a card line) as card 0 and returns
-    // what it printed; the record is decoded into `card`.
+    // Compiles `body` (the lines after a card line, which is line
+    // card_line_) as card 0 and returns what it printed; the record is
+    // decoded into `card`.
     std::string compile(const std::string &body, int w, int n, int c, Card &card, int expect = 0) {
         body_ = body;
-        source_from_text(body_.c_str());
+        source_from_text(run.reader, body_.c_str());
+        run.reader.line_number = card_line_;
         testing::internal::CaptureStdout();
-        int r = compile_card(0, "topic", w, n, c);
+        int r = compile_card(run, 0, "topic", w, n, c);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(r, expect);
         if (r == 0) card = decode(last_position());
@@ -78,17 +77,18 @@ protected:
 
     // The position the card compiler entered last, still in the open leaf page.
     uint32_t last_position() {
-        EXPECT_GT(card_index.leaf.entry_count, 0);
-        return card_index.leaf.entry_count ? card_index.leaf.entries[card_index.leaf.entry_count - 1] : 0;
+        const IndexPage &leaf = run.deck.card_index.leaf;
+        EXPECT_GT(leaf.entry_count, 0);
+        return leaf.entry_count ? leaf.entries[leaf.entry_count - 1] : 0;
     }
 
     Card decode(uint32_t position) {
         Bytes data;
-        EXPECT_EQ(store_read_record(deck_store, position, data), 0);
+        EXPECT_EQ(store_read_record(run.deck.store, position, data), 0);
         Card card;
         if (data.size() < 7) return card;
         EXPECT_LE(data.size(), size_t(CARD_RECORD_MAX));
-        EXPECT_EQ(int(data.size()), last_card_record_length());
+        EXPECT_EQ(int(data.size()), last_card_record_length(run.builder));
         card.default_link = data[0];
         card.reserved = data[1];
         card.width = get_u16(&data[2]);
@@ -97,8 +97,8 @@ protected:
         while (at < data.size() && data[at]) card.name.push_back(static_cast<char>(data[at++]));
         ++at;
         HuffTree tree;
-        EXPECT_EQ(huff_write_tree(deck_store.file, CODE_TREE_POS), 0);
-        EXPECT_EQ(huff_read_tree(deck_store.file, tree), 0);
+        EXPECT_EQ(huff_write_tree(run.deck.store.file, CODE_TREE_POS), 0);
+        EXPECT_EQ(huff_read_tree(run.deck.store.file, tree), 0);
         while (at < data.size()) {
             std::vector<uint8_t> line;
             size_t used = 0;
@@ -111,6 +111,9 @@ protected:
         return card;
     }
 
+    std::unique_ptr<Compilation> run_ = compiler_fixture::new_compilation();
+    Compilation &run = *run_;
+    int card_line_ = 0;
     std::string path_;
     std::string body_;
     std::vector<std::string> names_;
@@ -124,14 +127,14 @@ std::string link(int16_t target, const std::string &text, const std::string &dat
 
 TEST_F(CardCompilerTest, CompiledLineLayout) {
     std::string out;
-    uint32_t before = link_count;
-    int n = compile_links("See \x01intro\x02the introduction\x03 here.\n", out);
+    uint32_t before = run.links.link_count;
+    int n = compile_links(run.links, run.diag, "See \x01intro\x02the introduction\x03 here.\n", out);
     const char expected[] = "See \x01\x00\x00\x80the introduction\x03 here.\n";
     EXPECT_EQ(out, std::string(expected, sizeof expected - 1));
     EXPECT_EQ(n, int(out.size()));
-    EXPECT_EQ(link_count, before + 1);
+    EXPECT_EQ(run.links.link_count, before + 1);
     // A line without links is copied with its line feed.
-    EXPECT_EQ(compile_links("\n", out), 1);
+    EXPECT_EQ(compile_links(run.links, run.diag, "\n", out), 1);
     EXPECT_EQ(out, "\n");
 }
 
@@ -160,27 +163,27 @@ TEST_F(CardCompilerTest, LinkTargetsResolve) {
         {"\x01\x8e\x02?\x03\n", link(0, "?") + "\n", "WARNING: Unknown link '\x8e', '$HOME' substituted ...\n"},
     };
     bind({"intro", "Next", "Intro", "index", "\x84"});
-    reserved_links[0].code = 3;  // as if the deck had four cards
+    run.links.reserved_links[0].code = 3;  // as if the deck had four cards
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         std::string out;
-        int32_t warnings = warning_count;
+        int32_t warnings = run.diag.warning_count;
         testing::internal::CaptureStdout();
-        int n = compile_links(c.line, out);
+        int n = compile_links(run.links, run.diag, c.line, out);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
         EXPECT_EQ(out, c.compiled);
         EXPECT_EQ(n, int(c.compiled.size()));
-        EXPECT_EQ(warning_count - warnings, *c.message ? 1 : 0);
+        EXPECT_EQ(run.diag.warning_count - warnings, *c.message ? 1 : 0);
     }
 }
 
 TEST_F(CardCompilerTest, BindingLastFollowsTheCardCount) {
     bind({"a", "b", "c"});
-    EXPECT_EQ(resolve_link_target("$LAST", 5), 2);
-    EXPECT_EQ(resolve_link_target("B", 1), 1);
+    EXPECT_EQ(resolve_link_target(run.links, "$LAST", 5), 2);
+    EXPECT_EQ(resolve_link_target(run.links, "B", 1), 1);
     bind({});
-    EXPECT_EQ(resolve_link_target("$last", 5), -1);
-    EXPECT_EQ(resolve_link_target("b", 1), LINK_UNKNOWN);
+    EXPECT_EQ(resolve_link_target(run.links, "$last", 5), -1);
+    EXPECT_EQ(resolve_link_target(run.links, "b", 1), LINK_UNKNOWN);
 }
 
 TEST_F(CardCompilerTest, FileDataKeepsAtMost79Bytes) {
@@ -188,12 +191,12 @@ TEST_F(CardCompilerTest, FileDataKeepsAtMost79Bytes) {
     std::string line = "\x01$FILE " + data + "\x02" + "doc\x03\n";
     std::string out;
     testing::internal::CaptureStdout();
-    compile_links(line.c_str(), out);
+    compile_links(run.links, run.diag, line.c_str(), out);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "WARNING: File data '" + data + "' too large, truncated to 80 bytes\n");
     EXPECT_EQ(out, link(-9, "doc", std::string(79, 'f')) + "\n");
     // A $FILE target with nothing after the name carries no data.
-    compile_links("\x01$FILE\x02x\x03\n", out);
+    compile_links(run.links, run.diag, "\x01$FILE\x02x\x03\n", out);
     EXPECT_EQ(out, link(-9, "x") + "\n");
 }
 
@@ -201,7 +204,7 @@ TEST_F(CardCompilerTest, UnclosedLinkGivesTheLineLength) {
     const char *lines[] = {"ab\x01intro\n", "ab\x01intro\x02text\n", "\x01\x02\x03 \x01x\x02y\n"};
     for (const char *line : lines) {
         std::string out;
-        EXPECT_EQ(compile_links(line, out), -int(std::string(line).size())) << line;
+        EXPECT_EQ(compile_links(run.links, run.diag, line, out), -int(std::string(line).size())) << line;
     }
 }
 
@@ -218,8 +221,8 @@ TEST_F(CardCompilerTest, PlainLinesShiftUnderAWiderCentredLine) {
     EXPECT_EQ(card.lines[0], std::string(10, ' ') + plain + "\n");
     EXPECT_EQ(card.lines[1], std::string(20, ' ') + centred + "\n");
     EXPECT_EQ(card.lines[2], std::string(10, ' ') + "short\n");
-    EXPECT_EQ(biggest_card_width, 60);
-    EXPECT_EQ(biggest_card_lines, 3);
+    EXPECT_EQ(run.deck.biggest_card_width, 60);
+    EXPECT_EQ(run.deck.biggest_card_lines, 3);
 }
 
 TEST_F(CardCompilerTest, CentredLineUsesTheWiderMeasure) {
@@ -265,7 +268,7 @@ TEST_F(CardCompilerTest, DefaultLinkResolution) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body);
-        default_global_link = c.global;
+        run.default_global_link = c.global;
         Card card;
         EXPECT_EQ(compile(c.body, 20, 1, 0, card), c.message);
         EXPECT_EQ(card.default_link, c.stored);
@@ -287,22 +290,21 @@ TEST_F(CardCompilerTest, CommandsThatEndACard) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        old_style = c.old;
-        line_number = 1;
+        run.options.old_style = c.old;
+        card_line_ = 1;
         Card card;
         EXPECT_EQ(compile(std::string("text\n") + c.line + "\nafter\n", 10, 1, 0, card), c.message);
-        EXPECT_EQ(line_number, 3);
+        EXPECT_EQ(run.reader.line_number, 3);
         ASSERT_EQ(card.lines.size(), 1u);
         // The command stays the current line for the loop between cards.
-        EXPECT_EQ(std::string(converted_line), std::string(c.line) + "\n");
+        EXPECT_EQ(std::string(run.reader.converted_line), std::string(c.line) + "\n");
     }
 }
 
 TEST_F(CardCompilerTest, CommandAfterCenterLineIsSkipped) {
     Card card;
-    line_number = 0;
     EXPECT_EQ(compile("#center line\n#end\nkept\n#end\n", 4, 1, 0, card), "");
-    EXPECT_EQ(line_number, 4);
+    EXPECT_EQ(run.reader.line_number, 4);
     ASSERT_EQ(card.lines.size(), 1u);
     EXPECT_EQ(card.lines[0], "kept\n");
 }
@@ -317,10 +319,10 @@ TEST_F(CardCompilerTest, LinesBeyondThePass1CountAreDropped) {
 
 TEST_F(CardCompilerTest, UnclosedLinkIsAnErrorAndTheLineStaysCounted) {
     Card card;
-    line_number = 7;
+    card_line_ = 7;
     std::string out = compile("first\nbad !intro!text\nlast\n#end\n", 20, 3, 0, card);
     EXPECT_EQ(out, "ERROR: Missing '!' on line 9, col 16\n");
-    EXPECT_EQ(error_count, 1);
+    EXPECT_EQ(run.diag.error_count, 1);
     EXPECT_EQ(card.line_count, 3);
     ASSERT_EQ(card.lines.size(), 2u);
     EXPECT_EQ(card.lines[1], "last\n");
@@ -335,12 +337,12 @@ TEST_F(CardCompilerTest, RecordStopsAt4096Bytes) {
     Card card;
     std::string out = compile(body, 99, 50, 0, card);
     EXPECT_EQ(out, "WARNING: Card topic is too big. Only 40 of 50 lines stored.\n");
-    EXPECT_EQ(warning_count, 1);
+    EXPECT_EQ(run.diag.warning_count, 1);
     EXPECT_EQ(card.line_count, 40);
     EXPECT_EQ(card.lines.size(), 40u);
-    EXPECT_EQ(last_card_record_length(), 12 + 40 * 100);
-    EXPECT_EQ(max_card_size, 12 + 40 * 100);
-    EXPECT_EQ(total_card_bytes, uint32_t(12 + 40 * 100));
+    EXPECT_EQ(last_card_record_length(run.builder), 12 + 40 * 100);
+    EXPECT_EQ(run.deck.max_card_size, 12 + 40 * 100);
+    EXPECT_EQ(run.deck.total_card_bytes, uint32_t(12 + 40 * 100));
 }
 
 TEST_F(CardCompilerTest, RecordOfExactly4096BytesIsKept) {
@@ -351,25 +353,25 @@ TEST_F(CardCompilerTest, RecordOfExactly4096BytesIsKept) {
     Card card;
     EXPECT_EQ(compile(body, 99, 41, 0, card), "");
     EXPECT_EQ(card.line_count, 41);
-    EXPECT_EQ(last_card_record_length(), 4096);
+    EXPECT_EQ(last_card_record_length(run.builder), 4096);
 }
 
 TEST_F(CardCompilerTest, SourceEndedBeforeTheCard) {
-    source_from_text("");
-    ASSERT_EQ(read_card_line(converted_line), 5);  // the end line
-    ASSERT_TRUE(source_at_end());
+    source_from_text(run.reader, "");
+    ASSERT_EQ(read_card_line(run.reader, run.reader.converted_line), 5);  // the end line
+    ASSERT_TRUE(source_at_end(run.reader));
     testing::internal::CaptureStdout();
-    EXPECT_EQ(compile_card(0, "topic", 1, 1, 1), -1);
+    EXPECT_EQ(compile_card(run, 0, "topic", 1, 1, 1), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Unexpected end of file\n");
-    EXPECT_EQ(error_count, 1);
+    EXPECT_EQ(run.diag.error_count, 1);
 }
 
 TEST_F(CardCompilerTest, StoreRefusingTheRecordStopsThePass) {
-    uf_close(deck_store.file);
+    uf_close(run.deck.store.file);
     Card card;
     std::string out = compile("text\n#end\n", 4, 1, 0, card, -1);
     EXPECT_EQ(out, "ERROR: Trying to access unopend file; when adding card\n");
-    EXPECT_EQ(error_count, 1);
+    EXPECT_EQ(run.diag.error_count, 1);
 }
 
 TEST_F(CardCompilerTest, FullCardIndexIsReported) {
@@ -377,28 +379,28 @@ TEST_F(CardCompilerTest, FullCardIndexIsReported) {
     // the record is still stored, the error counted and the written top page
     // kept as the index root.
     const uint8_t record[8] = {0, 0, 1, 0, 1, 0, 'x', 0};
-    for (int i = 0; i < 4096; ++i) ASSERT_EQ(add_card_record(record, sizeof record), 0);
-    EXPECT_EQ(error_count, 0);
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(add_card_record(run.deck, run.diag, record, sizeof record), 0);
+    EXPECT_EQ(run.diag.error_count, 0);
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 70; ++i) ASSERT_EQ(add_card_record(record, sizeof record), 0);
+    for (int i = 0; i < 70; ++i) ASSERT_EQ(add_card_record(run.deck, run.diag, record, sizeof record), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Card index full (4096 cards)\n");
-    EXPECT_EQ(error_count, 1);
-    EXPECT_NE(deck_store.header.index_root, 0u);
+    EXPECT_EQ(run.diag.error_count, 1);
+    EXPECT_NE(run.deck.store.header.index_root, 0u);
 }
 
 TEST_F(CardCompilerTest, IndexPageThatCannotBeWrittenStopsThePass) {
     const uint8_t record[8] = {0, 0, 1, 0, 1, 0, 'x', 0};
-    for (int i = 0; i < 64; ++i) ASSERT_EQ(add_card_record(record, sizeof record), 0);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(add_card_record(run.deck, run.diag, record, sizeof record), 0);
     // The 65th card writes out the full leaf page; let that write fail.
     RecordStore closed;
     store_init(closed, DECK_DATA_START, 0);
-    card_index.leaf.store = &closed;
+    run.deck.card_index.leaf.store = &closed;
     testing::internal::CaptureStdout();
-    EXPECT_LT(add_card_record(record, sizeof record), 0);
+    EXPECT_LT(add_card_record(run.deck, run.diag, record, sizeof record), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "ERROR: Trying to access unopend file; when writing card index\n");
-    EXPECT_EQ(error_count, 1);
-    card_index.leaf.store = &deck_store;
+    EXPECT_EQ(run.diag.error_count, 1);
+    run.deck.card_index.leaf.store = &run.deck.store;
 }
 
 // The bundled user guide compiles without a warning into a deck whose cards

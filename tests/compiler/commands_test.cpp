@@ -5,22 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "compiler/driver.h"
+#include "compiler/compilation.h"
+#include "compiler/pass1.h"
 #include "compiler/source_reader.h"
 #include "decklib/deck_format.h"
 #include "decklib/result_code.h"
+#include "tests/compiler/compiler_fixture.h"
 #include "tests/support/test_files.h"
 
 namespace {
-
-// Pass 1's tables own heap copies of the names: each test frees them.
-struct CommandsPass1 : testing::Test {
-    void TearDown() override { commands_reset(); }
-};
 
 struct Measured {
     std::string name;
@@ -32,24 +30,30 @@ std::ostream &operator<<(std::ostream &os, const Measured &m) {
     return os << m.name << " " << m.width << "/" << m.lines << "/" << m.center;
 }
 
-// Runs pass 1 over a source; returns its standard output.
-std::string pass1(const std::string &source) {
-    driver_reset();
-    test_files::ScratchFile file("commands_test", source);
-    card_file = file.fd;
-    pass_number = 1;
-    testing::internal::CaptureStdout();
-    run_pass1();
-    std::string out = testing::internal::GetCapturedStdout();
-    card_file = -1;
-    return out;
-}
+// Each pass 1 runs in a compilation of its own, kept for the checks after it.
+struct CommandsPass1 : testing::Test {
+    // Runs pass 1 over a source; returns its standard output.
+    std::string pass1(const std::string &source) {
+        run = compiler_fixture::new_compilation();
+        test_files::ScratchFile file("commands_test", source);
+        run->card_file = file.fd;
+        run->pass_number = 1;
+        testing::internal::CaptureStdout();
+        run_pass1(*run);
+        std::string out = testing::internal::GetCapturedStdout();
+        run->card_file = -1;
+        return out;
+    }
+    std::vector<Measured> measured();
 
-std::vector<Measured> measured() {
+    std::unique_ptr<Compilation> run;
+};
+
+std::vector<Measured> CommandsPass1::measured() {
     std::vector<Measured> m;
-    for (int i = 0; i < card_total(); i++) {
-        Measured x{card_name(i), 0, 0, 0};
-        card_measurements(i, &x.width, &x.lines, &x.center);
+    for (int i = 0; i < card_total(run->cards); i++) {
+        Measured x{card_name(run->cards, i), 0, 0, 0};
+        card_measurements(run->cards, i, &x.width, &x.lines, &x.center);
         m.push_back(x);
     }
     return m;
@@ -88,11 +92,11 @@ TEST_F(CommandsPass1, MeasuresCards) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(pass1(c.source), c.out);
         EXPECT_EQ(measured(), c.cards);
-        EXPECT_EQ(card_measured_total(), c.measured);
+        EXPECT_EQ(card_measured_total(run->cards), c.measured);
     }
     // The ignored title command: no title was taken.
     pass1("#card a\n#center line\n#deck title T\nx\n#end\n");
-    EXPECT_FALSE(title_given);
+    EXPECT_FALSE(run->deck.title_given);
 }
 
 TEST_F(CommandsPass1, CardsBeyondTheLimitAreDroppedWithTheirLines) {
@@ -100,12 +104,12 @@ TEST_F(CommandsPass1, CardsBeyondTheLimitAreDroppedWithTheirLines) {
     for (int i = 0; i < CARD_LIMIT + 2; i++)
         source += "#card c" + std::to_string(i) + "\n" + std::string(i >= CARD_LIMIT ? 50 : 1, 'x') + "\n#end\n";
     EXPECT_EQ(pass1(source), "WARNING: Sorry, limited to 4096 cards per deck\n");
-    EXPECT_EQ(card_total(), CARD_LIMIT);
-    EXPECT_EQ(card_measured_total(), CARD_LIMIT);
+    EXPECT_EQ(card_total(run->cards), CARD_LIMIT);
+    EXPECT_EQ(card_measured_total(run->cards), CARD_LIMIT);
     int w, n, c;
-    card_measurements(CARD_LIMIT - 1, &w, &n, &c);
+    card_measurements(run->cards, CARD_LIMIT - 1, &w, &n, &c);
     EXPECT_EQ(w, 1);
-    EXPECT_EQ(warning_count, 1);
+    EXPECT_EQ(run->diag.warning_count, 1);
 }
 
 TEST_F(CommandsPass1, TitleMenuAndCharacterCommands) {
@@ -113,22 +117,22 @@ TEST_F(CommandsPass1, TitleMenuAndCharacterCommands) {
                             "#command character \"%\"\n%link marker x\n%link marker \"*\"\n%card a\n*t*x*\n%end\n");
     EXPECT_EQ(out, "WARNING: Extra menu command found on line 3.\nOnly the first one given will be used.\n"
                    "ERROR: Command syntax - %link marker x\n");
-    EXPECT_EQ(std::string(deck_header.deck_title), std::string(78, 't'));
-    EXPECT_TRUE(menu_given);
-    EXPECT_EQ(std::string(menu_text), "\x01" "a\x02" "b\x03 x\n");
-    EXPECT_EQ(menu_length, 3);
-    EXPECT_EQ(deck_header.menu_default_link, 0);
-    EXPECT_EQ(command_char, '%');
-    EXPECT_EQ(link_marker, '*');
-    EXPECT_EQ(error_count, 1);
-    EXPECT_EQ(card_total(), 1);
+    EXPECT_EQ(std::string(run->deck.header.deck_title), std::string(78, 't'));
+    EXPECT_TRUE(run->deck.menu_given);
+    EXPECT_EQ(run->deck.menu_text, "\x01" "a\x02" "b\x03 x\n");
+    EXPECT_EQ(run->deck.menu_length, 3);
+    EXPECT_EQ(run->deck.header.menu_default_link, 0);
+    EXPECT_EQ(run->reader.command_char, '%');
+    EXPECT_EQ(run->reader.link_marker, '*');
+    EXPECT_EQ(run->diag.error_count, 1);
+    EXPECT_EQ(card_total(run->cards), 1);
 }
 
 TEST_F(CommandsPass1, LinkMarkerCommandMayNameTheCurrentMarker) {
     // The quoted marker is read as a link code; the command still means the
     // marker, so links keep working after it.
     pass1("#link marker \"!\"\n#card a\n!a!bc!\n#end\n");
-    EXPECT_EQ(link_marker, '!');
+    EXPECT_EQ(run->reader.link_marker, '!');
     EXPECT_EQ(measured(), (std::vector<Measured>{{"a", 2, 1, 0}}));
 }
 
@@ -144,7 +148,7 @@ auto parse(Parser parser, const std::string &line, std::string *out) {
 }
 
 TEST(CommandParsers, DefaultLinks) {
-    driver_reset();
+    Diagnostics diag;
     struct Case {
         const char *line;
         int result;
@@ -161,7 +165,7 @@ TEST(CommandParsers, DefaultLinks) {
     };
     std::string out;
     for (const Case &c : card) {
-        EXPECT_EQ(parse(parse_default_card_link, c.line, &out), c.result) << c.line;
+        EXPECT_EQ(parse([&](char *l) { return parse_default_card_link(diag, l); }, c.line, &out), c.result) << c.line;
         EXPECT_EQ(out, c.out) << c.line;
     }
     const Case global[] = {
@@ -170,31 +174,39 @@ TEST(CommandParsers, DefaultLinks) {
         {"#default global card link 2", RC_SYNTAX, "ERROR: Command syntax -- #default global card link 2\n"},
     };
     for (const Case &c : global) {
-        EXPECT_EQ(parse(parse_default_global_link, c.line, &out), c.result) << c.line;
+        EXPECT_EQ(parse([&](char *l) { return parse_default_global_link(diag, l); }, c.line, &out), c.result)
+            << c.line;
         EXPECT_EQ(out, c.out) << c.line;
     }
 }
 
 TEST(CommandParsers, SizeAndLocationSaturateAndClamp) {
-    driver_reset();
+    DeckBuild deck;
+    Diagnostics diag;
+    auto size = [&](char *l) {
+        parse_size(deck, diag, l);
+        return 0;
+    };
+    auto location = [&](char *l) { return parse_location(deck, diag, l); };
     std::string out;
-    parse([](char *l) { parse_size(l); return 0; }, "#size 99999999999 -99999999999", &out);
+    parse(size, "#size 99999999999 -99999999999", &out);
     EXPECT_EQ(out, "WARNING: Width command out of range <7 - 78>: 2147483647\n"
                    "WARNING: Height command out of range <3 - 23>: -2147483648\n");
-    EXPECT_EQ(deck_header.win_width, 7);
-    EXPECT_EQ(deck_header.win_height, 3);
-    parse([](char *l) { parse_size(l); return 0; }, "#size 78 23", &out);
+    EXPECT_EQ(deck.header.win_width, 7);
+    EXPECT_EQ(deck.header.win_height, 3);
+    parse(size, "#size 78 23", &out);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(deck_header.win_width, 78);
-    EXPECT_EQ(deck_header.win_height, 23);
+    EXPECT_EQ(deck.header.win_width, 78);
+    EXPECT_EQ(deck.header.win_height, 23);
+    EXPECT_EQ(diag.warning_count, 2);
 
-    EXPECT_TRUE(parse(parse_location, "#location -1 24", &out));
+    EXPECT_TRUE(parse(location, "#location -1 24", &out));
     EXPECT_EQ(out, "");
-    EXPECT_FALSE(parse(parse_location, "#location 80 3", &out));
+    EXPECT_FALSE(parse(location, "#location 80 3", &out));
     EXPECT_EQ(out, "WARNING: X position command out of range <-1 - 79>: 80\n");
-    EXPECT_EQ(deck_header.win_x, -1);
-    EXPECT_EQ(deck_header.win_y, 3);
-    EXPECT_FALSE(parse(parse_location, "#location 5", &out));
+    EXPECT_EQ(deck.header.win_x, -1);
+    EXPECT_EQ(deck.header.win_y, 3);
+    EXPECT_FALSE(parse(location, "#location 5", &out));
     EXPECT_EQ(out, "ERROR: Command syntax - #location 5\n");
 }
 

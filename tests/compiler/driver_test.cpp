@@ -1,4 +1,6 @@
-// Driver in-process: the options as they set the compiler's settings.
+// Driver in-process: the options as the command line sets them, and runs of
+// mkdeck_main one after another in one process (each as a program run of its
+// own makes it).
 #include "compiler/driver.h"
 
 #include <gtest/gtest.h>
@@ -7,51 +9,124 @@
 #include <unistd.h>
 #include <vector>
 
+#include "compiler/options.h"
+#include "tests/support/test_files.h"
+
 namespace {
 
-// Runs mkdeck_main on arguments naming a card file that does not exist, so
-// that the run ends right after the options were read.
-int run_options(std::vector<std::string> args) {
-    args.insert(args.begin(), "mkdeck");
-    args.push_back("/nonexistent/card");
+std::vector<char *> argv_of(std::vector<std::string> &args) {
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    int status = mkdeck_main(static_cast<int>(argv.size()), argv.data());
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "ERROR: Unable to open file /nonexistent/card.txt\n");
-    return status;
+    return argv;
 }
 
-TEST(MkdeckDriver, OptionsSetTheSettings) {
+// Reads the options from arguments after the program name.
+bool read(std::vector<std::string> args, CompileOptions &options, std::string &card) {
+    args.insert(args.begin(), "mkdeck");
+    std::vector<char *> argv = argv_of(args);
+    return options_read(options, static_cast<int>(argv.size()), argv.data(), card);
+}
+
+TEST(MkdeckOptions, ArgumentsSetTheOptions) {
     struct TabCase {
         const char *value;
         int tab;
     };
-    for (const TabCase &c : {TabCase{"4", 4}, TabCase{"12abc", 12}, TabCase{"abc", 0},
-                             TabCase{"100", 80}, TabCase{"-3", 0}, TabCase{"99999999999999", 80},
-                             TabCase{"", 0}}) {
-        EXPECT_EQ(run_options({"-TS", c.value}), 1);
-        EXPECT_EQ(tab_size, c.tab) << c.value;
+    for (const TabCase &c : {TabCase{"4", 4}, TabCase{"12abc", 12}, TabCase{"abc", 0}, TabCase{"100", 80},
+                             TabCase{"-3", 0}, TabCase{"99999999999999", 80}, TabCase{"", 0}}) {
+        CompileOptions options;
+        std::string card;
+        EXPECT_TRUE(read({"-TS", c.value, "card"}, options, card));
+        EXPECT_EQ(options.tab_size, c.tab) << c.value;
+        EXPECT_EQ(card, "card");
     }
-    EXPECT_EQ(run_options({}), 1);
-    EXPECT_EQ(tab_size, 8);
-    EXPECT_TRUE(size_to_biggest);
-    EXPECT_FALSE(old_style);
-    EXPECT_FALSE(extra_stats);
+    CompileOptions options;
+    std::string card;
+    EXPECT_TRUE(read({"card"}, options, card));
+    EXPECT_EQ(options.tab_size, 8);
+    EXPECT_FALSE(options.old_style);
+    EXPECT_FALSE(options.extra_stats);
+    EXPECT_EQ(options.command_char, '#');
+    EXPECT_EQ(options.link_marker, '!');
 
-    EXPECT_EQ(run_options({"-Os", "-ST", "-cc", "%x", "-LM", "*"}), 1);
-    EXPECT_TRUE(old_style);
-    EXPECT_FALSE(size_to_biggest);
-    EXPECT_TRUE(extra_stats);
-    EXPECT_EQ(command_char, '%');
-    EXPECT_EQ(link_marker, '*');
-    EXPECT_EQ(option_command_char, '%');
-    EXPECT_EQ(option_link_marker, '*');
+    EXPECT_TRUE(read({"a", "-Os", "-ST", "-cc", "%x", "-LM", "*", "b"}, options, card));
+    EXPECT_TRUE(options.old_style);
+    EXPECT_TRUE(options.extra_stats);
+    EXPECT_EQ(options.command_char, '%');
+    EXPECT_EQ(options.link_marker, '*');
+    EXPECT_EQ(card, "b");  // a later card file replaces an earlier one
 
     // A value-taking option consumes the next argument, which is never the card file.
-    EXPECT_EQ(run_options({"-cc", "/nonexistent/other"}), 1);
-    EXPECT_EQ(command_char, '/');
+    card.clear();
+    EXPECT_TRUE(read({"-cc", "/nonexistent/other"}, options, card));
+    EXPECT_EQ(options.command_char, '/');
+    EXPECT_EQ(card, "");
+    // Without its value, or -cc / -lm with an empty one: the usage text is due.
+    EXPECT_FALSE(read({"card", "-ts"}, options, card));
+    EXPECT_FALSE(read({"-lm", "", "card"}, options, card));
+}
+
+// Runs mkdeck_main in-process; returns its exit status, its standard output in `out`.
+int run_in_process(std::vector<std::string> args, const CompileOptions &defaults, std::string &out) {
+    args.insert(args.begin(), "mkdeck");
+    std::vector<char *> argv = argv_of(args);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = mkdeck_main(static_cast<int>(argv.size()), argv.data(), defaults);
+    out = testing::internal::GetCapturedStdout();
+    out += "<stderr>" + testing::internal::GetCapturedStderr();
+    return status;
+}
+
+TEST(MkdeckDriver, EarlyFailureEndsTheRun) {
+    std::string out;
+    EXPECT_EQ(run_in_process({"/nonexistent/card"}, CompileOptions{}, out), 1);
+    EXPECT_EQ(out, "ERROR: Unable to open file /nonexistent/card.txt\n<stderr>");
+}
+
+// Compilations one after another in one process give each the deck, output
+// and exit status of a program run of its own: nothing of one run (options,
+// command character and marker the source changed, counters, tables, the
+// Huffman counts) reaches the next. The deck goes to the options' output
+// directory, not the current one.
+TEST(MkdeckDriver, CompilationsInOneProcessMatchSeparateRuns) {
+    test_files::WorkDir sources("driver_test_src");
+    const std::string small =
+        "#deck title Small\n#command character \"@\"\n@card one kw1 kw2\n\tTab and !two!a link!\n"
+        "@link marker \"~\"\n@end\n@card two\n~one~back~ \\~ here\nunknown ~nowhere~x~\n@end\n";
+    const std::string broken = "#card only\nbad !one!open\n#end\n";
+    test_files::write_file(sources / "small.txt", small);
+    test_files::write_file(sources / "broken.txt", broken);
+    const std::string guide = PROJECT_SOURCE_DIR "/examples/guide.txt";
+    struct Run {
+        std::vector<std::string> args;
+        std::string deck;
+        int status;
+    };
+    const Run runs[] = {
+        {{guide}, "guide.dck", 0},
+        {{"-st", "-ts", "3", "-cc", "@", "-lm", "|", sources / "small"}, "small.dck", 0},
+        {{"-os", sources / "small.txt"}, "small.dck", 0},
+        {{sources / "broken"}, "broken.dck", 2},
+        {{guide}, "guide.dck", 0},
+    };
+    test_files::WorkDir in_process("driver_test_in");
+    CompileOptions defaults;
+    defaults.output_dir = in_process.path;
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.args.back());
+        std::string out;
+        const int status = run_in_process(run.args, defaults, out);
+        test_files::WorkDir alone("driver_test_alone");
+        test_files::RunResult separate = test_files::run_program(alone.path, BIN_DIR "/mkdeck", run.args);
+        EXPECT_EQ(status, run.status);
+        EXPECT_EQ(status, separate.status);
+        EXPECT_EQ(out, separate.out + "<stderr>" + separate.err);
+        EXPECT_EQ(test_files::path_exists(in_process / run.deck), run.status == 0);
+        EXPECT_EQ(test_files::read_file(in_process / run.deck), test_files::read_file(alone / run.deck));
+        EXPECT_FALSE(test_files::path_exists(run.deck));  // nothing in the current directory
+        ::unlink((in_process / run.deck).c_str());
+    }
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "compiler/card_compiler.h"
-#include "compiler/commands.h"
-#include "compiler/driver.h"
+#include "compiler/compilation.h"
 #include "decklib/deck_format.h"
 #include "decklib/diag.h"
 #include "decklib/huff.h"
@@ -35,36 +35,32 @@ std::string link(int16_t target, const std::string &text, const std::string &dat
 class GlobalMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        compiler_fixture::reset_compiler_state();
-        ASSERT_TRUE(compiler_fixture::open_scratch_deck_store("global_menu_test_", path_));
+        ASSERT_TRUE(compiler_fixture::open_scratch_deck_store(run, "global_menu_test_", path_));
         huff_reset();
         huff_build();
         static const char *const names[] = {"intro", "help", "more", "index", "end"};
-        bind_link_targets(names, 5);
+        bind_link_targets(run.links, names, 5);
     }
-    void TearDown() override { compiler_fixture::close_scratch_deck_store(path_); }
+    void TearDown() override { compiler_fixture::close_scratch_deck_store(run, path_); }
 
     // An authored menu as pass 1 leaves it: the converted text after "menu".
     void authored(const std::string &text, int visible) {
-        text_ = text;
-        menu_given = true;
-        menu_text = text_.data();
-        menu_length = visible;
+        run.deck.menu_given = true;
+        run.deck.menu_text = text;
+        run.deck.menu_length = visible;
     }
 
-    std::string run() {
+    std::string compile() {
         testing::internal::CaptureStdout();
-        compile_menu();
-        std::string out = testing::internal::GetCapturedStdout();
-        menu_text = nullptr;  // not the heap copy of a pass: never freed here
-        return out;
+        compile_menu(run);
+        return testing::internal::GetCapturedStdout();
     }
 
     Menu record() {
         Menu m;
         std::vector<uint8_t> data;
-        EXPECT_NE(deck_header.menu_pos, 0u);
-        EXPECT_EQ(store_read_record(deck_store, deck_header.menu_pos, data), 0);
+        EXPECT_NE(run.deck.header.menu_pos, 0u);
+        EXPECT_EQ(store_read_record(run.deck.store, run.deck.header.menu_pos, data), 0);
         m.size = data.size();
         if (data.empty()) return m;
         size_t n = data[0];
@@ -72,8 +68,8 @@ protected:
         m.keys.assign(data.begin() + 1, data.begin() + 1 + n);
         if (1 + n == data.size()) return m;
         HuffTree tree;
-        EXPECT_EQ(huff_write_tree(deck_store.file, CODE_TREE_POS), 0);
-        EXPECT_EQ(huff_read_tree(deck_store.file, tree), 0);
+        EXPECT_EQ(huff_write_tree(run.deck.store.file, CODE_TREE_POS), 0);
+        EXPECT_EQ(huff_read_tree(run.deck.store.file, tree), 0);
         std::vector<uint8_t> line;
         size_t used = 0;
         EXPECT_GT(huff_decode_line(tree, data.data() + 1 + n, data.size() - 1 - n, line, used), 0);
@@ -82,20 +78,21 @@ protected:
         return m;
     }
 
+    std::unique_ptr<Compilation> run_ = compiler_fixture::new_compilation();
+    Compilation &run = *run_;
     std::string path_;
-    std::string text_;
 };
 
 TEST_F(GlobalMenuTest, BuiltInMenu) {
-    link_marker = '|';  // the built-in text is read with "!" whatever the marker
-    EXPECT_EQ(run(), "");
-    EXPECT_EQ(link_marker, '|');
-    EXPECT_EQ(menu_length, 31);
-    EXPECT_EQ(deck_header.min_width, 31);
-    EXPECT_EQ(max_width, 78);
-    EXPECT_EQ(max_height, 21);
-    EXPECT_EQ(deck_header.menu_pos, DECK_DATA_START);  // the deck's first record
-    EXPECT_EQ(link_count, 6u);
+    run.reader.link_marker = '|';  // the built-in text is read with "!" whatever the marker
+    EXPECT_EQ(compile(), "");
+    EXPECT_EQ(run.reader.link_marker, '|');
+    EXPECT_EQ(run.deck.menu_length, 31);
+    EXPECT_EQ(run.deck.header.min_width, 31);
+    EXPECT_EQ(run.deck.max_width, 78);
+    EXPECT_EQ(run.deck.max_height, 21);
+    EXPECT_EQ(run.deck.header.menu_pos, DECK_DATA_START);  // the deck's first record
+    EXPECT_EQ(run.links.link_count, 6u);
     Menu m = record();
     EXPECT_EQ(m.keys, (std::vector<uint8_t>{0, 0x23, 0x19, 0x31, 0x1F, 0x10}));
     EXPECT_EQ(m.line, link(4, "\xF0") + "  " + link(-2, "Home") + "  " + link(-3, "Prev") + "  " +
@@ -104,9 +101,9 @@ TEST_F(GlobalMenuTest, BuiltInMenu) {
 
 TEST_F(GlobalMenuTest, EmptyMenuIsOneZeroByte) {
     authored("\n", 0);
-    EXPECT_EQ(run(), "");
-    EXPECT_EQ(max_height, 23);
-    EXPECT_EQ(deck_header.min_width, 7);
+    EXPECT_EQ(compile(), "");
+    EXPECT_EQ(run.deck.max_height, 23);
+    EXPECT_EQ(run.deck.header.min_width, 7);
     Menu m = record();
     EXPECT_EQ(m.size, 1u);
     EXPECT_TRUE(m.keys.empty());
@@ -114,9 +111,9 @@ TEST_F(GlobalMenuTest, EmptyMenuIsOneZeroByte) {
 
 TEST_F(GlobalMenuTest, AuthoredMenuWithHotKeys) {
     authored("\x01more\x02" "3D\x03 \x01$quit\x02 x\x03 \x01$FILE help.txt\x02Zoom\x03\n", 11);
-    EXPECT_EQ(run(), "");
-    EXPECT_EQ(deck_header.min_width, 11);
-    EXPECT_EQ(max_height, 21);
+    EXPECT_EQ(compile(), "");
+    EXPECT_EQ(run.deck.header.min_width, 11);
+    EXPECT_EQ(run.deck.max_height, 21);
     Menu m = record();
     EXPECT_EQ(m.keys, (std::vector<uint8_t>{0x7A, 0, 0x2C}));
     EXPECT_EQ(m.line, link(2, "3D") + " " + link(-6, " x") + " " + link(-9, "Zoom", "help.txt") + "\n");
@@ -124,10 +121,10 @@ TEST_F(GlobalMenuTest, AuthoredMenuWithHotKeys) {
 
 TEST_F(GlobalMenuTest, LongMenuIsCutBeforeItsLineFeed) {
     authored("\x01$home\x02Home\x03" + std::string(86, 'x') + "\n", 90);
-    EXPECT_EQ(run(), "WARNING: Menu too long -- truncated from 90 to 78 bytes\n");
-    EXPECT_EQ(warning_count, 1);
-    EXPECT_EQ(menu_length, 78);
-    EXPECT_EQ(deck_header.min_width, 78);
+    EXPECT_EQ(compile(), "WARNING: Menu too long -- truncated from 90 to 78 bytes\n");
+    EXPECT_EQ(run.diag.warning_count, 1);
+    EXPECT_EQ(run.deck.menu_length, 78);
+    EXPECT_EQ(run.deck.header.min_width, 78);
     Menu m = record();
     EXPECT_EQ(m.keys, (std::vector<uint8_t>{0x23}));
     EXPECT_EQ(m.line, link(-2, "Home") + std::string(74, 'x') + "\n");
@@ -135,12 +132,12 @@ TEST_F(GlobalMenuTest, LongMenuIsCutBeforeItsLineFeed) {
 
 TEST_F(GlobalMenuTest, CutIntoTheLastLinkIsAnError) {
     authored(std::string(80, 'x') + "\x01$home\x02Home\x03\n", 84);
-    EXPECT_EQ(run(),
+    EXPECT_EQ(compile(),
               "WARNING: Menu too long -- truncated from 84 to 78 bytes\n"
               "ERROR: Missing '!' in menu at col 92\n");
-    EXPECT_EQ(error_count, 1);
-    EXPECT_EQ(deck_header.menu_pos, 0u);
-    EXPECT_EQ(deck_store.header.record_count, 0u);
+    EXPECT_EQ(run.diag.error_count, 1);
+    EXPECT_EQ(run.deck.header.menu_pos, 0u);
+    EXPECT_EQ(run.deck.store.header.record_count, 0u);
 }
 
 TEST_F(GlobalMenuTest, HotKeyOfEachCharacter) {
@@ -170,20 +167,20 @@ TEST_F(GlobalMenuTest, LinkCountMustFitItsByte) {
     std::string many;
     for (int i = 0; i < 256; ++i) many += "\x01$home\x02\x03";
     authored(many + "\n", 0);
-    EXPECT_EQ(run(), "ERROR: Too many links in menu: 256, at most 255\n");
-    EXPECT_EQ(error_count, 1);
-    EXPECT_EQ(deck_header.menu_pos, 0u);
+    EXPECT_EQ(compile(), "ERROR: Too many links in menu: 256, at most 255\n");
+    EXPECT_EQ(run.diag.error_count, 1);
+    EXPECT_EQ(run.deck.header.menu_pos, 0u);
 
     authored(many.substr(8) + "\n", 0);  // one link fewer
-    EXPECT_EQ(run(), "");
+    EXPECT_EQ(compile(), "");
     EXPECT_EQ(record().keys.size(), 255u);
 }
 
 TEST_F(GlobalMenuTest, StoreFailureIsAnError) {
-    uf_close(deck_store.file);
-    EXPECT_EQ(run(), "ERROR: Trying to access unopend file; when adding menu\n");
-    EXPECT_EQ(error_count, 1);
-    EXPECT_EQ(deck_header.menu_pos, 0u);
+    uf_close(run.deck.store.file);
+    EXPECT_EQ(compile(), "ERROR: Trying to access unopend file; when adding menu\n");
+    EXPECT_EQ(run.diag.error_count, 1);
+    EXPECT_EQ(run.deck.header.menu_pos, 0u);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "compiler/commands.h"
-#include "compiler/driver.h"
+#include "compiler/compilation.h"
 #include "decklib/deck_format.h"
 #include "decklib/diag.h"
 #include "decklib/le.h"
@@ -37,15 +37,14 @@ std::ostream &operator<<(std::ostream &os, const Entry &e) {
 class KeywordTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        compiler_fixture::reset_compiler_state();
-        ASSERT_TRUE(compiler_fixture::open_scratch_deck_store("keyword_table_test_", path_));
+        ASSERT_TRUE(compiler_fixture::open_scratch_deck_store(run, "keyword_table_test_", path_));
     }
-    void TearDown() override { compiler_fixture::close_scratch_deck_store(path_); }
+    void TearDown() override { compiler_fixture::close_scratch_deck_store(run, path_); }
 
     // Writes the table, returning its position and what it printed.
     int32_t write(std::string &printed) {
         testing::internal::CaptureStdout();
-        int32_t pos = write_keyword_table();
+        int32_t pos = write_keyword_table(run.keywords, run.deck.store, run.diag);
         printed = testing::internal::GetCapturedStdout();
         return pos;
     }
@@ -54,7 +53,7 @@ public:
     // Reads a page back, checking its size and text offsets.
     std::vector<Entry> page(uint32_t position) {
         std::vector<uint8_t> data;
-        EXPECT_EQ(store_read_record(deck_store, position, data), 0);
+        EXPECT_EQ(store_read_record(run.deck.store, position, data), 0);
         EXPECT_LE(data.size(), size_t(KEYWORD_PAGE_MAX));
         std::vector<Entry> entries;
         if (data.size() < 2) return entries;
@@ -73,6 +72,8 @@ public:
     }
 
 protected:
+    std::unique_ptr<Compilation> run_ = compiler_fixture::new_compilation();
+    Compilation &run = *run_;
     std::string path_;
 };
 
@@ -106,11 +107,11 @@ TEST_F(KeywordTableTest, CardLinesGiveTheirKeywords) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        keyword_reset();
-        keyword_count = 0;
+        keyword_reset(run.keywords);
+        run.keywords.keyword_count = 0;
         std::string line = c.line, printed;
-        collect_card_keywords(line.data(), 3);
-        EXPECT_EQ(keyword_count, c.page.size());
+        collect_card_keywords(run.keywords, line.data(), 3);
+        EXPECT_EQ(run.keywords.keyword_count, c.page.size());
         int32_t pos = write(printed);
         ASSERT_GT(pos, 0);
         EXPECT_EQ(page(static_cast<uint32_t>(pos)), c.page);
@@ -122,20 +123,20 @@ TEST_F(KeywordTableTest, NoKeywordsWriteNoPage) {
     const char *lines[] = {"#card\n", "#card @\n", "#card name\n", "#card    \n"};
     for (const char *l : lines) {
         std::string line = l;
-        collect_card_keywords(line.data(), 0);
+        collect_card_keywords(run.keywords, line.data(), 0);
     }
-    EXPECT_EQ(keyword_count, 0u);
+    EXPECT_EQ(run.keywords.keyword_count, 0u);
     std::string printed;
     EXPECT_EQ(write(printed), 0);
-    EXPECT_EQ(deck_store.header.record_count, 0u);
+    EXPECT_EQ(run.deck.store.header.record_count, 0u);
 }
 
 TEST_F(KeywordTableTest, SortFoldsOnlyLettersAndKeepsCollectionOrder) {
-    add_keywords("zeta Alpha _under \x82x", 0);
-    add_keywords("beta ALPHA alpha", 1);
-    add_keywords("[bracket alpha", 2);
-    EXPECT_EQ(keyword_count, 9u);
-    EXPECT_EQ(keyword_text_bytes(), 5u + 6 + 7 + 3 + 5 + 6 + 6 + 9 + 6);
+    add_keywords(run.keywords, "zeta Alpha _under \x82x", 0);
+    add_keywords(run.keywords, "beta ALPHA alpha", 1);
+    add_keywords(run.keywords, "[bracket alpha", 2);
+    EXPECT_EQ(run.keywords.keyword_count, 9u);
+    EXPECT_EQ(keyword_text_bytes(run.keywords), 5u + 6 + 7 + 3 + 5 + 6 + 6 + 9 + 6);
     std::string printed;
     int32_t pos = write(printed);
     ASSERT_GT(pos, 0);
@@ -144,7 +145,7 @@ TEST_F(KeywordTableTest, SortFoldsOnlyLettersAndKeepsCollectionOrder) {
                                    {"_under", 0, 0}, {"\x82x", 0, 0}};
     EXPECT_EQ(page(static_cast<uint32_t>(pos)), expected);
     EXPECT_EQ(printed, "WARNING: Duplicate keyword: Alpha\n");
-    EXPECT_EQ(warning_count, 1);
+    EXPECT_EQ(run.diag.warning_count, 1);
 }
 
 // Checks a two-level table against the collected keywords: every keyword in
@@ -185,7 +186,7 @@ TEST_F(KeywordTableTest, ManyKeywordsMakeARootOverLeafPages) {
     for (int i = 0; i < 500; ++i) words.push_back("kw" + std::to_string(1000 + i));
     std::vector<std::string> shuffled = words;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
-    for (size_t i = 0; i < shuffled.size(); ++i) add_keywords(shuffled[i].c_str(), int(i));
+    for (size_t i = 0; i < shuffled.size(); ++i) add_keywords(run.keywords, shuffled[i].c_str(), int(i));
     std::string printed;
     int32_t pos = write(printed);
     ASSERT_GT(pos, 0);
@@ -200,13 +201,13 @@ TEST_F(KeywordTableTest, ManyKeywordsMakeARootOverLeafPages) {
     EXPECT_EQ(pages[7].size(), 500u - 7 * 68 - 1);
     // The card numbers travel with their keywords.
     for (const Entry &e : pages[3]) EXPECT_EQ(shuffled[e.card], e.text);
-    EXPECT_EQ(deck_store.header.record_count, 9u);
+    EXPECT_EQ(run.deck.store.header.record_count, 9u);
 }
 
 TEST_F(KeywordTableTest, ALoneLastEntryStaysInTheRoot) {
     std::vector<std::string> words;
     for (int i = 0; i < 2 * 68 + 1; ++i) words.push_back("kw" + std::to_string(1000 + i));
-    for (const std::string &w : words) add_keywords(w.c_str(), 0);
+    for (const std::string &w : words) add_keywords(run.keywords, w.c_str(), 0);
     std::string printed;
     int32_t pos = write(printed);
     ASSERT_GT(pos, 0);
@@ -217,45 +218,45 @@ TEST_F(KeywordTableTest, ALoneLastEntryStaysInTheRoot) {
     EXPECT_EQ(root[2], (Entry{words.back(), 0, 0}));
     std::vector<std::vector<Entry>> pages;
     check_two_level(*this, root, words, pages);
-    EXPECT_EQ(deck_store.header.record_count, 3u);  // two leaf pages and the root
+    EXPECT_EQ(run.deck.store.header.record_count, 3u);  // two leaf pages and the root
 }
 
 TEST_F(KeywordTableTest, OneFullPageStaysSingle) {
     // 68 entries of 15 bytes and the count word: 1022 bytes, one page.
-    for (int i = 0; i < 68; ++i) add_keywords(("kw" + std::to_string(1000 + i)).c_str(), i);
+    for (int i = 0; i < 68; ++i) add_keywords(run.keywords, ("kw" + std::to_string(1000 + i)).c_str(), i);
     std::string printed;
     int32_t pos = write(printed);
     ASSERT_GT(pos, 0);
     std::vector<Entry> only = page(static_cast<uint32_t>(pos));
     EXPECT_EQ(only.size(), 68u);
     for (const Entry &e : only) EXPECT_EQ(e.child, 0u);
-    EXPECT_EQ(deck_store.header.record_count, 1u);
+    EXPECT_EQ(run.deck.store.header.record_count, 1u);
 }
 
 TEST_F(KeywordTableTest, TablesNeedingAThirdLevelAreRefused) {
     // Keywords of 8 characters: 60 to a page, and the root holds 60
     // separators, so about 3600 keywords is the most two levels take.
-    for (int i = 0; i < 4000; ++i) add_keywords(("k" + std::to_string(1000000 + i)).c_str(), 0);
+    for (int i = 0; i < 4000; ++i) add_keywords(run.keywords, ("k" + std::to_string(1000000 + i)).c_str(), 0);
     std::string printed;
     EXPECT_EQ(write(printed), RC_BOUNDS);
-    EXPECT_EQ(keyword_count, 4000u);
+    EXPECT_EQ(run.keywords.keyword_count, 4000u);
 }
 
 TEST_F(KeywordTableTest, KeywordTooLongForAPageIsRefused) {
     std::string huge(1014, 'k');  // 8 + 1014 + 1 + 2 = 1025 bytes
-    add_keywords(huge.c_str(), 0);
+    add_keywords(run.keywords, huge.c_str(), 0);
     std::string printed;
     EXPECT_EQ(write(printed), RC_BOUNDS);
-    keyword_reset();
-    add_keywords(std::string(1013, 'k').c_str(), 0);  // exactly 1024 bytes
+    keyword_reset(run.keywords);
+    add_keywords(run.keywords, std::string(1013, 'k').c_str(), 0);  // exactly 1024 bytes
     int32_t pos = write(printed);
     ASSERT_GT(pos, 0);
     EXPECT_EQ(page(static_cast<uint32_t>(pos)).size(), 1u);
 }
 
 TEST_F(KeywordTableTest, StoreFailureIsReturned) {
-    add_keywords("alpha beta", 0);
-    uf_close(deck_store.file);
+    add_keywords(run.keywords, "alpha beta", 0);
+    uf_close(run.deck.store.file);
     std::string printed;
     EXPECT_EQ(write(printed), RC_NOT_OPEN);
 }

@@ -5,16 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "compiler/driver.h"
+#include "compiler/diagnostics.h"
 #include "decklib/huff.h"
+#include "tests/support/test_files.h"
 
 using namespace std::string_literals;
-#include "tests/support/test_files.h"
 
 namespace {
 
@@ -23,33 +24,43 @@ struct Converted {
     int visible;
 };
 
-// Reads one line from a text in memory with the given settings.
-Converted convert(const std::string &line, int tabs = 8, char marker = '!') {
-    driver_reset();
-    tab_size = tabs;
-    link_marker = marker;
-    static std::string text;
-    text = line + "\n";
-    source_from_text(text.c_str());
-    int visible = read_card_line(converted_line);
-    std::string out(converted_line);
-    EXPECT_EQ(out.back(), '\n');
-    out.pop_back();
-    return {out, visible};
-}
+// A reader as a pass starts it (tab size 8, "#", "!"), reporting into its
+// own counters.
+class SourceReaderTest : public testing::Test {
+protected:
+    SourceReaderTest() { r.diag = &diag; }
 
-// A card file with the given bytes, opened for reading.
-struct TempSource : test_files::ScratchFile {
-    explicit TempSource(const std::string &bytes) : test_files::ScratchFile("source_reader_test", bytes) {
-        source_from_file(fd);
+    // Reads one line from a text in memory with the given settings.
+    Converted convert(const std::string &line, int tabs = 8, char marker = '!') {
+        r.tab_size = tabs;
+        r.link_marker = marker;
+        text_ = line + "\n";
+        source_from_text(r, text_.c_str());
+        int visible = read_card_line(r, r.converted_line);
+        std::string out(r.converted_line);
+        EXPECT_EQ(out.back(), '\n');
+        out.pop_back();
+        return {out, visible};
     }
+
+    std::string next_line(int *visible = nullptr) {
+        int v = read_card_line(r, r.converted_line);
+        if (visible) *visible = v;
+        return v < 0 ? std::string("<none>") : std::string(r.converted_line);
+    }
+
+    Diagnostics diag;
+    std::unique_ptr<SourceReader> reader_ = std::make_unique<SourceReader>();
+    SourceReader &r = *reader_;
+    std::string text_;
 };
 
-std::string next_line(int *visible = nullptr) {
-    int v = read_card_line(converted_line);
-    if (visible) *visible = v;
-    return v < 0 ? std::string("<none>") : std::string(converted_line);
-}
+// A card file with the given bytes, opened for reading as the reader's source.
+struct TempSource : test_files::ScratchFile {
+    TempSource(SourceReader &r, const std::string &bytes) : test_files::ScratchFile("source_reader_test", bytes) {
+        source_from_file(r, fd);
+    }
+};
 
 struct ConversionCase {
     const char *name;
@@ -60,7 +71,7 @@ struct ConversionCase {
     int visible;
 };
 
-TEST(SourceReader, ConvertsLines) {
+TEST_F(SourceReaderTest, ConvertsLines) {
     const ConversionCase cases[] = {
         {"empty", "", 8, '!', "", 0},
         {"blank", "  \t \r", 8, '!', "", 0},
@@ -88,7 +99,7 @@ TEST(SourceReader, ConvertsLines) {
     }
 }
 
-TEST(SourceReader, CutsAt256VisibleAndReportsInPass2Only) {
+TEST_F(SourceReaderTest, CutsAt256VisibleAndReportsInPass2Only) {
     std::string line(300, 'x');
     testing::internal::CaptureStdout();
     Converted quiet = convert(line);
@@ -96,20 +107,20 @@ TEST(SourceReader, CutsAt256VisibleAndReportsInPass2Only) {
     EXPECT_EQ(quiet.visible, 256);
     EXPECT_EQ(quiet.text, std::string(256, 'x'));
 
-    driver_reset();
-    line_number = 41;  // the reader reports the line it is about to deliver
-    source_report_truncation(true);
-    std::string text = line + "\n";
-    source_from_text(text.c_str());
+    source_report_truncation(r, true);
+    std::string text = "one\n" + line + "\n";
+    source_from_text(r, text.c_str());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(read_card_line(converted_line), 256);
+    EXPECT_EQ(read_card_line(r, r.converted_line), 3);
+    EXPECT_EQ(read_card_line(r, r.converted_line), 256);
+    // The reader reports the line it delivers, as it counts it.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "WARNING: line 42 was truncated: 300 -> 256 characters\n");
-    EXPECT_EQ(warning_count, 1);
-    source_report_truncation(false);
+              "WARNING: line 2 was truncated: 300 -> 256 characters\n");
+    EXPECT_EQ(r.line_number, 2);
+    EXPECT_EQ(diag.warning_count, 1);
 }
 
-TEST(SourceReader, CutCountsOnlyVisibleBytesAndMayOpenALink) {
+TEST_F(SourceReaderTest, CutCountsOnlyVisibleBytesAndMayOpenALink) {
     // 250 visible, then a link whose target is invisible: the cut falls after
     // the sixth character of the displayed text, so the link is left open.
     Converted got = convert(std::string(250, 'y') + "!target!abcdefghij! tail");
@@ -117,7 +128,7 @@ TEST(SourceReader, CutCountsOnlyVisibleBytesAndMayOpenALink) {
     EXPECT_EQ(got.text, std::string(250, 'y') + "\x01target\x02" "abcdef");
 }
 
-TEST(SourceReader, TabsAreNeverCutShort) {
+TEST_F(SourceReaderTest, TabsAreNeverCutShort) {
     // A whole piece of tabs at tab size 80: every space is written, then the
     // line is cut to 256 visible characters.
     std::string line(1000, '\t');
@@ -127,99 +138,92 @@ TEST(SourceReader, TabsAreNeverCutShort) {
     EXPECT_EQ(got.text, std::string(256, ' '));
 }
 
-TEST(SourceReader, FileSourceEndsWithTheEndLine) {
-    driver_reset();
-    TempSource src("first\nlast without line feed");
+TEST_F(SourceReaderTest, FileSourceEndsWithTheEndLine) {
+    TempSource src(r, "first\nlast without line feed");
     int v = 0;
     EXPECT_EQ(next_line(&v), "first\n");
     EXPECT_EQ(next_line(&v), "last without line feed\n");
     EXPECT_EQ(v, 22);
-    EXPECT_FALSE(source_at_end());
+    EXPECT_FALSE(source_at_end(r));
     EXPECT_EQ(next_line(&v), "#end\n");
     EXPECT_EQ(v, 5);
-    EXPECT_TRUE(source_at_end());
+    EXPECT_TRUE(source_at_end(r));
     EXPECT_EQ(next_line(&v), "<none>");
     EXPECT_EQ(v, -1);
 }
 
-TEST(SourceReader, CtrlZAtLineStartEndsTheInputAndNulEndsALine) {
-    driver_reset();
-    command_char = '%';
-    TempSource src("ab\0cd\nx\x1a" "y\n\x1a more\nnever\n"s);
+TEST_F(SourceReaderTest, CtrlZAtLineStartEndsTheInputAndNulEndsALine) {
+    r.command_char = '%';
+    TempSource src(r, "ab\0cd\nx\x1a" "y\n\x1a more\nnever\n"s);
     EXPECT_EQ(next_line(), "ab\n");
     EXPECT_EQ(next_line(), "x\x1ay\n");
     EXPECT_EQ(next_line(), "%end\n");
     EXPECT_EQ(next_line(), "<none>");
 }
 
-TEST(SourceReader, LongPhysicalLineArrivesInPieces) {
-    driver_reset();
-    TempSource src(std::string(1500, 'a') + "\nnext\n");
+TEST_F(SourceReaderTest, LongPhysicalLineArrivesInPieces) {
+    TempSource src(r, std::string(1500, 'a') + "\nnext\n");
     int v = 0;
     EXPECT_EQ(next_line(&v), std::string(1023, 'a').substr(0, 256) + "\n");
     EXPECT_EQ(next_line(&v), std::string(477, 'a').substr(0, 256) + "\n");
     EXPECT_EQ(next_line(), "next\n");
     // After a rewind the file is read from its start again.
-    source_from_text("menu\n");  // another source in between, as the menu does
+    source_from_text(r, "menu\n");  // another source in between, as the menu does
     EXPECT_EQ(next_line(), "menu\n");
-    source_from_file(src.fd);
-    ASSERT_TRUE(source_rewind());
+    source_from_file(r, src.fd);
+    ASSERT_TRUE(source_rewind(r));
     EXPECT_EQ(next_line(&v).size(), 257u);
 }
 
-TEST(SourceReader, ANewCardFileOnAReusedDescriptorStartsEmpty) {
+TEST_F(SourceReaderTest, ANewCardFileOnAReusedDescriptorStartsEmpty) {
     // A second compilation's card file may get the descriptor number of the
     // first one: none of the first file's buffered bytes may reach it.
-    driver_reset();
     int reused = -1;
     {
-        TempSource first("first one\nfirst two\n");
+        TempSource first(r, "first one\nfirst two\n");
         EXPECT_EQ(next_line(), "first one\n");
         reused = first.fd;
     }
-    TempSource second("second\n");
+    TempSource second(r, "second\n");
     ASSERT_EQ(second.fd, reused);
     EXPECT_EQ(next_line(), "second\n");
     EXPECT_EQ(next_line(), "#end\n");
 }
 
-TEST(SourceReader, AReadFailingPartWayIsAnError) {
+TEST_F(SourceReaderTest, AReadFailingPartWayIsAnError) {
     // A pipe without a writer's further bytes: the first read gives the
     // bytes, the next one fails (it would block), part way through the source.
-    driver_reset();
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
     const std::string bytes = "one\ntw";
     ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    source_from_file(ends[0]);
+    source_from_file(r, ends[0]);
     testing::internal::CaptureStdout();
     EXPECT_EQ(next_line(), "one\n");
     EXPECT_EQ(next_line(), "tw\n");
     EXPECT_EQ(next_line(), "#end\n");
     EXPECT_EQ(next_line(), "<none>");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Read/write error; when reading card file\n");
-    EXPECT_EQ(error_count, 1);
+    EXPECT_EQ(diag.error_count, 1);
     ::close(ends[0]);
     ::close(ends[1]);
 }
 
-TEST(SourceReader, TextSourceNeverDeliversARestWithoutLineFeed) {
-    driver_reset();
-    source_from_text("one\nrest");
+TEST_F(SourceReaderTest, TextSourceNeverDeliversARestWithoutLineFeed) {
+    source_from_text(r, "one\nrest");
     EXPECT_EQ(next_line(), "one\n");
     EXPECT_EQ(next_line(), "#end\n");
     EXPECT_EQ(next_line(), "<none>");
 }
 
-TEST(SourceReader, CountsCharactersOfTextLinesOnly) {
-    driver_reset();
-    tab_size = 4;
+TEST_F(SourceReaderTest, CountsCharactersOfTextLinesOnly) {
+    r.tab_size = 4;
     huff_reset();
-    source_count_characters(true);
-    source_from_text("#card intro\nab!tt!c! \\!\tz\r\n");
-    read_card_line(converted_line);
-    read_card_line(converted_line);
-    source_count_characters(false);
+    source_count_characters(r, true);
+    source_from_text(r, "#card intro\nab!tt!c! \\!\tz\r\n");
+    read_card_line(r, r.converted_line);
+    read_card_line(r, r.converted_line);
+    source_count_characters(r, false);
     auto count = [](unsigned char b) { return huff_weights[b].count - 1; };
     EXPECT_EQ(count('#'), 0u);
     EXPECT_EQ(count('i'), 0u);
@@ -247,14 +251,14 @@ struct Delivered {
     bool link_codes;
 };
 
-std::vector<Delivered> read_all() {
+std::vector<Delivered> read_all(SourceReader &r) {
     std::vector<Delivered> lines;
-    for (int v; (v = read_card_line(converted_line)) >= 0;)
-        lines.push_back({converted_line, v, source_line_length(), source_line_may_hold_link_codes()});
+    for (int v; (v = read_card_line(r, r.converted_line)) >= 0;)
+        lines.push_back({r.converted_line, v, source_line_length(r), source_line_may_hold_link_codes(r)});
     return lines;
 }
 
-TEST(SourceReader, CardFileReadsLikeTheSameTextInMemory) {
+TEST_F(SourceReaderTest, CardFileReadsLikeTheSameTextInMemory) {
     // The card file takes a quicker way for lines without tabs, markers, zero
     // bytes or 01h; lines and counts must come out as from a text in memory,
     // at every position of those bytes around the 16-byte blocks of the scan.
@@ -290,43 +294,42 @@ TEST(SourceReader, CardFileReadsLikeTheSameTextInMemory) {
     };
     for (const std::string &line : with_links) text += line + "\n";
 
-    auto counted = [](auto read) {
-        driver_reset();
+    auto counted = [this](auto read) {
         huff_reset();
-        source_count_characters(true);
+        source_count_characters(r, true);
         std::vector<Delivered> lines = read();
-        source_count_characters(false);
+        source_count_characters(r, false);
         std::vector<uint32_t> counts;
         for (const HuffWeight &w : huff_weights) counts.push_back(w.count);
         return std::make_pair(lines, counts);
     };
-    TempSource src(text);
+    TempSource src(r, text);
     auto from_file = counted([&] {
-        source_from_file(src.fd);
-        source_rewind();
-        return read_all();
+        source_from_file(r, src.fd);
+        source_rewind(r);
+        return read_all(r);
     });
     auto from_text = counted([&] {
-        source_from_text(text.c_str());
-        return read_all();
+        source_from_text(r, text.c_str());
+        return read_all(r);
     });
     // As the passes read a card: the common lines straight from the buffer,
     // every other line through read_card_line.
     size_t taken = 0;
     auto by_lane = counted([&] {
-        source_from_file(src.fd);
-        source_rewind();
+        source_from_file(r, src.fd);
+        source_rewind(r);
         std::vector<Delivered> lines;
         for (;;) {
             size_t length;
-            while (const char *line = source_plain_line(length)) {
-                lines.push_back({std::string(line, length), static_cast<int>(length) - 1, source_line_length(),
-                                 source_line_may_hold_link_codes()});
+            while (const char *line = source_plain_line(r, length)) {
+                lines.push_back({std::string(line, length), static_cast<int>(length) - 1, source_line_length(r),
+                                 source_line_may_hold_link_codes(r)});
                 taken++;
             }
-            int v = read_card_line(converted_line);
+            int v = read_card_line(r, r.converted_line);
             if (v < 0) break;
-            lines.push_back({converted_line, v, source_line_length(), source_line_may_hold_link_codes()});
+            lines.push_back({r.converted_line, v, source_line_length(r), source_line_may_hold_link_codes(r)});
         }
         return lines;
     });
@@ -355,7 +358,7 @@ TEST(SourceReader, CardFileReadsLikeTheSameTextInMemory) {
     EXPECT_EQ(from_file.second, from_text.second);
 }
 
-TEST(SourceReader, PlainLineLeavesWhatItDoesNotTake) {
+TEST_F(SourceReaderTest, PlainLineLeavesWhatItDoesNotTake) {
     // Lines that read_card_line would change, or that may be commands, stay
     // in the buffer for it, under each command character and link marker.
     struct Case {
@@ -383,15 +386,14 @@ TEST(SourceReader, PlainLineLeavesWhatItDoesNotTake) {
         {"other marker", "a !line\n", '#', '*', true},
     };
     for (const Case &c : cases) {
-        driver_reset();
-        command_char = c.command;
-        link_marker = c.marker;
+        r.command_char = c.command;
+        r.link_marker = c.marker;
         // The lane reads only from the buffer: the first line fills it.
-        TempSource src("lead\n" + c.line + "next\n");
-        source_rewind();
+        TempSource src(r, "lead\n" + c.line + "next\n");
+        source_rewind(r);
         next_line();
         size_t length = 0;
-        const char *line = source_plain_line(length);
+        const char *line = source_plain_line(r, length);
         if (c.marker == '\n') {  // every line feed is a marker: no line is plain
             EXPECT_EQ(line, nullptr) << c.name;
             continue;
@@ -405,14 +407,13 @@ TEST(SourceReader, PlainLineLeavesWhatItDoesNotTake) {
         } else {
             EXPECT_NE(next_line(), "next\n") << c.name;  // the line is still there
         }
-        line = source_plain_line(length);
+        line = source_plain_line(r, length);
         ASSERT_NE(line, nullptr) << c.name;
         EXPECT_EQ(std::string(line, length), "next\n") << c.name;
     }
 }
 
 TEST(SourceReader, ClassifiesCommands) {
-    driver_reset();
     const std::pair<const char *, int> cases[] = {
         {"text", CMD_TEXT},
         {" #card", CMD_TEXT},
@@ -440,11 +441,10 @@ TEST(SourceReader, ClassifiesCommands) {
         {"#", CMD_UNKNOWN},
         {"#what", CMD_UNKNOWN},
     };
-    for (const auto &[line, code] : cases) EXPECT_EQ(classify_line(line), code) << line;
-    command_char = '.';
-    EXPECT_EQ(classify_line("#card"), CMD_TEXT);
-    EXPECT_EQ(classify_line(".card"), CMD_CARD);
-    EXPECT_EQ(classify_line(".."), CMD_COMMENT);
+    for (const auto &[line, code] : cases) EXPECT_EQ(classify_line(line, '#'), code) << line;
+    EXPECT_EQ(classify_line("#card", '.'), CMD_TEXT);
+    EXPECT_EQ(classify_line(".card", '.'), CMD_CARD);
+    EXPECT_EQ(classify_line("..", '.'), CMD_COMMENT);
 }
 
 TEST(SourceReader, FirstWordAndTrimBlanks) {

@@ -1,0 +1,51 @@
+// Options of one compilation: the command line read into them (see options.h).
+// Calls: the source reader's tab size limit and blank set.
+#include "compiler/options.h"
+
+#include <strings.h>
+
+#include "compiler/source_reader.h"
+
+namespace {
+
+bool option_is(const char *arg, const char *option) { return strcasecmp(arg, option) == 0; }
+
+// A decimal number read like atoi ("12abc" is 12, text is 0), without overflow.
+long read_decimal(const char *text) {
+    while (is_blank(*text)) text++;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    long n = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        if (n < 1000000) n = n * 10 + (*text - '0');
+    return negative ? -n : n;
+}
+
+}  // namespace
+
+bool options_read(CompileOptions &options, int argc, char **argv, std::string &card_argument) {
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        bool takes_value = option_is(arg, "-ts") || option_is(arg, "-cc") || option_is(arg, "-lm");
+        if (takes_value) {
+            if (i + 1 >= argc) return false;
+            if (argv[i + 1][0] == '\0' && !option_is(arg, "-ts")) return false;
+            const char *value = argv[++i];
+            if (option_is(arg, "-ts")) {
+                long n = read_decimal(value);
+                options.tab_size = static_cast<int>(n < 0 ? 0 : n > TAB_SIZE_MAX ? TAB_SIZE_MAX : n);
+            } else if (option_is(arg, "-cc")) {
+                options.command_char = value[0];
+            } else {
+                options.link_marker = value[0];
+            }
+        } else if (option_is(arg, "-os")) {
+            options.old_style = true;
+        } else if (option_is(arg, "-st")) {
+            options.extra_stats = true;
+        } else {
+            card_argument = arg;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,140 @@
+// Pass 2: the commands between cards, the keywords and the card compiler, then
+// the card index and the keyword table (see pass2.h).
+#include "compiler/pass2.h"
+
+#include "compiler/commands.h"
+#include "compiler/compilation.h"
+#include "decklib/diag.h"
+#include "decklib/result_code.h"
+
+namespace {
+
+// Pass 2's own state between cards.
+struct Pass2 {
+    Compilation &c;
+    bool menu_default_link_given = false;
+    bool gap_text_warned = false;  // a text warning was given in the current gap between cards
+};
+
+void between_text(Pass2 &p, const char *line) {
+    if (line[0] == '\n' || p.gap_text_warned || p.c.options.old_style) return;
+    report_warning(p.c.diag, "Extra text found between cards starting on line %d.\n", p.c.reader.line_number);
+    p.gap_text_warned = true;
+}
+
+void between_default_menu_link(Pass2 &p, char *line) {
+    Compilation &c = p.c;
+    if (p.menu_default_link_given) {
+        report_warning(c.diag,
+                       "Extra default menu link command found on line %d.\nOnly the first one given will be used.\n",
+                       c.reader.line_number);
+        return;
+    }
+    int r = parse_default_menu_link(c.deck, c.diag, line);
+    if (r >= 0) {
+        c.deck.header.menu_default_link = static_cast<int16_t>(r);
+        p.menu_default_link_given = true;
+    }
+}
+
+void between_cards(Pass2 &p, char *line, int code) {
+    Compilation &c = p.c;
+    const bool old_style = c.options.old_style;
+    const int32_t line_number = c.reader.line_number;
+    switch (code) {
+    case CMD_TEXT: between_text(p, line); break;
+    case CMD_UNKNOWN:
+        if (!old_style) report_warning(c.diag, "Unrecognized command on line %d\n", line_number);
+        break;
+    case CMD_CENTER_LINE:
+    case CMD_DEFAULT_CARD_LINK:
+        if (!old_style && !p.gap_text_warned)
+            report_warning(c.diag, "Card command on line %d not in card.\n", line_number);
+        break;
+    case CMD_SIZE_TO_BIGGEST:
+        if (old_style)
+            c.deck.size_to_biggest = true;
+        else
+            report_warning(c.diag, "The #size to biggest command on line %d is obsolete\n", line_number);
+        break;
+    case CMD_SIZE:
+        parse_size(c.deck, c.diag, line);
+        c.deck.size_to_biggest = false;
+        break;
+    case CMD_LOCATION: c.deck.location_valid = parse_location(c.deck, c.diag, line); break;
+    case CMD_DEFAULT_MENU_LINK: between_default_menu_link(p, line); break;
+    case CMD_DEFAULT_GLOBAL_LINK: {
+        int r = parse_default_global_link(c.diag, line);
+        if (r >= 0) c.default_global_link = r;
+        break;
+    }
+    case CMD_CENTER_TEXT:
+        if (!old_style) report_warning(c.diag, "Obsolete center text command on line %d\n", line_number);
+        break;
+    case CMD_COMMAND_CHAR:
+    case CMD_LINK_MARKER: take_character_command(c.reader, c.diag, line, code, false); break;
+    default: break;  // deck title, menu, end, comment
+    }
+}
+
+// Reads the lines between cards up to the next card line (or the end).
+void pass2_gap(Pass2 &p) {
+    SourceReader &reader = p.c.reader;
+    char *const line = reader.converted_line;
+    p.gap_text_warned = false;
+    int code = classify_line(line, reader.command_char);
+    while (code != CMD_CARD && !source_at_end(reader)) {
+        between_cards(p, line, code);
+        if (read_card_line(reader, line) < 0) break;
+        code = classify_line(line, reader.command_char);
+    }
+}
+
+// After the last card: the card index and the keyword table.
+void pass2_finish(Compilation &c) {
+    RecordStore &store = c.deck.store;
+    if (store.header.index_root == 0) {
+        int32_t top = index_finish(c.deck.card_index);
+        if (top < 0) {
+            report_error(c.diag, "%s; when writing card index\n", rc_text(top));
+            return;
+        }
+        store.header.index_root = static_cast<uint32_t>(top);
+    }
+    int32_t root = write_keyword_table(c.keywords, store, c.diag);
+    if (root < 0) {
+        report_error(c.diag, "Error building keyword table\n");
+        return;
+    }
+    store.header.keyword_root = static_cast<uint32_t>(root);
+    int16_t rc = store_write_header(store);
+    if (rc < 0) report_error(c.diag, "%s; when writing store header\n", rc_text(rc));
+}
+
+}  // namespace
+
+void run_pass2(Compilation &c) {
+    SourceReader &reader = c.reader;
+    source_from_file(reader, c.card_file);
+    source_rewind(reader);
+    source_report_truncation(reader, true);
+    // Both passes read the source alike: from the option values, with the
+    // command character and link marker commands applied in order.
+    reader.tab_size = c.options.tab_size;
+    reader.command_char = c.options.command_char;
+    reader.link_marker = c.options.link_marker;
+    keyword_reset(c.keywords);
+    c.default_global_link = 0;
+    Pass2 p{c};
+    read_card_line(reader, reader.converted_line);
+    for (int card = 0; card < card_total(c.cards); card++) {
+        progress(c.pass_number, card + 1);
+        pass2_gap(p);
+        if (classify_line(reader.converted_line, reader.command_char) == CMD_CARD)
+            collect_card_keywords(c.keywords, reader.converted_line, card);
+        int width, lines, center;
+        card_measurements(c.cards, card, &width, &lines, &center);
+        if (compile_card(c, card, card_name(c.cards, card), width, lines, center) < 0) break;
+    }
+    if (c.diag.error_count == 0) pass2_finish(c);
+}
