@@ -204,8 +204,9 @@ TEST_F(CardviewE2E, MouseClicksOnALinkTheWheelAndTheCloseGlyph) {
 TEST_F(CardviewE2E, ACopyPatchedByViewcfgShowsTheNewColours) {
     // A batch line with a red border (4Fh) goes into a copy of cardview.
     test_files::write_file(dir / "colours.bat", "cardview -a 8193 79 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -n 0 %1\r\n");
-    test_files::write_file(dir / "cv.exe", test_files::read_file(BIN_DIR "/cardview"));
-    ASSERT_TRUE(start("chmod +x cv.exe && " BIN_DIR "/viewcfg colours.bat cv.exe"));
+    // An executable without an extension, as executables are here.
+    test_files::write_file(dir / "cv", test_files::read_file(BIN_DIR "/cardview"));
+    ASSERT_TRUE(start("chmod +x cv && " BIN_DIR "/viewcfg colours.bat cv"));
     ASSERT_TRUE(tmux.wait_for("Press any key to continue")) << tmux.pane();
     tmux.keys("Space");
     ASSERT_TRUE(tmux.wait_for("to select command")) << tmux.pane();
@@ -220,7 +221,7 @@ TEST_F(CardviewE2E, ACopyPatchedByViewcfgShowsTheNewColours) {
     const std::string plain_border = cells()[T][L].sgr;
     tmux.keys("q");
     ASSERT_TRUE(tmux.wait_for("CARDVIEW-ENDED")) << tmux.pane();
-    ASSERT_TRUE(start("./cv.exe deck"));
+    ASSERT_TRUE(start("./cv deck"));
     ASSERT_TRUE(tmux.wait_for("Line 1 to two")) << tmux.pane();
     auto rows = cells();
     EXPECT_NE(rows[T][L].sgr, plain_border);
