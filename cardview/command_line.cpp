@@ -1,4 +1,5 @@
 // cardview's command line over the batch line reader.
+// Calls: the batch line reader and the path utilities.
 #include "cardview/command_line.h"
 
 #include <cerrno>

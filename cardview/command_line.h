@@ -3,8 +3,8 @@
 // a line viewcfg writes (with "%1" replaced by a deck) is a valid command line;
 // `--config FILE` takes the first line of such a batch file. The settings are
 // layered: the block of the executable, then the --config line, then the
-// command line, later ones winning. Calls the batch line reader and the path
-// utilities.
+// command line, later ones winning.
+// Calls: the batch line reader and the path utilities.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // The deck as the viewer reads it: headers, tree, menu, and cards one at a time.
+// Calls: the deck read side and decklib's layout constants.
 #include "cardview/deck_view.h"
 
 #include <algorithm>

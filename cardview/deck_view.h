@@ -3,7 +3,7 @@
 // index and laid out as the viewer shows it (text rows and link spans). Only
 // the headers, the tree, the index pages a card needs and the card itself are
 // read. A deck is untrusted: every fault becomes a reason text.
-// Calls the deck read side and decklib's layout constants.
+// Calls: the deck read side and decklib's layout constants.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
 // The cardview run.
+// Calls: the command line, the own block, the deck view, the start card, the
+// viewer, its drawing and the screen library's window, key and mouse layers.
 #include "cardview/driver.h"
 
 #include <climits>

@@ -1,4 +1,5 @@
 // The viewer's history of places.
+// Calls: nothing.
 #include "cardview/history.h"
 
 void history_init(History &history, int depth, const ViewPlace &first) {

@@ -1,6 +1,7 @@
 // The viewer's history: the cards seen, newest last, each with the place the
 // reader left it at (scroll position and selected link), at most `depth` of
-// them, and the way forward again after going back. Calls nothing.
+// them, and the way forward again after going back.
+// Calls: nothing.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // The cardview program: the terminal backend under the driver.
+// Calls: the driver and the terminal backend.
 #include <string>
 #include <vector>
 

@@ -1,4 +1,5 @@
 // The targets outside the card: today each one's notice.
+// Calls: the viewer.
 #include "cardview/outside.h"
 
 bool outside_target(int16_t target) {

@@ -1,6 +1,7 @@
-// The link targets that reach outside the card: the keyword index ($SRCH),
-// a file shown in a window ($FILE), a program run ($EXEC) and the card written
-// to a file ($EXPT). The viewer hands every such link here. Calls the viewer.
+// The link targets that reach outside the card: the keyword index ($SRCH), a
+// file shown in a window ($FILE), a program run ($EXEC) and the card written to
+// a file ($EXPT). The viewer hands every such link here.
+// Calls: the viewer.
 #pragma once
 
 #include "cardview/viewer.h"

@@ -1,4 +1,5 @@
 // cardview's settings from the block in its own executable.
+// Calls: the configuration record.
 #include "cardview/own_block.h"
 
 #include <cstdio>

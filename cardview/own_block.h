@@ -1,7 +1,8 @@
 // cardview's own configuration block: the default block lies in the program's
 // initialised data, and at start the program reads its executable file, finds
 // the first block the way viewcfg does and takes its settings, so that a block
-// viewcfg patched takes effect. Calls the configuration record.
+// viewcfg patched takes effect.
+// Calls: the configuration record.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // The start card and the per-deck state file.
+// Calls: the C library and POSIX only.
 #include "cardview/start_card.h"
 
 #include <sys/stat.h>

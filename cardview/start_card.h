@@ -1,7 +1,8 @@
 // The card the viewer starts on, and the small state file that remembers, per
 // deck, the card shown when the deck was last closed (for card_number -2). The
-// file lies under the user's state directory: $XDG_STATE_HOME/cardview/last-cards,
-// or ~/.local/state/cardview/last-cards. Calls the C library and POSIX only.
+// file lies under the user's state directory:
+// $XDG_STATE_HOME/cardview/last-cards, or ~/.local/state/cardview/last-cards.
+// Calls: the C library and POSIX only.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
 // Drawing the viewer's page.
+// Calls: the viewer (state only), the card look, and the window, region and
+// video layers.
 #include "cardview/view_draw.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 // Drawing the viewer onto the 80 x 25 page: the card window with the deck
 // title, its text rows and links in their cold and hot colours, the menu line
-// under its separator, the bars, and the notice or key list over it, and a
-// line of key hints below the window when the page has room. The window is
-// drawn by the card look viewcfg's sample card uses. Calls the viewer (state
-// only), the card look, and the window, region and video layers.
+// under its separator, the bars, and the notice or key list over it, and a line
+// of key hints below the window when the page has room. The window is drawn by
+// the card look viewcfg's sample card uses.
+// Calls: the viewer (state only), the card look, and the window, region and
+// video layers.
 #pragma once
 
 #include "cardview/viewer.h"

@@ -1,4 +1,6 @@
 // The viewer's model: layout, selection, scrolling, history, targets, keys, mouse.
+// Calls: the deck view, the history, the outside targets, the configuration
+// record, the card look (for the bar positions) and the key and mouse codes.
 #include "cardview/viewer.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 // The viewer's model: the deck, the card shown with its layout in the window,
 // the selected link, the history, the window's size, the notice or key list
 // over the card, and what every key, mouse event and link target does to them.
-// Drawing is view_draw's; this module only changes the state, so that the
-// rules can be tested without a screen. Calls the deck view, the history, the
-// configuration record and the card look (for the bar positions).
+// Drawing is view_draw's; this module only changes the state, so that the rules
+// can be tested without a screen.
+// Calls: the deck view, the history, the outside targets, the configuration
+// record, the card look (for the bar positions) and the key and mouse codes.
 #pragma once
 
 #include <cstdint>

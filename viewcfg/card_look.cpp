@@ -1,4 +1,6 @@
 // The look of a card window: frame, bars, glyphs, separator and link spans.
+// Calls: the window, region and video layers and the mouse guards of the screen
+// library.
 #include "viewcfg/card_look.h"
 
 #include "screen/mouse.h"

@@ -1,8 +1,9 @@
 // The look of a card window, shared by the viewer's window and viewcfg's sample
 // card: the frame with its title, the scroll bars with their arrows and thumbs,
 // the close and size glyphs on the top border, the separator above a menu line
-// and the colouring of link spans. Calls the window, region and video layers and
-// the mouse guards of the screen library.
+// and the colouring of link spans.
+// Calls: the window, region and video layers and the mouse guards of the screen
+// library.
 #pragma once
 
 #include <cstdint>
