@@ -127,6 +127,8 @@ TEST(CommandLine, NamesAndErrors) {
 TEST(CardviewProgram, ExitStatusesAndMessages) {
     WorkDir dir("cardview_program_test");
     test_files::write_file(dir / "junk.dck", std::string(2000, 'j'));
+    test_files::write_file(dir / "one.txt", "#card one\nText.\n#end\n");
+    ASSERT_EQ(test_files::run_program(dir.path, BIN_DIR "/mkdeck", {"one.txt"}).status, 0);
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -139,6 +141,7 @@ TEST(CardviewProgram, ExitStatusesAndMessages) {
         {{"junk"}, 1, "", "cardview: junk.dck: not a deck: "},
         {{"-Q"}, 2, "", "cardview: unknown option or missing value: -Q\nUsage: cardview"},
         {{}, 2, "", "cardview: no deck named\n"},
+        {{"one"}, 1, "", "cardview: No terminal: the full-screen display needs one"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
