@@ -29,6 +29,7 @@
 #include "deckdump/deck_check.h"
 #include "decklib/card_index.h"
 #include "decklib/deck_format.h"
+#include "decklib/deck_records.h"
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/store.h"
@@ -135,21 +136,22 @@ long printed_total(const std::string &out, const std::string &caption) {
 // $EXEC and $EXPT (at most 79 bytes), 80h, the displayed text, 03h.
 void check_line(const std::vector<uint8_t> &line, uint16_t cards, const char *what) {
     const size_t n = line.size();
-    if (n == 0 || line[n - 1] != 0x0A) fault("a decoded line does not end with its line feed", what);
+    if (n == 0 || line[n - 1] != LINE_END) fault("a decoded line does not end with its line feed", what);
     for (size_t i = 0; i + 1 < n; i++) {
-        if (line[i] == 0x0A) fault("a line feed inside a compiled line", what);
-        if (line[i] != 0x01) continue;
-        if (i + 3 >= n) fault("a link cut short by the line's end", what);
-        int16_t target = static_cast<int16_t>(get_u16(line.data() + i + 1));
-        if (target >= static_cast<int32_t>(cards) || target < -11) fault("a link target out of range", what);
-        i += 3;
-        if (target <= -9) {
+        if (line[i] == LINE_END) fault("a line feed inside a compiled line", what);
+        if (line[i] != LINK_START) continue;
+        if (i + LINK_TARGET_SIZE + 1 >= n) fault("a link cut short by the line's end", what);
+        int16_t target = static_cast<int16_t>(get_u16(line.data() + i + LINK_OFF_TARGET));
+        if (target >= static_cast<int32_t>(cards) || target < TARGET_LOWEST)
+            fault("a link target out of range", what);
+        i += LINK_OFF_TARGET + LINK_TARGET_SIZE;
+        if (deck_target_has_file(target)) {
             size_t data = 0;
-            while (i < n && line[i] != 0x80 && data < 80) i++, data++;
-            if (data > 79) fault("file data of a link longer than 79 bytes", what);
+            while (i < n && line[i] != LINK_TEXT_COMPILED && data <= LINK_FILE_DATA_MAX) i++, data++;
+            if (data > LINK_FILE_DATA_MAX) fault("file data of a link longer than 79 bytes", what);
         }
-        if (i >= n || line[i] != 0x80) fault("a link without its displayed text", what);
-        while (i < n && line[i] != 0x03) i++;
+        if (i >= n || line[i] != LINK_TEXT_COMPILED) fault("a link without its displayed text", what);
+        while (i < n && line[i] != LINK_END) i++;
         if (i + 1 >= n) fault("a link without its end", what);
     }
 }
@@ -175,20 +177,20 @@ void decode_all(const HuffTree &tree, const std::vector<uint8_t> &data, size_t a
 void check_keyword_page(RecordStore &store, uint32_t pos, uint16_t cards, int depth) {
     std::vector<uint8_t> page;
     if (store_read_record(store, pos, page) != 0) fault("a keyword page cannot be read");
-    if (page.size() < 2 || page.size() > 1024) fault("keyword page size");
+    if (page.size() < KEYWORD_COUNT_SIZE || page.size() > KEYWORD_PAGE_MAX) fault("keyword page size");
     uint16_t n = get_u16(page.data());
-    size_t text = 2 + size_t(8) * n;
+    size_t text = deck_keyword_texts_at(n);
     if (n == 0 || text > page.size()) fault("keyword page entry count");
     for (uint16_t i = 0; i < n; i++) {
-        const uint8_t *e = page.data() + 2 + 8 * i;
-        size_t offset = text + get_u16(e);
+        KeywordPageEntry e;
+        deck_get_keyword_entry(page.data() + deck_keyword_entry_at(i), e);
+        size_t offset = text + e.text_offset;
         if (offset >= page.size() || !std::memchr(page.data() + offset, 0, page.size() - offset))
             fault("keyword text outside its page");
-        if (get_u16(e + 2) >= cards) fault("keyword names a card beyond the last");
-        uint32_t child = get_u32(e + 4);
-        if (child != 0) {
+        if (e.card >= cards) fault("keyword names a card beyond the last");
+        if (e.child != 0) {
             if (depth > 0) fault("keyword table deeper than two levels");
-            check_keyword_page(store, child, cards, depth + 1);
+            check_keyword_page(store, e.child, cards, depth + 1);
         }
     }
 }
@@ -209,10 +211,10 @@ void check_deck(const std::string &path) {
     std::vector<uint8_t> menu;
     if (header.menu_pos != DECK_DATA_START || store_read_record(store, header.menu_pos, menu) != 0 || menu.empty())
         fault("menu record");
-    if (menu.size() > 1 || menu[0] != 0) {
-        size_t links = menu[0];
-        if (1 + links >= menu.size()) fault("menu record shorter than its hot keys");
-        decode_all(tree, menu, 1 + links, 1, header.card_count, "menu");
+    if (menu.size() > 1 || menu[MENU_OFF_LINK_COUNT] != 0) {
+        size_t line_at = MENU_OFF_HOT_KEYS + menu[MENU_OFF_LINK_COUNT];
+        if (line_at >= menu.size()) fault("menu record shorter than its hot keys");
+        decode_all(tree, menu, line_at, 1, header.card_count, "menu");
     }
 
     CardIndex index;
@@ -223,11 +225,15 @@ void check_deck(const std::string &path) {
         std::vector<uint8_t> card;
         if (pos <= 0 || store_read_record(store, static_cast<uint32_t>(pos), card) != 0)
             fault("a card of the index cannot be read");
-        if (card.size() > 4096 || card.size() < 7) fault("card record size");
-        const uint8_t *name_end = static_cast<const uint8_t *>(std::memchr(card.data() + 6, 0, card.size() - 6));
+        if (card.size() > CARD_RECORD_MAX || card.size() <= CARD_HEADER_SIZE) fault("card record size");
+        const uint8_t *name = card.data() + CARD_OFF_NAME;
+        const uint8_t *name_end = static_cast<const uint8_t *>(std::memchr(name, 0, card.size() - CARD_OFF_NAME));
         if (!name_end) fault("card name without its NUL");
-        decode_all(tree, card, static_cast<size_t>(name_end - card.data()) + 1, get_u16(card.data() + 4), header.card_count,
-                   ("card " + std::to_string(n) + " " + reinterpret_cast<const char *>(card.data() + 6)).c_str());
+        CardHeader card_header;
+        deck_get_card_header(card.data(), card_header);
+        decode_all(tree, card, static_cast<size_t>(name_end - card.data()) + 1, card_header.line_count,
+                   header.card_count,
+                   ("card " + std::to_string(n) + " " + reinterpret_cast<const char *>(name)).c_str());
     }
     if (index_lookup(index, header.card_count) >= 0) fault("index holds more cards than the header");
     if (store.header.keyword_root != 0) check_keyword_page(store, store.header.keyword_root, header.card_count, 0);

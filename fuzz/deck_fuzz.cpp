@@ -1,13 +1,14 @@
 // Fuzz target: the read side of a deck. Input: the bytes of a deck file.
 //
-// First deckdump's reader and checker load the whole deck, and every report
-// deckdump prints is made from what they found (dump, each card, link graph,
-// faults). Then decklib's own reads go the way a viewer goes: the store
-// header, the deck header, the code tree, the menu record, every card through
-// the card index with its coded lines, and the keyword pages two levels down.
-// Any bytes must be turned away with a result code or a fault, never read out
-// of bounds; and what a read does return must agree with the lengths the file
-// gives.
+// First deckdump's checker loads the whole deck through the deck reader, and
+// every report deckdump prints is made from what it found (dump, each card,
+// link graph, faults). Then the deck reader goes the way a viewer goes: the
+// fixed areas, the menu, every card by number through the card index, the
+// keyword table and a lookup of each keyword. Last decklib's lower reads: the
+// store header, the deck header, the code tree, the menu record, every card
+// with its coded lines, and the keyword pages two levels down. Any bytes must
+// be turned away with a result code or a fault, never read out of bounds; and
+// what a read does return must agree with the lengths the file gives.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@
 #include "deckdump/link_graph.h"
 #include "decklib/card_index.h"
 #include "decklib/deck_format.h"
+#include "decklib/deck_reader.h"
+#include "decklib/deck_records.h"
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
@@ -64,7 +67,7 @@ void decode_lines(const HuffTree &tree, const std::vector<uint8_t> &data, size_t
         size_t used = 0;
         int32_t n = huff_decode_line(tree, data.data() + at, data.size() - at, line, used);
         if (n < 0) return;
-        if (used == 0 || used > data.size() - at || line.size() != static_cast<size_t>(n) || line.back() != 0x0A)
+        if (used == 0 || used > data.size() - at || line.size() != static_cast<size_t>(n) || line.back() != LINE_END)
             fault("decoded line disagrees with what it used");
         at += used;
     }
@@ -72,15 +75,49 @@ void decode_lines(const HuffTree &tree, const std::vector<uint8_t> &data, size_t
 
 void read_keyword_page(RecordStore &store, uint32_t pos, int depth) {
     std::vector<uint8_t> page;
-    if (!read_record(store, pos, page) || page.size() < 2) return;
+    if (!read_record(store, pos, page) || page.size() < KEYWORD_COUNT_SIZE) return;
     unsigned n = get_u16(page.data());
-    for (unsigned i = 0; i < n && 2 + 8 * (i + 1) <= page.size(); i++) {
-        const uint8_t *e = page.data() + 2 + 8 * i;
-        size_t text = 2 + 8 * size_t(n) + get_u16(e);
-        if (text < page.size()) (void)std::strlen(reinterpret_cast<const char *>(page.data()) + text) ;
-        uint32_t child = get_u32(e + 4);
-        if (child != 0 && depth == 0) read_keyword_page(store, child, 1);
+    for (unsigned i = 0; i < n && deck_keyword_entry_at(i + 1) <= page.size(); i++) {
+        KeywordPageEntry e;
+        deck_get_keyword_entry(page.data() + deck_keyword_entry_at(i), e);
+        size_t text = deck_keyword_texts_at(n) + e.text_offset;
+        if (text < page.size() && !std::memchr(page.data() + text, 0, page.size() - text)) continue;
+        if (e.child != 0 && depth == 0) read_keyword_page(store, e.child, 1);
     }
+}
+
+// The deck reader as a viewer uses it; what it calls whole must be whole.
+void read_as_viewer() {
+    auto deck = std::make_unique<DeckFile>();
+    DeckFaults faults;
+    if (reader_open(*deck, deck_path) != RC_OK) return;
+    reader_check_fixed(*deck, faults);
+    if (reader_fixed_whole(*deck)) {
+        const uint16_t count = deck->deck_header.card_count;
+        DeckMenu menu;
+        if (reader_read_menu(*deck, count, menu, faults) && !(menu.read && (menu.record_length == 1 || menu.line.complete)))
+            fault("a menu read whole without its line");
+        if (menu.hot_keys.size() != menu.hot_key_positions.size()) fault("hot keys without their positions");
+        for (unsigned n = 0; n < count && n < INDEX_MAX_CARDS; n++) {
+            DeckCard card;
+            if (!reader_load_card(*deck, static_cast<uint16_t>(n), card, faults)) continue;
+            if (!card.read || card.lines.size() != card.line_count) fault("a card read whole without all its lines");
+            for (const DeckLine &line : card.lines)
+                if (!line.complete) fault("a card read whole with a line cut short");
+        }
+        std::vector<DeckKeywordPage> pages;
+        std::vector<DeckKeyword> keywords;
+        reader_walk_keywords(*deck, count, pages, keywords, faults);
+        for (const DeckKeyword &k : keywords) {
+            if (k.page >= pages.size()) fault("a keyword of no page");
+            DeckKeyword found;
+            if (reader_find_keyword(*deck, k.text, count, found, faults) && deck_keyword_compare(found.text, k.text) != 0)
+                fault("a keyword lookup found another keyword");
+        }
+    }
+    for (const DeckFault &f : faults)
+        if (f.text.empty()) fault("a fault without its text");
+    reader_close(*deck);
 }
 
 }  // namespace
@@ -113,6 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
 
+    read_as_viewer();
+
     RecordStore store;
     store_init(store, DECK_DATA_START, 0);
     if (store_open(store, deck_path, OPEN_READONLY) != 0) return 0;
@@ -122,8 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     bool have_tree = deck_read_header(store.file, header) == 0 && huff_read_tree(store.file, tree) == 0;
 
     std::vector<uint8_t> record;
-    if (read_record(store, header.menu_pos, record) && have_tree && !record.empty() && 1u + record[0] < record.size())
-        decode_lines(tree, record, 1u + record[0], 1);
+    if (read_record(store, header.menu_pos, record) && have_tree && !record.empty()) {
+        size_t line_at = MENU_OFF_HOT_KEYS + record[MENU_OFF_LINK_COUNT];
+        if (line_at < record.size()) decode_lines(tree, record, line_at, 1);
+    }
 
     CardIndex index;
     index_init(index, store);
@@ -131,10 +172,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (unsigned n = 0; n < header.card_count; n++) {
             int32_t pos = index_lookup(index, static_cast<uint16_t>(n));
             if (pos == RC_BOUNDS) break;
-            if (pos <= 0 || !read_record(store, static_cast<uint32_t>(pos), record) || record.size() < 7) continue;
-            const void *name_end = std::memchr(record.data() + 6, 0, record.size() - 6);
+            if (pos <= 0 || !read_record(store, static_cast<uint32_t>(pos), record) || record.size() <= CARD_HEADER_SIZE)
+                continue;
+            CardHeader card;
+            deck_get_card_header(record.data(), card);
+            const void *name_end = std::memchr(record.data() + CARD_OFF_NAME, 0, record.size() - CARD_OFF_NAME);
             if (name_end && have_tree)
-                decode_lines(tree, record, static_cast<const uint8_t *>(name_end) - record.data() + 1u, get_u16(record.data() + 4));
+                decode_lines(tree, record, static_cast<const uint8_t *>(name_end) - record.data() + 1u, card.line_count);
         }
     }
     if (store.header.keyword_root != 0) read_keyword_page(store, store.header.keyword_root, 0);

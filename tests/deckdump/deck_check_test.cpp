@@ -90,11 +90,15 @@ uint32_t add_record(std::string &bytes, const std::string &data) {
     return static_cast<uint32_t>(pos);
 }
 
+// First data byte of a record whose first block holds its start.
+uint32_t data_at(uint32_t record) { return record + BLOCK_HEADER_SIZE + 2; }
+
 // Replaces card n's record by a new one (the leaf entry is patched).
 void replace_card(std::string &bytes, uint16_t n, const std::string &record) {
     const Deck &d = base().deck;
     uint32_t pos = add_record(bytes, record);
-    put32(bytes, d.top_page[n / 64] + BLOCK_HEADER_SIZE + 2 + (n % 64) * 4, pos);
+    put32(bytes, data_at(d.top_page[n / INDEX_PAGE_ENTRIES]) + (n % INDEX_PAGE_ENTRIES) * INDEX_ENTRY_SIZE,
+          pos);
 }
 
 std::string coded_card(uint8_t default_link, const std::vector<std::string> &lines) {
@@ -115,8 +119,6 @@ struct Damage {
 uint32_t card_pos(int n) { return base().deck.cards[static_cast<size_t>(n)].position; }
 uint32_t leaf_pos() { return base().deck.top_page[0]; }
 uint32_t keyword_root() { return base().deck.file.store_header.keyword_root; }
-// First data byte of a record whose first block holds its start.
-uint32_t data_at(uint32_t record) { return record + BLOCK_HEADER_SIZE + 2; }
 
 std::vector<Damage> damages() {
     using B = std::string &;

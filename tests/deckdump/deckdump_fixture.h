@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "deckdump/deck_check.h"
+#include "decklib/deck_records.h"
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
@@ -113,10 +114,12 @@ inline std::string link_bytes(int16_t target, const std::string &text,
 // A card record: the 6-byte header, the name and the coded lines.
 inline std::string card_record(uint8_t default_link, uint16_t width, uint16_t line_count,
                                const std::string &name, const std::string &coded_lines) {
-    std::string r(6, '\0');
-    r[0] = static_cast<char>(default_link);
-    put_u16(reinterpret_cast<uint8_t *>(&r[2]), width);
-    put_u16(reinterpret_cast<uint8_t *>(&r[4]), line_count);
+    CardHeader header;
+    header.default_link = default_link;
+    header.width = width;
+    header.line_count = line_count;
+    std::string r(CARD_HEADER_SIZE, '\0');
+    deck_put_card_header(header, reinterpret_cast<uint8_t *>(r.data()));
     return r + name + std::string(1, '\0') + coded_lines;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "decklib/card_index.h"
+#include "decklib/deck_records.h"
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/store.h"
@@ -32,16 +33,17 @@ std::vector<Keyword> keyword_page(RecordStore &store, uint32_t position) {
     std::vector<uint8_t> page;
     EXPECT_EQ(store_read_record(store, position, page), 0);
     std::vector<Keyword> entries;
-    if (page.size() < 2) return entries;
-    int n = get_u16(page.data());
-    size_t texts = 2 + 8 * static_cast<size_t>(n);
-    EXPECT_LE(page.size(), 1024u);
-    for (int i = 0; i < n && texts <= page.size(); i++) {
-        const uint8_t *e = page.data() + 2 + 8 * i;
-        size_t at = texts + get_u16(e);
+    if (page.size() < KEYWORD_COUNT_SIZE) return entries;
+    size_t n = get_u16(page.data());
+    size_t texts = deck_keyword_texts_at(n);
+    EXPECT_LE(page.size(), KEYWORD_PAGE_MAX);
+    for (size_t i = 0; i < n && texts <= page.size(); i++) {
+        KeywordPageEntry e;
+        deck_get_keyword_entry(page.data() + deck_keyword_entry_at(i), e);
+        size_t at = texts + e.text_offset;
         std::string text;
         while (at < page.size() && page[at]) text += static_cast<char>(page[at++]);
-        entries.push_back({text, get_u16(e + 2), get_u32(e + 4)});
+        entries.push_back({text, e.card, e.child});
     }
     return entries;
 }
@@ -59,7 +61,7 @@ bool load_deck(const std::string &path, Deck &deck) {
     EXPECT_EQ(huff_read_tree(store.file, tree), 0);
     EXPECT_EQ(store_read_record(store, deck.header.menu_pos, deck.menu), 0);
     if (deck.menu.size() > 1) {
-        size_t at = 1 + deck.menu[0];
+        size_t at = MENU_OFF_HOT_KEYS + deck.menu[MENU_OFF_LINK_COUNT];
         auto lines = decode_lines(tree, deck.menu.data() + at, deck.menu.size() - at, 1);
         if (!lines.empty()) deck.menu_line = lines[0];
     }
@@ -72,13 +74,22 @@ bool load_deck(const std::string &path, Deck &deck) {
         std::vector<uint8_t> rec;
         EXPECT_EQ(store_read_record(store, static_cast<uint32_t>(pos), rec), 0);
         Card card;
-        card.default_link = rec[0];
-        EXPECT_EQ(rec[1], 0);
-        card.width = get_u16(&rec[2]);
-        card.line_count = get_u16(&rec[4]);
-        size_t at = 6;
+        if (rec.size() < CARD_HEADER_SIZE) {
+            ADD_FAILURE() << "card " << n << ": record of " << rec.size() << " bytes";
+            continue;
+        }
+        CardHeader header;
+        deck_get_card_header(rec.data(), header);
+        card.default_link = header.default_link;
+        EXPECT_EQ(header.reserved, 0);
+        card.width = header.width;
+        card.line_count = header.line_count;
+        size_t at = CARD_OFF_NAME;
         while (at < rec.size() && rec[at]) card.name += static_cast<char>(rec[at++]);
-        at++;
+        if (at++ == rec.size()) {
+            ADD_FAILURE() << "card " << n << ": the name has no NUL";
+            continue;
+        }
         card.lines = decode_lines(tree, rec.data() + at, rec.size() - at, card.line_count);
         deck.cards.push_back(card);
     }
