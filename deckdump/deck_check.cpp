@@ -11,6 +11,11 @@ void check_fault(Deck &deck, uint32_t position, std::string text) {
     deck.faults.push_back(DeckFault{position, std::move(text)});
 }
 
+// A fault of the deck header field at `field` (a DH_OFF_ offset).
+void check_header_fault(Deck &deck, size_t field, const std::string &text) {
+    check_fault(deck, deck_header_at(field), "deck header: " + text);
+}
+
 // ---- card index ----------------------------------------------------------
 
 void check_index(Deck &deck) {
@@ -70,8 +75,9 @@ void check_cards(Deck &deck) {
         }
     uint16_t card_count = deck.file.deck_header.card_count;
     if (card_count != deck.cards.size())
-        check_fault(deck, 32, reader_format("deck header: card_count is %u, the card index holds "
-                                           "%zu cards", card_count, deck.cards.size()));
+        check_header_fault(deck, DH_OFF_CARD_COUNT,
+                           reader_format("card_count is %u, the card index holds %zu cards",
+                                         card_count, deck.cards.size()));
     for (DeckCard &card : deck.cards) check_card(deck, card);
     uint32_t biggest = 0;
     bool all_read = true;
@@ -81,8 +87,9 @@ void check_cards(Deck &deck) {
     }
     uint16_t max_size = deck.file.deck_header.max_card_size;
     if (all_read && max_size != biggest)
-        check_fault(deck, 48, reader_format("deck header: max_card_size is %u, the largest card "
-                                           "record is %u bytes", max_size, biggest));
+        check_header_fault(deck, DH_OFF_MAX_CARD_SIZE,
+                           reader_format("max_card_size is %u, the largest card record is %u bytes",
+                                         max_size, biggest));
 }
 
 // ---- global menu ---------------------------------------------------------
@@ -120,31 +127,32 @@ void check_window(Deck &deck) {
     size_t visible = deck.menu.has_line ? reader_line_visible(deck.menu.line) : 0;
     if (deck.menu.read && deck.menu.link_count > 0 &&
         (h.menu_default_link < 0 || h.menu_default_link >= deck.menu.link_count))
-        check_fault(deck, 34, reader_format("deck header: menu_default_link %d is not one of the "
-                                           "menu's %u links", h.menu_default_link,
-                                           deck.menu.link_count));
+        check_header_fault(deck, DH_OFF_MENU_DEFAULT_LINK,
+                           reader_format("menu_default_link %d is not one of the menu's %u links",
+                                         h.menu_default_link, deck.menu.link_count));
     bool menu_known = deck.menu.read && ((deck.menu.has_line && deck.menu.line.complete) ||
                                          deck.menu.record_length == 1);
     int want_width = static_cast<int>(std::max<size_t>(visible, 7)) + 2;
     int want_height = visible > 0 ? 7 : 5;
     if (menu_known && h.min_width != want_width)
-        check_fault(deck, 36, reader_format("deck header: min_width is %d; the menu's %zu visible "
-                                           "characters give %d", h.min_width, visible, want_width));
+        check_header_fault(deck, DH_OFF_MIN_WIDTH,
+                           reader_format("min_width is %d; the menu's %zu visible characters give %d",
+                                         h.min_width, visible, want_width));
     if (menu_known && h.min_height != want_height)
-        check_fault(deck, 38, reader_format("deck header: min_height is %d; %s gives %d",
-                                           h.min_height, visible > 0 ? "a menu line" : "no menu line",
-                                           want_height));
+        check_header_fault(deck, DH_OFF_MIN_HEIGHT,
+                           reader_format("min_height is %d; %s gives %d", h.min_height,
+                                         visible > 0 ? "a menu line" : "no menu line", want_height));
     int max_height = visible > 0 ? 21 : 23;
     if (h.win_width < 1 || h.win_width > 78)
-        check_fault(deck, 40, reader_format("deck header: win_width %d is outside 1 to 78",
-                                           h.win_width));
+        check_header_fault(deck, DH_OFF_WIN_WIDTH,
+                           reader_format("win_width %d is outside 1 to 78", h.win_width));
     if (h.win_height < 3 || h.win_height > max_height)
-        check_fault(deck, 42, reader_format("deck header: win_height %d is outside 3 to %d",
-                                           h.win_height, max_height));
+        check_header_fault(deck, DH_OFF_WIN_HEIGHT, reader_format("win_height %d is outside 3 to %d",
+                                                                   h.win_height, max_height));
     if (h.win_x < -1 || h.win_x > 79)
-        check_fault(deck, 44, reader_format("deck header: win_x %d is outside -1 to 79", h.win_x));
+        check_header_fault(deck, DH_OFF_WIN_X, reader_format("win_x %d is outside -1 to 79", h.win_x));
     if (h.win_y < -1 || h.win_y > 24)
-        check_fault(deck, 46, reader_format("deck header: win_y %d is outside -1 to 24", h.win_y));
+        check_header_fault(deck, DH_OFF_WIN_Y, reader_format("win_y %d is outside -1 to 24", h.win_y));
 }
 
 // ---- keyword table -------------------------------------------------------

@@ -8,53 +8,53 @@
 
 void deck_put_store_header(const StoreHeader &h, uint8_t out[STORE_HEADER_SIZE]) {
     std::memset(out, 0, STORE_HEADER_SIZE);
-    put_u32(out + 0, h.free_head);
-    put_u32(out + 4, h.data_end);
-    put_u32(out + 8, h.index_root);
-    put_u32(out + 12, h.record_count);
-    put_u32(out + 16, h.keyword_root);
-    put_u16(out + 28, h.format_version);
-    put_u16(out + 30, h.format_mark);
+    put_u32(out + SH_OFF_FREE_HEAD, h.free_head);
+    put_u32(out + SH_OFF_DATA_END, h.data_end);
+    put_u32(out + SH_OFF_INDEX_ROOT, h.index_root);
+    put_u32(out + SH_OFF_RECORD_COUNT, h.record_count);
+    put_u32(out + SH_OFF_KEYWORD_ROOT, h.keyword_root);
+    put_u16(out + SH_OFF_FORMAT_VERSION, h.format_version);
+    put_u16(out + SH_OFF_FORMAT_MARK, h.format_mark);
 }
 
 void deck_get_store_header(const uint8_t in[STORE_HEADER_SIZE], StoreHeader &h) {
-    h.free_head = get_u32(in + 0);
-    h.data_end = get_u32(in + 4);
-    h.index_root = get_u32(in + 8);
-    h.record_count = get_u32(in + 12);
-    h.keyword_root = get_u32(in + 16);
-    h.format_version = get_u16(in + 28);
-    h.format_mark = get_u16(in + 30);
+    h.free_head = get_u32(in + SH_OFF_FREE_HEAD);
+    h.data_end = get_u32(in + SH_OFF_DATA_END);
+    h.index_root = get_u32(in + SH_OFF_INDEX_ROOT);
+    h.record_count = get_u32(in + SH_OFF_RECORD_COUNT);
+    h.keyword_root = get_u32(in + SH_OFF_KEYWORD_ROOT);
+    h.format_version = get_u16(in + SH_OFF_FORMAT_VERSION);
+    h.format_mark = get_u16(in + SH_OFF_FORMAT_MARK);
 }
 
 void deck_put_header(const DeckHeader &h, uint8_t out[DECK_HEADER_SIZE]) {
     std::memset(out, 0, DECK_HEADER_SIZE);
-    put_u16(out + 0, h.card_count);
-    put_u16(out + 2, static_cast<uint16_t>(h.menu_default_link));
-    put_u16(out + 4, static_cast<uint16_t>(h.min_width));
-    put_u16(out + 6, static_cast<uint16_t>(h.min_height));
-    put_u16(out + 8, static_cast<uint16_t>(h.win_width));
-    put_u16(out + 10, static_cast<uint16_t>(h.win_height));
-    put_u16(out + 12, static_cast<uint16_t>(h.win_x));
-    put_u16(out + 14, static_cast<uint16_t>(h.win_y));
-    put_u16(out + 16, h.max_card_size);
-    put_u32(out + 18, h.menu_pos);
+    put_u16(out + DH_OFF_CARD_COUNT, h.card_count);
+    put_u16(out + DH_OFF_MENU_DEFAULT_LINK, static_cast<uint16_t>(h.menu_default_link));
+    put_u16(out + DH_OFF_MIN_WIDTH, static_cast<uint16_t>(h.min_width));
+    put_u16(out + DH_OFF_MIN_HEIGHT, static_cast<uint16_t>(h.min_height));
+    put_u16(out + DH_OFF_WIN_WIDTH, static_cast<uint16_t>(h.win_width));
+    put_u16(out + DH_OFF_WIN_HEIGHT, static_cast<uint16_t>(h.win_height));
+    put_u16(out + DH_OFF_WIN_X, static_cast<uint16_t>(h.win_x));
+    put_u16(out + DH_OFF_WIN_Y, static_cast<uint16_t>(h.win_y));
+    put_u16(out + DH_OFF_MAX_CARD_SIZE, h.max_card_size);
+    put_u32(out + DH_OFF_MENU_POS, h.menu_pos);
     for (size_t i = 0; i + 1 < DECK_TITLE_SIZE && h.deck_title[i] != '\0'; ++i)
-        out[22 + i] = static_cast<uint8_t>(h.deck_title[i]);
+        out[DH_OFF_DECK_TITLE + i] = static_cast<uint8_t>(h.deck_title[i]);
 }
 
 void deck_get_header(const uint8_t in[DECK_HEADER_SIZE], DeckHeader &h) {
-    h.card_count = get_u16(in + 0);
-    h.menu_default_link = get_s16(in + 2);
-    h.min_width = get_s16(in + 4);
-    h.min_height = get_s16(in + 6);
-    h.win_width = get_s16(in + 8);
-    h.win_height = get_s16(in + 10);
-    h.win_x = get_s16(in + 12);
-    h.win_y = get_s16(in + 14);
-    h.max_card_size = get_u16(in + 16);
-    h.menu_pos = get_u32(in + 18);
-    std::memcpy(h.deck_title, in + 22, DECK_TITLE_SIZE);
+    h.card_count = get_u16(in + DH_OFF_CARD_COUNT);
+    h.menu_default_link = get_s16(in + DH_OFF_MENU_DEFAULT_LINK);
+    h.min_width = get_s16(in + DH_OFF_MIN_WIDTH);
+    h.min_height = get_s16(in + DH_OFF_MIN_HEIGHT);
+    h.win_width = get_s16(in + DH_OFF_WIN_WIDTH);
+    h.win_height = get_s16(in + DH_OFF_WIN_HEIGHT);
+    h.win_x = get_s16(in + DH_OFF_WIN_X);
+    h.win_y = get_s16(in + DH_OFF_WIN_Y);
+    h.max_card_size = get_u16(in + DH_OFF_MAX_CARD_SIZE);
+    h.menu_pos = get_u32(in + DH_OFF_MENU_POS);
+    std::memcpy(h.deck_title, in + DH_OFF_DECK_TITLE, DECK_TITLE_SIZE);
     h.deck_title[DECK_TITLE_SIZE - 1] = '\0';
 }
 

@@ -67,12 +67,41 @@ constexpr uint16_t FORMAT_MARK = 0x8000;
 
 constexpr size_t DECK_TITLE_SIZE = 79;  // 78 characters and a NUL
 
+// Field offsets in the StoreHeader (at file offset 0, so also file positions).
+constexpr size_t SH_OFF_FREE_HEAD = 0;
+constexpr size_t SH_OFF_DATA_END = 4;
+constexpr size_t SH_OFF_INDEX_ROOT = 8;
+constexpr size_t SH_OFF_RECORD_COUNT = 12;
+constexpr size_t SH_OFF_KEYWORD_ROOT = 16;
+constexpr size_t SH_OFF_FORMAT_VERSION = 28;
+constexpr size_t SH_OFF_FORMAT_MARK = 30;
+static_assert(SH_OFF_FORMAT_MARK + 2 == STORE_HEADER_SIZE);
+
+// Field offsets in the DeckHeader (file position: DECK_HEADER_POS + offset).
+constexpr size_t DH_OFF_CARD_COUNT = 0;
+constexpr size_t DH_OFF_MENU_DEFAULT_LINK = 2;
+constexpr size_t DH_OFF_MIN_WIDTH = 4;
+constexpr size_t DH_OFF_MIN_HEIGHT = 6;
+constexpr size_t DH_OFF_WIN_WIDTH = 8;
+constexpr size_t DH_OFF_WIN_HEIGHT = 10;
+constexpr size_t DH_OFF_WIN_X = 12;
+constexpr size_t DH_OFF_WIN_Y = 14;
+constexpr size_t DH_OFF_MAX_CARD_SIZE = 16;
+constexpr size_t DH_OFF_MENU_POS = 18;
+constexpr size_t DH_OFF_DECK_TITLE = 22;
+
+// File position of a DeckHeader field.
+constexpr uint32_t deck_header_at(size_t offset) {
+    return DECK_HEADER_POS + static_cast<uint32_t>(offset);
+}
+
 static_assert(DECK_HEADER_POS == STORE_HEADER_POS + STORE_HEADER_SIZE);
 static_assert(DECK_HEADER_POS + DECK_HEADER_SIZE <= DECK_RESERVED_POS);
 static_assert(CODE_TREE_POS == DECK_RESERVED_POS + DECK_RESERVED_SIZE);
 static_assert(CODE_TREE_SIZE == 2 + CODE_TREE_COUNT);
 static_assert(CODE_TREE_POS + CODE_TREE_SIZE + 2 == DECK_DATA_START);
 static_assert(BLOCK_PAYLOAD == 250);
+static_assert(DH_OFF_DECK_TITLE + DECK_TITLE_SIZE + 1 == DECK_HEADER_SIZE);
 
 struct StoreHeader {
     uint32_t free_head = 0;

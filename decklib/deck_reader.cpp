@@ -46,34 +46,42 @@ const char *reader_fixed_area(size_t size) {
 void reader_check_store_header(const DeckFile &deck, DeckFaults &faults) {
     const StoreHeader &h = deck.store_header;
     if (h.format_mark != FORMAT_MARK)
-        reader_fault(faults, 30, reader_format("store header: format_mark is 0x%04X, not 0x8000: "
-                                               "not a finished deck", h.format_mark));
+        reader_fault(faults, SH_OFF_FORMAT_MARK,
+                     reader_format("store header: format_mark is 0x%04X, not 0x8000: not a finished "
+                                   "deck", h.format_mark));
     if (h.format_version != FORMAT_VERSION)
-        reader_fault(faults, 28, reader_format("store header: format_version is %u, not 200",
-                                               h.format_version));
+        reader_fault(faults, SH_OFF_FORMAT_VERSION,
+                     reader_format("store header: format_version is %u, not 200", h.format_version));
     if (h.data_end < DECK_DATA_START)
-        reader_fault(faults, 4, reader_format("store header: data_end %u lies before the record "
-                                              "area at 1184", h.data_end));
+        reader_fault(faults, SH_OFF_DATA_END,
+                     reader_format("store header: data_end %u lies before the record area at 1184",
+                                   h.data_end));
     else if (h.data_end > deck.file_size)
-        reader_fault(faults, 4, reader_format("store header: data_end is %u but the file ends at "
-                                              "%llu: the deck is truncated", h.data_end,
-                                              static_cast<unsigned long long>(deck.file_size)));
+        reader_fault(faults, SH_OFF_DATA_END,
+                     reader_format("store header: data_end is %u but the file ends at %llu: the deck "
+                                   "is truncated", h.data_end,
+                                   static_cast<unsigned long long>(deck.file_size)));
     if (h.free_head != h.data_end && (h.free_head < DECK_DATA_START || h.free_head > h.data_end))
-        reader_fault(faults, 0, reader_format("store header: free_head %u lies outside the record "
-                                              "area 1184 to data_end %u", h.free_head, h.data_end));
+        reader_fault(faults, SH_OFF_FREE_HEAD,
+                     reader_format("store header: free_head %u lies outside the record area 1184 to "
+                                   "data_end %u", h.free_head, h.data_end));
     if (h.index_root == 0)
-        reader_fault(faults, 8, "store header: index_root is 0: the deck has no card index");
+        reader_fault(faults, SH_OFF_INDEX_ROOT,
+                     "store header: index_root is 0: the deck has no card index");
 }
 
 void reader_check_deck_header(const DeckFile &deck, DeckFaults &faults) {
     const DeckHeader &d = deck.deck_header;
     if (d.card_count > INDEX_MAX_CARDS)
-        reader_fault(faults, 32, reader_format("deck header: card_count %u is over the 4096 cards "
-                                               "a deck can index", d.card_count));
+        reader_fault(faults, deck_header_at(DH_OFF_CARD_COUNT),
+                     reader_format("deck header: card_count %u is over the 4096 cards a deck can "
+                                   "index", d.card_count));
     if (d.menu_pos == 0)
-        reader_fault(faults, 50, "deck header: menu_pos is 0: the deck has no global menu");
-    if (deck.fixed[54 + DECK_TITLE_SIZE - 1] != 0)
-        reader_fault(faults, 54 + DECK_TITLE_SIZE - 1,
+        reader_fault(faults, deck_header_at(DH_OFF_MENU_POS),
+                     "deck header: menu_pos is 0: the deck has no global menu");
+    const uint32_t title_end = deck_header_at(DH_OFF_DECK_TITLE + DECK_TITLE_SIZE - 1);
+    if (deck.fixed[title_end] != 0)
+        reader_fault(faults, title_end,
                      "deck header: deck_title has no terminating NUL in its last byte");
 }
 
@@ -461,14 +469,14 @@ bool reader_read_index_page(DeckFile &deck, uint32_t position, const std::string
 uint32_t reader_card_position(DeckFile &deck, uint16_t card, DeckFaults &faults) {
     uint16_t card_count = deck.deck_header.card_count;
     if (card >= card_count) {
-        reader_fault(faults, DECK_HEADER_POS, reader_format("card %u: the deck has %u cards", card,
-                                                            card_count));
+        reader_fault(faults, deck_header_at(DH_OFF_CARD_COUNT),
+                     reader_format("card %u: the deck has %u cards", card, card_count));
         return 0;
     }
     uint32_t root = deck.store_header.index_root;
     if (root == 0) {
-        reader_fault(faults, 8, reader_format("card %u: index_root is 0: the deck has no card "
-                                              "index", card));
+        reader_fault(faults, SH_OFF_INDEX_ROOT,
+                     reader_format("card %u: index_root is 0: the deck has no card index", card));
         return 0;
     }
     std::vector<uint32_t> top;

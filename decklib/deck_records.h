@@ -4,7 +4,8 @@
 // card source gives them, and the field writers and readers of each record
 // header. deck_format.h lays down the file around them (fixed areas, block
 // chains); this header is the one place where the record bytes are defined.
-// Calls only the little-endian helpers.
+// Calls only the little-endian helpers; takes the record size limit of the
+// block chains from deck_format.h.
 //
 // Global menu record (the first record of a deck, at menu_pos):
 //
@@ -68,10 +69,12 @@
 #include <cstdint>
 #include <string>
 
+#include "decklib/deck_format.h"
+
 // ---- link codes --------------------------------------------------------
 
-constexpr uint8_t LINK_START = 0x01;          // a link record starts; its target follows
-constexpr uint8_t LINK_TEXT = 0x02;           // converted line: the target ends, the display text follows
+constexpr uint8_t LINK_START = 0x01;          // a link starts; its target follows
+constexpr uint8_t LINK_TEXT = 0x02;           // converted line: the display text follows
 constexpr uint8_t LINK_END = 0x03;            // the display text ends
 constexpr uint8_t LINK_TEXT_COMPILED = 0x80;  // compiled line: the display text follows
 constexpr uint8_t LINE_END = 0x0A;            // the last byte of every compiled line
@@ -160,6 +163,7 @@ constexpr size_t CARD_RECORD_MAX = 4096;  // header and name included
 constexpr uint16_t CARD_LINES_MAX = 256;
 
 static_assert(CARD_OFF_NAME == CARD_HEADER_SIZE);
+static_assert(CARD_RECORD_MAX <= MAX_RECORD_DATA);
 static_assert(CARD_OFF_LINE_COUNT + 2 == CARD_HEADER_SIZE);
 
 struct CardHeader {
@@ -193,6 +197,7 @@ constexpr size_t KW_OFF_CARD = 2;
 constexpr size_t KW_OFF_CHILD = 4;
 
 static_assert(KW_OFF_CHILD + 4 == KEYWORD_ENTRY_SIZE);
+static_assert(KEYWORD_PAGE_MAX <= MAX_RECORD_DATA);
 
 struct KeywordPageEntry {
     uint16_t text_offset = 0;
@@ -202,7 +207,9 @@ struct KeywordPageEntry {
 
 // Where entry i of a page starts, and where the text area of a page of
 // `count` entries starts.
-constexpr size_t deck_keyword_entry_at(size_t i) { return KEYWORD_COUNT_SIZE + i * KEYWORD_ENTRY_SIZE; }
+constexpr size_t deck_keyword_entry_at(size_t i) {
+    return KEYWORD_COUNT_SIZE + i * KEYWORD_ENTRY_SIZE;
+}
 constexpr size_t deck_keyword_texts_at(size_t count) { return deck_keyword_entry_at(count); }
 
 // The eight bytes of a keyword page entry.
