@@ -224,6 +224,15 @@ void report_faults(const Deck &deck, std::ostream &out) {
     for (const DeckFault &f : deck.faults) out << "at " << f.position << ": " << f.text << "\n";
 }
 
+void report_check(const Deck &deck, std::ostream &out) {
+    report_faults(deck, out);
+    if (deck.faults.empty())
+        out << deck.path << ": sound\n";
+    else
+        out << deck.path << ": " << deck.faults.size()
+            << (deck.faults.size() == 1 ? " fault\n" : " faults\n");
+}
+
 int report_find_card(const Deck &deck, const std::string &which) {
     bool digits = !which.empty() && which.find_first_not_of("0123456789") == std::string::npos;
     if (digits && which.size() <= 5) {

@@ -28,6 +28,9 @@ void report_links(const Deck &deck, std::ostream &out);
 // One line per fault, "at <position>: <text>".
 void report_faults(const Deck &deck, std::ostream &out);
 
+// The check report: the faults, then "<deck>: sound" or "<deck>: <n> faults".
+void report_check(const Deck &deck, std::ostream &out);
+
 // The card a --card argument names: a number of a card in the deck, else the
 // first card of that name (case of a-z ignored). -1 when there is none.
 int report_find_card(const Deck &deck, const std::string &which);

@@ -16,6 +16,7 @@
 
 #include "deckdump/deck_check.h"
 #include "deckdump/deck_report.h"
+#include "deckdump/site_command.h"
 #include "decklib/result_code.h"
 #include "helpkit_version.h"
 
@@ -66,6 +67,9 @@ void main_fault_note(const Deck &deck) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // deckdump --html DIR [--config FILE] [--html-files] DECK: the deck as a web site.
+    if (argc > 1 && std::strcmp(argv[1], "--html") == 0) return site_main(argc - 1, argv + 1);
+
     Mode mode = Mode::Dump;
     std::string card_arg;
     int i = 1;

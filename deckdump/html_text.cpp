@@ -1,0 +1,70 @@
+// HTML text of a deck: escaping, code page 437 to UTF-8, URL paths.
+#include "deckdump/html_text.h"
+
+#include "screen/cp437.h"
+
+namespace {
+
+constexpr char32_t HTML_NUL_PICTURE = 0x2400;  // SYMBOL FOR NULL
+
+void html_utf8(std::string &out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+bool html_unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '_' || c == '.' || c == '~';
+}
+
+}  // namespace
+
+void html_append_text(std::string &out, std::string_view bytes) {
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        case 0x00: html_utf8(out, HTML_NUL_PICTURE); break;
+        default:
+            if (c >= 0x20 && c < 0x7F)
+                out.push_back(ch);
+            else
+                html_utf8(out, cp437_to_unicode(c));
+        }
+    }
+}
+
+std::string html_text(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    html_append_text(out, bytes);
+    return out;
+}
+
+std::string html_href(std::string_view path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : path) {
+        auto c = static_cast<unsigned char>(ch);
+        if (html_unreserved(c) || c == '/') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0x0F]);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,71 @@
+// The viewer configuration a deck's web site takes its look from.
+#include "deckdump/site_config.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "viewcfg/batch.h"
+
+namespace {
+
+bool site_is_batch(const std::string &path) {
+    return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".bat") == 0;
+}
+
+// The record of the first block in a viewer executable.
+bool site_read_block(FILE *file, ConfigRecord &record, std::string &error) {
+    uint32_t offset = find_block(file);
+    if (offset == 0) {
+        error = "no configuration block in the viewer executable";
+        return false;
+    }
+    uint8_t bytes[CONFIG_RECORD_SIZE];
+    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0 ||
+        std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) {
+        error = "the file ends inside its configuration block";
+        return false;
+    }
+    record_decode(bytes, record);
+    return true;
+}
+
+}  // namespace
+
+SiteLook site_look_of(const ConfigRecord &record) {
+    if (record.color_mode == COLOR_MODE_MONO) return SiteLook{record.mono_colors, record.style};
+    return SiteLook{record.colors, record.style};
+}
+
+SiteLook site_default_look() { return site_look_of(default_record); }
+
+bool site_load_look(const std::string &path, SiteLook &look, std::string &error) {
+    bool batch = site_is_batch(path);
+    FILE *file = std::fopen(path.c_str(), batch ? "r" : "rb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    ConfigRecord record = default_record;
+    bool ok = true;
+    if (batch) {
+        int bad = read_batch(file, record);
+        if (bad != 0) {
+            error = "invalid batch file format at argument " + std::to_string(bad);
+            ok = false;
+        }
+    } else {
+        ok = site_read_block(file, record, error);
+    }
+    std::fclose(file);
+    if (ok) look = site_look_of(record);
+    return ok;
+}

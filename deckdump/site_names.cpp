@@ -1,0 +1,51 @@
+// File names of a deck's web site.
+#include "deckdump/site_names.h"
+
+#include <set>
+
+namespace {
+
+bool site_kept(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '_';
+}
+
+std::string site_fold(std::string name) {
+    for (char &c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+}  // namespace
+
+std::string site_safe_name(std::string_view card_name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : card_name) {
+        auto c = static_cast<unsigned char>(ch);
+        size_t need = site_kept(c) ? 1 : 3;
+        if (out.size() + need > SITE_NAME_MAX) break;
+        if (need == 1) {
+            out.push_back(ch);
+        } else {
+            out.push_back('~');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> site_page_names(const std::vector<std::string> &card_names) {
+    std::set<std::string> taken = {site_fold(SITE_INDEX_PAGE), site_fold(SITE_KEYWORD_PAGE)};
+    std::vector<std::string> names;
+    names.reserve(card_names.size());
+    for (size_t number = 0; number < card_names.size(); ++number) {
+        std::string base = site_safe_name(card_names[number]);
+        while (taken.count(site_fold(base + ".html")))
+            base += "-" + std::to_string(number);
+        taken.insert(site_fold(base + ".html"));
+        names.push_back(base + ".html");
+    }
+    return names;
+}

@@ -1,0 +1,196 @@
+// Writing a made site into its folder: a scratch folder first, then renames.
+#include "deckdump/site_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+std::string site_failure(const std::string &path, int error_number) {
+    return path + ": " + std::strerror(error_number);
+}
+
+bool site_lstat(const std::string &path, struct stat &st) { return ::lstat(path.c_str(), &st) == 0; }
+
+// Creates the folder and those above it that are missing, the topmost first;
+// `made` gets each folder created, in that order.
+bool site_make_dirs(const std::string &dir, std::vector<std::string> &made, std::string &error) {
+    std::vector<std::string> missing;
+    std::filesystem::path p = std::filesystem::path(dir).lexically_normal();
+    if (!p.has_filename() && p != p.root_path()) p = p.parent_path();  // "site/" is "site"
+    struct stat st;
+    while (!p.empty() && ::stat(p.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            error = site_failure(p.string(), errno);
+            return false;
+        }
+        missing.push_back(p.string());
+        if (!p.has_parent_path() || p.parent_path() == p) break;
+        p = p.parent_path();
+    }
+    if (!p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        error = site_failure(p.string(), ENOTDIR);
+        return false;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0777) != 0) {
+            error = site_failure(*it, errno);
+            return false;
+        }
+        made.push_back(*it);
+    }
+    return true;
+}
+
+// The folders between `root` and the file `name` inside it, made when missing.
+bool site_make_parents(const std::string &root, const std::string &name, std::string &error) {
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+        std::string sub = root + "/" + name.substr(0, slash);
+        if (::mkdir(sub.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = site_failure(sub, errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool site_write_all(int fd, const char *data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool site_put_file(const std::string &path, const std::string &bytes, std::string &error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = site_failure(path, errno);
+        return false;
+    }
+    bool ok = site_write_all(fd, bytes.data(), bytes.size());
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) error = site_failure(path, saved);
+    return ok;
+}
+
+bool site_copy_file(const std::string &source, const std::string &path, std::string &error) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = site_failure(source, errno);
+        return false;
+    }
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(in, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = site_failure(source, errno);
+            ::close(in);
+            return false;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(in);
+    return site_put_file(path, bytes, error);
+}
+
+// Every file that will be renamed into `dir`: its path there must be free or
+// hold a file (or a link, which the rename replaces and never follows), and
+// every folder on the way must be a real folder or missing, so that no rename
+// can land outside `dir` or fail half way over a folder in its place.
+bool site_check_targets(const std::string &dir, const std::vector<std::string> &names,
+                        std::string &error) {
+    for (const std::string &name : names) {
+        struct stat st;
+        for (size_t slash = name.find('/'); slash != std::string::npos;
+             slash = name.find('/', slash + 1)) {
+            std::string sub = dir + "/" + name.substr(0, slash);
+            if (!site_lstat(sub, st)) break;
+            if (!S_ISDIR(st.st_mode)) {
+                error = site_failure(sub, ENOTDIR);
+                return false;
+            }
+        }
+        std::string target = dir + "/" + name;
+        if (site_lstat(target, st) && S_ISDIR(st.st_mode)) {
+            error = site_failure(target, EISDIR);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fills the scratch folder with every file of the site.
+bool site_fill_scratch(const std::string &scratch, const Site &site, std::string &error) {
+    for (const SiteFile &file : site.files)
+        if (!site_make_parents(scratch, file.name, error) ||
+            !site_put_file(scratch + "/" + file.name, file.bytes, error))
+            return false;
+    for (const SiteCopy &copy : site.copies)
+        if (!site_make_parents(scratch, copy.name, error) ||
+            !site_copy_file(copy.source, scratch + "/" + copy.name, error))
+            return false;
+    return true;
+}
+
+void site_undo(const std::string &scratch, const std::vector<std::string> &made) {
+    std::error_code ignored;
+    if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+}
+
+}  // namespace
+
+bool site_write(const std::string &dir, const Site &site, std::string &error) {
+    std::vector<std::string> made;
+    if (!site_make_dirs(dir, made, error)) {
+        error += "; no site written";
+        site_undo("", made);
+        return false;
+    }
+    std::string scratch = dir + "/.deckdump-XXXXXX";
+    if (!::mkdtemp(scratch.data())) {
+        error = site_failure(dir, errno) + "; no site written";
+        site_undo("", made);
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const SiteFile &file : site.files) names.push_back(file.name);
+    for (const SiteCopy &copy : site.copies) names.push_back(copy.name);
+    if (!site_fill_scratch(scratch, site, error) || !site_check_targets(dir, names, error)) {
+        error += "; no site written";
+        site_undo(scratch, made);
+        return false;
+    }
+    for (const std::string &name : names) {
+        std::string target = dir + "/" + name;
+        bool placed = site_make_parents(dir, name, error);
+        if (placed && ::rename((scratch + "/" + name).c_str(), target.c_str()) != 0) {
+            error = site_failure(target, errno);
+            placed = false;
+        }
+        if (!placed) error += "; the site is written only in part";
+        if (!placed) {
+            site_undo(scratch, {});
+            return false;
+        }
+    }
+    site_undo(scratch, {});
+    return true;
+}
