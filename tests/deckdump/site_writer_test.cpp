@@ -1,0 +1,126 @@
+// Writing a site into its folder: made whole or not at all, files of the site
+// replaced, everything else left alone, and nothing placed outside the folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "deckdump/site_writer.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using test_files::read_file;
+using test_files::WorkDir;
+using test_files::write_file;
+
+// Every path below the folder with the bytes of its files, in order; links
+// shown as "-> target".
+std::vector<std::string> tree(const std::string &dir) {
+    std::vector<std::string> out;
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(dir)) {
+        std::string name = e.path().lexically_relative(dir).string();
+        if (e.is_symlink())
+            out.push_back(name + " -> " + fs::read_symlink(e.path()).string());
+        else if (e.is_directory())
+            out.push_back(name + "/");
+        else
+            out.push_back(name + ": " + read_file(e.path().string()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Site small_site(const WorkDir &dir) {
+    write_file(dir / "notes.txt", "notes");
+    Site site;
+    site.files = {{"index.html", "new index"}, {"keywords.html", "new keywords"}, {"deck.css", "css"}};
+    site.copies = {{dir / "notes.txt", "files/docs/notes.txt"}};
+    return site;
+}
+
+TEST(SiteWriter, MakesMissingFoldersAndLeavesNoScratch) {
+    WorkDir dir("site_writer_test");
+    Site site = small_site(dir);
+    std::string error;
+    ASSERT_TRUE(site_write(dir / "web/site", site, error)) << error;
+    EXPECT_EQ(tree(dir / "web/site"),
+              (std::vector<std::string>{"deck.css: css", "files/", "files/docs/",
+                                        "files/docs/notes.txt: notes", "index.html: new index",
+                                        "keywords.html: new keywords"}));
+}
+
+TEST(SiteWriter, ReplacesTheSiteFilesAndNothingElse) {
+    WorkDir dir("site_writer_test");
+    Site site = small_site(dir);
+    std::filesystem::create_directories(dir / "site/files");
+    write_file(dir / "site/index.html", "old index");
+    write_file(dir / "site/other.html", "not of this site");
+    write_file(dir / "site/files/mine.txt", "mine");
+    // A link in the place of a page is replaced; the file it leads to is not.
+    write_file(dir / "outside.txt", "outside");
+    ASSERT_EQ(::symlink((dir / "outside.txt").c_str(), (dir / "site/keywords.html").c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(site_write(dir / "site", site, error)) << error;
+    EXPECT_EQ(tree(dir / "site"),
+              (std::vector<std::string>{"deck.css: css", "files/", "files/docs/",
+                                        "files/docs/notes.txt: notes", "files/mine.txt: mine",
+                                        "index.html: new index", "keywords.html: new keywords",
+                                        "other.html: not of this site"}));
+    EXPECT_EQ(read_file(dir / "outside.txt"), "outside");
+}
+
+TEST(SiteWriter, AFailureLeavesTheFolderAsItWas) {
+    WorkDir dir("site_writer_test");
+    Site site = small_site(dir);
+    std::filesystem::create_directories(dir / "outside");
+    struct Case {
+        std::string what;
+        std::function<void(const std::string &site_dir)> prepare;
+        std::string error;  // after the site folder's path
+    };
+    const std::vector<Case> cases = {
+        {"a folder where a page goes",
+         [](const std::string &d) { std::filesystem::create_directories(d + "/keywords.html"); },
+         "/keywords.html: Is a directory; no site written"},
+        {"a link to a folder outside where files/ goes",
+         [&](const std::string &d) {
+             ASSERT_EQ(::symlink((dir / "outside").c_str(), (d + "/files").c_str()), 0);
+         },
+         "/files: Not a directory; no site written"},
+        {"a file where files/ goes",
+         [](const std::string &d) { write_file(d + "/files", "a file"); },
+         "/files: Not a directory; no site written"},
+    };
+    for (const Case &c : cases) {
+        std::string site_dir = dir / ("site" + std::to_string(&c - cases.data()));
+        std::filesystem::create_directories(site_dir);
+        write_file(site_dir + "/index.html", "old index");
+        c.prepare(site_dir);
+        std::vector<std::string> before = tree(site_dir);
+        std::string error;
+        EXPECT_FALSE(site_write(site_dir, site, error)) << c.what;
+        EXPECT_EQ(error, site_dir + c.error) << c.what;
+        EXPECT_EQ(tree(site_dir), before) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "outside"));
+}
+
+TEST(SiteWriter, FoldersItMadeGoAgainOnAFailure) {
+    WorkDir dir("site_writer_test");
+    Site site = small_site(dir);
+    site.copies.push_back({dir / "gone.txt", "files/gone.txt"});  // vanished since the site was made
+    std::string error;
+    EXPECT_FALSE(site_write(dir / "new/site", site, error));
+    EXPECT_EQ(error, dir / "gone.txt: No such file or directory; no site written");
+    EXPECT_FALSE(test_files::path_exists(dir / "new"));
+
+    write_file(dir / "plain", "a file");
+    EXPECT_FALSE(site_write(dir / "plain/site", site, error));
+    EXPECT_EQ(error, dir / "plain/site: Not a directory; no site written");
+}
+
+}  // namespace
