@@ -2,7 +2,7 @@
 // block, a batch file whose first line starts the viewer with options, or a
 // viewer executable that carries a configuration block.
 //
-// Calls the configuration record and batch line of viewcfg, and the C stream
+// Calls the viewer configuration (its record and batch line) and the C stream
 // library.
 #pragma once
 

@@ -2,7 +2,8 @@
 // in the 16 colours of the PC's text mode, from a configuration record's card
 // window colours and border type.
 //
-// Pure functions; takes only the ColorSet type from the screen library.
+// Pure functions; takes the ColorSet type and border types from the screen
+// library and the style word layout from the viewer configuration.
 #pragma once
 
 #include <cstdint>
