@@ -218,6 +218,7 @@ std::string site_card_page(SiteBuild &b, size_t number) {
     const DeckCard &card = b.deck.cards[number];
     bool own = site_card_links(card) > 0;
     std::string out;
+    out.reserve(2 * card.record_length + 2048);  // the text grows with its markup
     site_page_head(b, out, html_text(card.name));
     // The line feed after <pre> is dropped by HTML parsers; this one is there
     // so that a card's first line, blank or not, is kept.

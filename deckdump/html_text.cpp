@@ -27,9 +27,19 @@ bool html_unreserved(unsigned char c) {
 
 }  // namespace
 
+// Printable ASCII that means nothing to HTML: copied as it stands.
+bool html_plain(unsigned char c) {
+    return c >= 0x20 && c < 0x7F && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
+}
+
 void html_append_text(std::string &out, std::string_view bytes) {
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t run = i;
+        while (run < bytes.size() && html_plain(static_cast<unsigned char>(bytes[run]))) ++run;
+        out.append(bytes.data() + i, run - i);
+        if (run == bytes.size()) break;
+        auto c = static_cast<unsigned char>(bytes[run]);
         switch (c) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
@@ -37,12 +47,9 @@ void html_append_text(std::string &out, std::string_view bytes) {
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
         case 0x00: html_utf8(out, HTML_NUL_PICTURE); break;
-        default:
-            if (c >= 0x20 && c < 0x7F)
-                out.push_back(ch);
-            else
-                html_utf8(out, cp437_to_unicode(c));
+        default: html_utf8(out, cp437_to_unicode(c));
         }
+        i = run + 1;
     }
 }
 

@@ -4,11 +4,14 @@
 //   deckdump --check DECK             one line per fault
 //   deckdump --links DECK             link graph report
 //   deckdump --card NAME|NUMBER DECK  one card
+//   deckdump --html DIR [--config FILE] [--html-files] DECK
+//                                     the deck as a web site in DIR
 //   deckdump --help | --version       the help text or the version, status 0
 //
 // Exit status: 0 for a sound deck, 1 when faults were found, 2 when the file
 // cannot be read (or the arguments or the card asked for are wrong).
-// Calls: the deck reader and checker, the reports, the kit's version.
+// Calls: the deck reader and checker, the reports, the web site command, the
+// kit's version.
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -29,13 +32,15 @@ constexpr int EXIT_UNREADABLE = 2;
 enum class Mode { Dump, Check, Links, Card };
 
 int main_usage() {
-    std::cerr << "usage: deckdump [--check | --links | --card NAME|NUMBER] DECK\n";
+    std::cerr << "usage: deckdump [--check | --links | --card NAME|NUMBER] DECK\n"
+                 "       deckdump --html DIR [--config FILE] [--html-files] DECK\n";
     return EXIT_UNREADABLE;
 }
 
 // The modes, one line each, as `--help` prints them on standard output.
 int main_help() {
     std::cout << "usage: deckdump [--check | --links | --card NAME|NUMBER] DECK\n"
+                 "       deckdump --html DIR [--config FILE] [--html-files] DECK\n"
                  "Prints, checks and cross-references a compiled deck.\n"
                  "\n"
                  "  deckdump DECK                     headers, menu, every card, keywords, faults\n"
@@ -43,6 +48,10 @@ int main_help() {
                  "  deckdump --links DECK             cards nothing reaches, cards without links,\n"
                  "                                    and the targets of each card\n"
                  "  deckdump --card NAME|NUMBER DECK  one card, decoded\n"
+                 "  deckdump --html DIR [--config FILE] [--html-files] DECK\n"
+                 "                                    the deck as a web site in DIR, colours\n"
+                 "                                    from a viewer configuration, with copies\n"
+                 "                                    of the files its links name\n"
                  "  deckdump --help                   this text\n"
                  "  deckdump --version                the version\n"
                  "\n"

@@ -155,29 +155,9 @@ void site_undo(const std::string &scratch, const std::vector<std::string> &made)
     for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
 }
 
-}  // namespace
-
-bool site_write(const std::string &dir, const Site &site, std::string &error) {
-    std::vector<std::string> made;
-    if (!site_make_dirs(dir, made, error)) {
-        error += "; no site written";
-        site_undo("", made);
-        return false;
-    }
-    std::string scratch = dir + "/.deckdump-XXXXXX";
-    if (!::mkdtemp(scratch.data())) {
-        error = site_failure(dir, errno) + "; no site written";
-        site_undo("", made);
-        return false;
-    }
-    std::vector<std::string> names;
-    for (const SiteFile &file : site.files) names.push_back(file.name);
-    for (const SiteCopy &copy : site.copies) names.push_back(copy.name);
-    if (!site_fill_scratch(scratch, site, error) || !site_check_targets(dir, names, error)) {
-        error += "; no site written";
-        site_undo(scratch, made);
-        return false;
-    }
+// Renames every file of the filled scratch folder into the existing `dir`.
+bool site_place_files(const std::string &dir, const std::string &scratch,
+                      const std::vector<std::string> &names, std::string &error) {
     for (const std::string &name : names) {
         std::string target = dir + "/" + name;
         bool placed = site_make_parents(dir, name, error);
@@ -185,12 +165,72 @@ bool site_write(const std::string &dir, const Site &site, std::string &error) {
             error = site_failure(target, errno);
             placed = false;
         }
-        if (!placed) error += "; the site is written only in part";
         if (!placed) {
-            site_undo(scratch, {});
+            error += "; the site is written only in part";
             return false;
         }
     }
-    site_undo(scratch, {});
     return true;
+}
+
+// The scratch folder becomes the new `dir` in one rename, with the mode a
+// folder made by mkdir would have.
+bool site_place_folder(const std::string &dir, const std::string &scratch, std::string &error) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(scratch.c_str(), 0777 & ~mask) != 0 || ::rename(scratch.c_str(), dir.c_str()) != 0) {
+        error = site_failure(dir, errno) + "; no site written";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool site_write(const std::string &dir, const Site &site, std::string &error) {
+    // A folder that is there gets the files one by one; a missing one is made
+    // whole beside where it goes and renamed into place.
+    std::filesystem::path path = std::filesystem::path(dir).lexically_normal();
+    if (!path.has_filename() && path != path.root_path()) path = path.parent_path();
+    struct stat st;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) {
+        error = site_failure(dir, errno) + "; no site written";
+        return false;
+    }
+    if (exists && !S_ISDIR(st.st_mode)) {
+        error = site_failure(dir, ENOTDIR) + "; no site written";
+        return false;
+    }
+    std::string home = exists ? path.string() : path.parent_path().string();
+    if (home.empty()) home = ".";
+    std::vector<std::string> made;
+    if (!exists && !site_make_dirs(home, made, error)) {
+        error += "; no site written";
+        site_undo("", made);
+        return false;
+    }
+    std::string scratch = home + "/.deckdump-XXXXXX";
+    if (!::mkdtemp(scratch.data())) {
+        error = site_failure(home, errno) + "; no site written";
+        site_undo("", made);
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const SiteFile &file : site.files) names.push_back(file.name);
+    for (const SiteCopy &copy : site.copies) names.push_back(copy.name);
+    if (!site_fill_scratch(scratch, site, error) ||
+        (exists && !site_check_targets(dir, names, error))) {
+        error += "; no site written";
+        site_undo(scratch, made);
+        return false;
+    }
+    if (!exists) {
+        bool placed = site_place_folder(path.string(), scratch, error);
+        if (!placed) site_undo(scratch, made);
+        return placed;
+    }
+    bool placed = site_place_files(dir, scratch, names, error);
+    site_undo(scratch, {});
+    return placed;
 }

@@ -1,8 +1,10 @@
 // Writing a made site into its folder without touching anything else there:
-// every file is written into a fresh folder inside the site's folder first,
-// and only when all of them are complete are they renamed into place, each
-// replacing the site's file of that name. A failure before that leaves the
-// folder as it was (and removes it again when this run created it).
+// every file is written into a fresh scratch folder first, and only when all
+// of them are complete do they take their places. Into a folder that exists
+// the files are renamed one by one, each replacing the site's file of that
+// name; a folder that does not exist yet is the scratch folder itself, made
+// beside where it goes and renamed into place in one step. A failure before
+// that leaves everything as it was (folders this run made included).
 //
 // Calls the HTML site's file list and the POSIX file system.
 #pragma once

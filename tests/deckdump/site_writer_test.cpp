@@ -2,6 +2,7 @@
 // replaced, everything else left alone, and nothing placed outside the folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,10 +48,17 @@ TEST(SiteWriter, MakesMissingFoldersAndLeavesNoScratch) {
     Site site = small_site(dir);
     std::string error;
     ASSERT_TRUE(site_write(dir / "web/site", site, error)) << error;
-    EXPECT_EQ(tree(dir / "web/site"),
-              (std::vector<std::string>{"deck.css: css", "files/", "files/docs/",
-                                        "files/docs/notes.txt: notes", "index.html: new index",
-                                        "keywords.html: new keywords"}));
+    EXPECT_EQ(tree(dir / "web"),
+              (std::vector<std::string>{"site/", "site/deck.css: css", "site/files/", "site/files/docs/",
+                                        "site/files/docs/notes.txt: notes",
+                                        "site/index.html: new index",
+                                        "site/keywords.html: new keywords"}));
+    // The folder made in one piece has the mode mkdir would give it.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "web/site").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask);
 }
 
 TEST(SiteWriter, ReplacesTheSiteFilesAndNothingElse) {
