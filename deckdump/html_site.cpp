@@ -102,9 +102,10 @@ bool site_is_file(const std::string &path) {
 }
 
 // The href of a $FILE link, found once per name: the copy inside the site, or
-// the file in the deck's folder seen from the site's folder. "" (and a note)
-// when the link is shown as text.
-const std::string &site_file_href(SiteBuild &b, const std::string &name, size_t card) {
+// the file in the deck's folder seen from the site's folder. "" (and a note
+// naming the card, or the menu, where the name was first met) when the link is
+// shown as text.
+const std::string &site_file_href(SiteBuild &b, const std::string &name, size_t card, bool in_menu) {
     auto found = b.file_hrefs.find(name);
     if (found != b.file_hrefs.end()) return found->second;
     std::string &href = b.file_hrefs[name];
@@ -112,7 +113,7 @@ const std::string &site_file_href(SiteBuild &b, const std::string &name, size_t 
     const char *refusal = site_file_refusal(name);
     if (!refusal && !site_is_file(source)) refusal = "is no file in the deck's folder";
     if (refusal) {
-        std::string where = card < b.deck.cards.size()
+        std::string where = !in_menu && card < b.deck.cards.size()
                                 ? "card " + std::to_string(card) + " \"" +
                                       report_text(b.deck.cards[card].name) + "\""
                                 : "the menu";
@@ -132,9 +133,9 @@ const std::string &site_file_href(SiteBuild &b, const std::string &name, size_t 
     return href;
 }
 
-// One link of a card (number `card`) or of the menu shown on that card's page
+// One link of a card (number `card`), or of the menu shown on that card's page
 // (`card` is the number of cards on the keyword page).
-void site_link(SiteBuild &b, std::string &out, const LineItem &item, size_t card,
+void site_link(SiteBuild &b, std::string &out, const LineItem &item, size_t card, bool in_menu,
                const SiteMark &mark) {
     size_t cards = b.pages.size();
     switch (site_action(item.target, cards)) {
@@ -149,7 +150,7 @@ void site_link(SiteBuild &b, std::string &out, const LineItem &item, size_t card
         }
         break;
     case SiteAction::File: {
-        const std::string &href = site_file_href(b, item.file_data, card);
+        const std::string &href = site_file_href(b, item.file_data, card, in_menu);
         if (!href.empty()) {
             site_anchor(out, href, item, mark);
             return;
@@ -163,7 +164,8 @@ void site_link(SiteBuild &b, std::string &out, const LineItem &item, size_t card
     html_append_text(out, item.text);
 }
 
-// A decoded line; `selected` counts down the links to the selected one.
+// A decoded line; `selected` counts down the links to the selected one. The
+// menu's line comes with its hot keys.
 void site_line(SiteBuild &b, std::string &out, const DeckLine &line, size_t card, long &selected,
                const std::vector<uint8_t> *hot_keys = nullptr) {
     size_t link = 0;
@@ -175,7 +177,7 @@ void site_line(SiteBuild &b, std::string &out, const DeckLine &line, size_t card
         SiteMark mark;
         mark.selected = selected-- == 0;
         if (hot_keys && link < hot_keys->size()) mark.access_key = site_access_key((*hot_keys)[link]);
-        site_link(b, out, item, card, mark);
+        site_link(b, out, item, card, hot_keys != nullptr, mark);
         ++link;
     }
 }

@@ -134,6 +134,19 @@ TEST(HtmlSite, SpecialTargets) {
     EXPECT_TRUE(linked.site.copies.empty());
 }
 
+TEST(HtmlSite, MenuFileLinkNoteNamesTheMenu) {
+    TempDir dir;
+    Deck deck;
+    ASSERT_NO_FATAL_FAILURE(fixture::compile_and_load(
+        dir, "menu", "#menu !$FILE gone.txt!Files!\n#card only\nText.\n#end\n", deck));
+    SiteOptions options;
+    options.deck_dir = dir.path;
+    options.site_dir = dir / "site";
+    Site site = site_build(deck, site_default_look(), options);
+    EXPECT_EQ(site.notes, (std::vector<std::string>{"$FILE \"gone.txt\" in the menu is no file in "
+                                                    "the deck's folder; its link is shown as text"}));
+}
+
 TEST(HtmlSite, MenuBarOnEveryPage) {
     SmallSite s(true);
     auto bar = [](const std::string &next) {
