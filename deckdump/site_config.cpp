@@ -17,13 +17,13 @@ bool site_is_batch(const std::string &path) {
 
 // The record of the first block in a viewer executable.
 bool site_read_block(FILE *file, ConfigRecord &record, std::string &error) {
-    uint32_t offset = find_block(file);
+    uint64_t offset = find_block(file);
     if (offset == 0) {
         error = "no configuration block in the viewer executable";
         return false;
     }
     uint8_t bytes[CONFIG_RECORD_SIZE];
-    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0 ||
+    if (::fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0 ||
         std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) {
         error = "the file ends inside its configuration block";
         return false;
