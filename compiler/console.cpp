@@ -4,6 +4,7 @@
 // cursor is placed.
 #include "compiler/console.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -66,7 +67,7 @@ struct TtyConsole : DiagConsole {
         teletype(text, true);
         int col = 0, row = 0;
         video_get_cursor(&col, &row);
-        line_open = col > 0;
+        line_open = col > 0 ? 1 : 0;
     }
     void get_cursor(int *col, int *row) override { video_get_cursor(col, row); }
     void set_cursor(int col, int row) override { video_set_cursor(col, row); }
@@ -75,11 +76,13 @@ struct TtyConsole : DiagConsole {
         teletype(text, false);
         int col = 0, row = 0;
         video_get_cursor(&col, &row);
-        line_open = col > 0;
+        line_open = col > 0 ? 1 : 0;
     }
 
     TtyRowBackend backend;
-    bool line_open = false;  // the console's last line (the progress line) is not ended
+    // The console's last line (the progress line) is not ended. A signal
+    // handler reads it (console_interrupted).
+    volatile sig_atomic_t line_open = 0;
 };
 
 TtyConsole tty_console;
@@ -116,7 +119,7 @@ void console_fail_line(const char *text) {
     int col = 0, row = 0;
     video_get_cursor(&col, &row);
     region_print(0, row, text, 0x87, 80, 1);
-    tty_console.line_open = false;  // the cursor stays just after the failure line
+    tty_console.line_open = 0;  // the cursor stays just after the failure line
 }
 
 void console_close() {
@@ -132,4 +135,13 @@ void console_close() {
     ::close(tty_console.backend.fd);
     tty_console.backend.fd = -1;
     on_terminal = false;
+}
+
+void console_interrupted() {
+    if (!on_terminal) return;
+    static const char reset[] = "\x1b[0m\r\n";
+    // Plain attributes in any case; the line end only when a line is open.
+    size_t n = tty_console.line_open ? sizeof reset - 1 : sizeof reset - 3;
+    ssize_t written = ::write(tty_console.backend.fd, reset, n);
+    (void)written;  // the display is a courtesy
 }

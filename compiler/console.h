@@ -19,3 +19,8 @@ void console_fail_line(const char *text);
 
 // Closes the terminal and hands the reporter and the platform back.
 void console_close();
+
+// For a signal that ends the program: leaves the terminal as the program found
+// it (plain attributes, an open progress line ended). Safe in a signal handler:
+// one write(2) of fixed bytes.
+void console_interrupted();

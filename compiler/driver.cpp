@@ -1,6 +1,7 @@
 // Compiler driver: the command line, the card and deck file names, the two
 // passes with the global menu between them, the final header writes with their
-// clamps, the totals and statistics, and the deck's deletion after errors.
+// clamps, the totals and statistics, and the deck put under its name, or
+// deleted after errors.
 #include "compiler/driver.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "compiler/compilation.h"
 #include "compiler/console.h"
+#include "compiler/deck_file.h"
 #include "compiler/global_menu.h"
 #include "compiler/pass1.h"
 #include "compiler/pass2.h"
@@ -84,11 +86,9 @@ int open_files(Compilation &c, int argc, char **argv) {
         return 1;
     }
     deck_name = deck_name_of(card_path, c.options.output_dir);
-    if (deck_is_card_file(card_file, deck_name) || store_open(deck_store, deck_name, OPEN_CREATE) != RC_OK) {
-        if (deck_store.file.open) {  // created, but its first header would not go in
-            uf_close(deck_store.file);
-            ::unlink(deck_name.c_str());
-        }
+    // The deck goes into a new file of its own until it is complete; the
+    // deck's name is not touched before then.
+    if (deck_is_card_file(card_file, deck_name) || deck_file_create(deck_store, deck_name) != RC_OK) {
         early_failure("Unable to create file %s\n", deck_name.c_str());
         return 1;
     }
@@ -154,13 +154,17 @@ int close_files(Compilation &c) {
         report_error(c.diag, "%s; when closing deck\n", rc_text(rc));
         uf_close(deck_store.file);
     }
+    // The complete deck takes the deck's name; what the name held goes.
+    if (c.diag.error_count == 0 && deck_file_install() != RC_OK)
+        report_error(c.diag, "Unable to create file %s\n", c.deck_name.c_str());
     if (c.diag.error_count == 0) {
         diag_print("Compilation complete\n");
         std::fflush(stdout);
         return 0;
     }
     console_fail_line("Compilation not completed");
-    ::unlink(c.deck_name.c_str());
+    deck_file_discard();
+    deck_file_remove_stale(c.deck_name);
     return 2;
 }
 
@@ -188,6 +192,7 @@ int mkdeck_main(int argc, char **argv, const CompileOptions &defaults) {
     if (status < 0) status = compile(*run);
     if (run->card_file >= 0) ::close(run->card_file);
     run->card_file = -1;
+    deck_file_release();  // no temporary file is left, whichever way the run ended
     std::fflush(stdout);
     return status;
 }

@@ -4,7 +4,7 @@
 // completes the deck header, prints the totals and keeps or deletes the deck.
 // Calls: the options, both passes, the global menu, the keyword table, the
 // record store, the card index, the Huffman coder, the path utilities, the
-// diagnostics reporter and the console.
+// diagnostics reporter, the console and the deck file.
 #pragma once
 
 #include "compiler/options.h"

@@ -214,7 +214,7 @@ void store_init(RecordStore &store, int16_t data_start, int16_t reserve) {
 int16_t store_open(RecordStore &store, const std::string &path, int16_t mode) {
     int16_t rc = uf_open(store.file, path, mode);
     if (rc != RC_OK) return rc;
-    if (mode != OPEN_CREATE) return store_read_header(store);
+    if (mode != OPEN_CREATE && mode != OPEN_NEW) return store_read_header(store);
     store.header = StoreHeader{};
     store.header.free_head = static_cast<uint32_t>(store.data_start);
     store.header.data_end = static_cast<uint32_t>(store.data_start);

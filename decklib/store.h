@@ -33,8 +33,9 @@ struct RecordStore {
 // Unit size 1, the data start and reserve given, blocks of 256 bytes.
 void store_init(RecordStore &store, int16_t data_start, int16_t reserve);
 
-// Opens the file. OPEN_CREATE sets up an empty header (free_head = data_end =
-// data start, the rest 0) and writes it; the other modes read the header.
+// Opens the file. OPEN_CREATE and OPEN_NEW set up an empty header (free_head =
+// data_end = data start, the rest 0) and write it; the other modes read the
+// header.
 int16_t store_open(RecordStore &store, const std::string &path, int16_t mode);
 
 // Writes the header (not in OPEN_READONLY), then closes. When the header write

@@ -2,11 +2,8 @@
 // descriptor, with sequential writes gathered in memory.
 #include "decklib/unit_file.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "decklib/result_code.h"
@@ -42,49 +39,12 @@ int32_t uf_read_all(int fd, uint8_t *bytes, size_t size, int64_t at) {
     return static_cast<int32_t>(done);
 }
 
-// Notes the bytes [at, at + size) as written in a file being replaced.
-void uf_note_written(UnitFile &file, int64_t at, int64_t size) {
-    const int64_t end = at + size;
-    if (at > file.written_end) file.unwritten.emplace_back(file.written_end, at);
-    if (at < file.written_end) {
-        std::vector<std::pair<int64_t, int64_t>> left;
-        for (const auto &[first, second] : file.unwritten) {
-            if (second <= at || first >= end) {
-                left.emplace_back(first, second);
-                continue;
-            }
-            if (first < at) left.emplace_back(first, at);
-            if (second > end) left.emplace_back(end, second);
-        }
-        file.unwritten.swap(left);
-    }
-    file.written_end = std::max(file.written_end, end);
-}
-
-// Completes a replaced file: zeros where nothing was written, and the old
-// bytes past the written ones cut off.
-int uf_finish_replacing(UnitFile &file) {
-    static const uint8_t zeros[4096] = {};
-    for (const auto &[first, second] : file.unwritten) {
-        for (int64_t at = first; at < second;) {
-            const size_t n = static_cast<size_t>(std::min<int64_t>(second - at, sizeof zeros));
-            int rc = uf_write_all(file.descriptor, zeros, n, at);
-            if (rc != RC_OK) return rc;
-            at += static_cast<int64_t>(n);
-        }
-    }
-    file.unwritten.clear();
-    if (file.replaced_size > file.written_end && ::ftruncate(file.descriptor, file.written_end) != 0) return RC_IO;
-    return RC_OK;
-}
-
 int64_t uf_pending_end(const UnitFile &file) {
     return file.pending_start + static_cast<int64_t>(file.pending.size());
 }
 
 int32_t uf_write(UnitFile &file, const uint8_t *bytes, size_t size) {
     int64_t at = file.file_pointer;
-    if (file.replacing) uf_note_written(file, at, static_cast<int64_t>(size));
     bool follows = !file.pending.empty() && at == uf_pending_end(file);
     if (!file.pending.empty() && (!follows || file.pending.size() + size > UF_GATHER_LIMIT)) {
         int rc = uf_flush(file);
@@ -105,21 +65,6 @@ int32_t uf_write(UnitFile &file, const uint8_t *bytes, size_t size) {
 int32_t uf_read(UnitFile &file, uint8_t *bytes, size_t size) {
     int rc = uf_flush(file);
     if (rc != RC_OK) return rc;
-    if (file.replacing) {
-        // The old bytes are not the file's any more: it ends where the
-        // written ones end, and holds zeros where none were written.
-        const int64_t at = file.file_pointer;
-        size = static_cast<size_t>(std::clamp<int64_t>(file.written_end - at, 0, static_cast<int64_t>(size)));
-        int32_t n = uf_read_all(file.descriptor, bytes, size, at);
-        if (n <= 0) return n;
-        const int64_t end = at + n;
-        for (const auto &[first, second] : file.unwritten) {
-            const int64_t from = std::max(first, at), to = std::min(second, end);
-            if (from < to) std::memset(bytes + (from - at), 0, static_cast<size_t>(to - from));
-        }
-        file.file_pointer = end;
-        return n;
-    }
     int32_t n = uf_read_all(file.descriptor, bytes, size, file.file_pointer);
     if (n > 0) file.file_pointer += n;
     return n;
@@ -137,9 +82,6 @@ void uf_init(UnitFile &file, int16_t unit_size) {
     file.file_pointer = 0;
     file.pending_start = 0;
     file.pending.clear();
-    file.replacing = false;
-    file.replaced_size = file.written_end = 0;
-    file.unwritten.clear();
 }
 
 int16_t uf_open(UnitFile &file, const std::string &path, int16_t mode) {
@@ -147,15 +89,8 @@ int16_t uf_open(UnitFile &file, const std::string &path, int16_t mode) {
     int rc = uf_close(file);
     if (rc != RC_OK) return static_cast<int16_t>(rc);
     int fd;
-    bool replacing = false;
-    int64_t replaced_size = 0;
-    if (mode == OPEN_CREATE) {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        struct stat st;
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            replacing = true;
-            replaced_size = st.st_size;
-        }
+    if (mode == OPEN_CREATE || mode == OPEN_NEW) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (mode == OPEN_NEW ? O_EXCL : O_TRUNC), 0666);
     } else {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0 && mode == OPEN_UPDATE) {
@@ -173,10 +108,6 @@ int16_t uf_open(UnitFile &file, const std::string &path, int16_t mode) {
     file.position = 0;
     file.file_pointer = 0;
     file.pending.clear();
-    file.replacing = replacing;
-    file.replaced_size = replaced_size;
-    file.written_end = 0;
-    file.unwritten.clear();
     return RC_OK;
 }
 
@@ -193,11 +124,6 @@ int16_t uf_flush(UnitFile &file) {
 int16_t uf_close(UnitFile &file) {
     if (!file.open) return RC_OK;
     int flushed = uf_flush(file);
-    if (file.replacing) {
-        int finished = uf_finish_replacing(file);
-        if (flushed == RC_OK) flushed = finished;
-        file.replacing = false;
-    }
     int closed = ::close(file.descriptor);
     file.descriptor = -1;
     file.open = 0;

@@ -8,23 +8,20 @@
 // transfer per call. A failed write-out is reported as RC_IO by the
 // operation that triggered it.
 //
-// Creating over an existing regular file replaces its bytes in place rather
-// than truncating it first: rewriting a deck of megabytes then frees and
-// allocates no file space. The handle behaves as if the file had been
-// emptied: reads end at the highest byte written, bytes never written read as
-// zeros, and at close those bytes are written as zeros and the file is cut
-// to the bytes written.
+// mkdeck writes a deck into a new file (OPEN_NEW) and gives it the deck's name
+// only when it is complete, so no file needs its bytes replaced in place:
+// OPEN_CREATE simply empties an existing file first.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 // Open modes.
-constexpr int16_t OPEN_CREATE = 0;    // read and write; created, or read as empty and cut at close
+constexpr int16_t OPEN_CREATE = 0;    // read and write; created, or emptied when it exists
 constexpr int16_t OPEN_UPDATE = 1;    // read and write an existing file
 constexpr int16_t OPEN_READONLY = 2;  // read only
+constexpr int16_t OPEN_NEW = 3;       // read and write a file created now; refused when the name exists
 
 // Directions of uf_transfer.
 constexpr int16_t UF_READ = 0;
@@ -47,25 +44,19 @@ struct UnitFile {
     int64_t file_pointer = 0;
     int64_t pending_start = 0;
     std::vector<uint8_t> pending;
-
-    // Internal, while an existing file's bytes are replaced: its size when
-    // opened, the end of the bytes written since, and the ranges [first,
-    // second) before that end not written yet.
-    bool replacing = false;
-    int64_t replaced_size = 0;
-    int64_t written_end = 0;
-    std::vector<std::pair<int64_t, int64_t>> unwritten;
 };
 
 // Closed handle with the given unit size: descriptor -1, path empty, not open.
 void uf_init(UnitFile &file, int16_t unit_size);
 
 // 0; the result of closing a file the handle still holds (RC_CLOSE or RC_IO);
-// or RC_OPEN when the path cannot be opened in the mode.
+// or RC_OPEN when the path cannot be opened in the mode (errno tells why:
+// EEXIST for OPEN_NEW on a name that exists). Files are created with mode
+// 0666 less the umask.
 int16_t uf_open(UnitFile &file, const std::string &path, int16_t mode);
 
-// 0, RC_CLOSE, or RC_IO when gathered writes could not be written out or a
-// replaced file could not be completed (the file is closed in every case). Closing a handle that is not open gives 0.
+// 0, RC_CLOSE, or RC_IO when gathered writes could not be written out (the
+// file is closed in every case). Closing a handle that is not open gives 0.
 int16_t uf_close(UnitFile &file);
 
 // New position in units; RC_NOT_OPEN; RC_SEEK for a position before the start

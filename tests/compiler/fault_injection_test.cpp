@@ -14,11 +14,17 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -266,6 +272,208 @@ TEST(MkdeckFaults, CardFileThatCannotBeRead) {
     EXPECT_EQ(r.out, "ERROR: Unable to open file " + dir.path + "/secret.txt\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir / "secret.dck"), "an older deck");
+}
+
+// ---- Signals at each phase of a compile ------------------------------------------
+//
+// mkdeck runs on a pseudo-terminal of its own (so that its console draws the
+// progress line, as for a user) and under ptrace: the test sees each system
+// call as it is entered, and at the one that shows the phase it sends the
+// signal and lets the program go. The phases show as the program shows them:
+// a count on the progress line, the deck header written at offset 32 by the
+// final writes, the rename that puts the deck under its name.
+
+struct SyscallEntry {
+    pid_t pid;
+    uint64_t nr;
+    uint64_t args[6];
+};
+using StopAt = std::function<bool(const SyscallEntry &)>;
+
+// Bytes of the traced program's memory.
+std::string tracee_bytes(pid_t pid, uint64_t address, size_t size) {
+    std::string bytes(size, '\0');
+    struct iovec local = {bytes.data(), size};
+    struct iovec remote = {reinterpret_cast<void *>(address), size};
+    ssize_t n = ::process_vm_readv(pid, &local, 1, &remote, 1, 0);
+    bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return bytes;
+}
+
+// A write(2) whose bytes hold `text`: the terminal line showing it.
+StopAt at_terminal_text(const std::string &text) {
+    return [text](const SyscallEntry &call) {
+        return call.nr == SYS_write &&
+               tracee_bytes(call.pid, call.args[1], std::min<uint64_t>(call.args[2], 4096)).find(text) !=
+                   std::string::npos;
+    };
+}
+
+// The deck header: 102 bytes at offset 32, written only by the final writes.
+bool at_deck_header_write(const SyscallEntry &call) { return call.nr == SYS_pwrite64 && call.args[3] == 32; }
+
+bool at_rename(const SyscallEntry &call) {
+    return call.nr == SYS_rename || call.nr == SYS_renameat || call.nr == SYS_renameat2;
+}
+
+struct SignalledRun {
+    bool traced = false;   // ptrace could follow the program
+    bool reached = false;  // the phase came and the signal was sent
+    int wait_status = -1;
+    std::string terminal;  // what the program wrote on its terminal
+};
+
+std::string drain(int fd) {
+    std::string bytes;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+    return bytes;
+}
+
+// Runs mkdeck in `dir` with the arguments until `stop_at` picks a system call
+// it enters, then sends `sig` and waits for the end.
+SignalledRun run_mkdeck_until(const std::string &dir, std::vector<std::string> args, const StopAt &stop_at, int sig) {
+    SignalledRun run;
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return run;
+    const std::string slave = ::ptsname(master);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string program = BIN_DIR "/mkdeck";
+    std::fflush(stdout);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        int tty = ::open(slave.c_str(), O_RDWR);  // the controlling terminal of the new session
+        ::ioctl(tty, TIOCSCTTY, 0);
+        struct termios modes {};
+        ::tcgetattr(tty, &modes);
+        modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the program's bytes as it writes them
+        ::tcsetattr(tty, TCSANOW, &modes);
+        int in = ::open("/dev/null", O_RDONLY);
+        int out = ::open((dir + "/.output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0), ::dup2(out, 1), ::dup2(out, 2);
+        ::close(tty), ::close(master), ::close(in), ::close(out);
+        if (::chdir(dir.c_str()) != 0) _exit(126);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
+        ::raise(SIGSTOP);
+        std::vector<char *> argv{program.data()};
+        for (std::string &a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    run.traced = WIFSTOPPED(st) && ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                                           reinterpret_cast<void *>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) == 0;
+    long deliver = 0;
+    while (run.traced && ::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void *>(deliver)) == 0) {
+        deliver = 0;
+        if (::waitpid(pid, &st, 0) != pid || !WIFSTOPPED(st)) break;  // the run ended
+        if (WSTOPSIG(st) != (SIGTRAP | 0x80)) {
+            // A signal for the program passes; the SIGTRAP of the exec does not.
+            deliver = WSTOPSIG(st) == SIGTRAP ? 0 : WSTOPSIG(st);
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void *>(sizeof info), &info) <= 0) {
+            run.traced = false;
+            break;
+        }
+        if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+        SyscallEntry call{pid, info.entry.nr, {}};
+        std::copy(std::begin(info.entry.args), std::end(info.entry.args), call.args);
+        if (!stop_at(call)) continue;
+        ::kill(pid, sig);
+        ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);  // the signal is delivered as without a tracer
+        run.reached = true;
+        ::waitpid(pid, &st, 0);
+        break;
+    }
+    if (!run.traced) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &st, 0);
+    }
+    run.wait_status = st;
+    run.terminal = drain(master);
+    ::close(master);
+    ::unlink((dir + "/.output").c_str());
+    return run;
+}
+
+// A source of 40 cards: each pass shows 40 counts.
+std::string forty_cards(const std::string &word) {
+    std::string src;
+    for (int i = 0; i < 40; i++) {
+        src += "#card c" + std::to_string(i) + "\n";
+        for (int j = 0; j < 12; j++) src += word + " line " + std::to_string(j) + " to !c" + std::to_string((i + 1) % 40) + "!next!\n";
+        src += "#end\n";
+    }
+    return src;
+}
+
+using Names = std::vector<std::string>;
+
+// SIGINT, SIGTERM and SIGHUP at each phase: the old deck stays as it was (or,
+// once the rename is under way, the complete new deck is there), no
+// temporary file is left, the program ends by the signal, and the terminal
+// line it had open is ended with plain attributes.
+TEST(MkdeckSignals, SignalAtEachPhaseLeavesTheOldDeckOrTheNewOne) {
+    WorkDir dir;
+    write_file(dir / "d.txt", forty_cards("new"));
+    RunResult fresh_run = run_mkdeck(dir.path, {"d"});
+    ASSERT_EQ(fresh_run.status, 0) << fresh_run.out;
+    const std::string fresh = read_file(dir / "d.dck");
+    write_file(dir / "old.txt", forty_cards("old"));
+    ASSERT_EQ(run_mkdeck(dir.path, {"old"}).status, 0);
+    const std::string old_deck = read_file(dir / "old.dck");
+    ASSERT_NE(old_deck, fresh);
+    ::unlink((dir / "old.dck").c_str());
+
+    const struct {
+        const char *phase;
+        StopAt stop_at;
+        bool renamed;
+    } phases[] = {
+        {"pass 1", at_terminal_text("Pass 1(20)"), false},
+        {"pass 2", at_terminal_text("Pass 2(20)"), false},
+        {"final writes", at_deck_header_write, false},
+        {"rename", at_rename, true},
+    };
+    for (const auto &p : phases) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(p.phase) + ", signal " + std::to_string(sig));
+            write_file(dir / "d.dck", old_deck);
+            SignalledRun run = run_mkdeck_until(dir.path, {"d"}, p.stop_at, sig);
+            if (!run.traced) GTEST_SKIP() << "ptrace cannot follow a child here";
+            ASSERT_TRUE(run.reached) << run.terminal;
+            EXPECT_TRUE(WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == sig) << run.wait_status;
+            EXPECT_EQ(read_file(dir / "d.dck"), p.renamed ? fresh : old_deck);
+            EXPECT_EQ(test_files::dir_names(dir.path), (Names{"d.dck", "d.txt", "old.txt"}));
+            const std::string end = "\x1b[0m\r\n";
+            ASSERT_GE(run.terminal.size(), end.size());
+            EXPECT_EQ(run.terminal.substr(run.terminal.size() - end.size()), end) << run.terminal;
+        }
+    }
+}
+
+// SIGKILL cannot be caught: the old deck stays, and at most the temporary
+// file is left, under a hidden name that is not a deck's.
+TEST(MkdeckSignals, KillLeavesAtMostTheTemporaryFile) {
+    WorkDir dir;
+    write_file(dir / "d.txt", forty_cards("new"));
+    write_file(dir / "d.dck", "the old deck");
+    SignalledRun run = run_mkdeck_until(dir.path, {"d"}, at_terminal_text("Pass 2(20)"), SIGKILL);
+    if (!run.traced) GTEST_SKIP() << "ptrace cannot follow a child here";
+    ASSERT_TRUE(run.reached);
+    EXPECT_TRUE(WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == SIGKILL);
+    EXPECT_EQ(read_file(dir / "d.dck"), "the old deck");
+    Names names = test_files::dir_names(dir.path);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].rfind(".d.dck-", 0), 0u) << names[0];
+    EXPECT_EQ(names[0].size(), 13u) << names[0];
+    EXPECT_EQ(Names(names.begin() + 1, names.end()), (Names{"d.dck", "d.txt"}));
 }
 
 // ---- viewcfg --------------------------------------------------------------------

@@ -379,6 +379,98 @@ TEST(Mkdeck, DeckThatCannotBeCreated) {
     EXPECT_FALSE(exists(dir / "d.dck"));
 }
 
+using Names = std::vector<std::string>;
+
+bool is_regular(const std::string &path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A deck name that is a hard link or a symlink is replaced as a name: the file
+// it led to keeps its bytes, and the name holds the new deck, as it does when
+// the name was a FIFO or a symlink that led nowhere.
+TEST(Mkdeck, DeckNameIsReplacedAsAName) {
+    WorkDir dir;
+    write_file(dir / "h.txt", ONE_CARD);
+    ASSERT_EQ(run_mkdeck(dir.path, {"h"}).status, 0);
+    const std::string fresh = read_file(dir / "h.dck");
+    ASSERT_EQ(::unlink((dir / "h.dck").c_str()), 0);
+    std::string backup(23893, '\0');
+    for (size_t i = 0; i < backup.size(); i++) backup[i] = static_cast<char>(i * 7 + 1);
+    write_file(dir / "backup.data", backup);
+
+    const struct {
+        const char *name;
+        std::function<int(const std::string &)> make;  // puts something at the deck's name
+    } names[] = {
+        {"hard link", [&](const std::string &deck) { return ::link((dir / "backup.data").c_str(), deck.c_str()); }},
+        {"symlink", [&](const std::string &deck) { return ::symlink("backup.data", deck.c_str()); }},
+        {"symlink to nothing", [&](const std::string &deck) { return ::symlink("missing/deck", deck.c_str()); }},
+        {"FIFO", [&](const std::string &deck) { return ::mkfifo(deck.c_str(), 0644); }},
+    };
+    for (const auto &c : names) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.make(dir / "h.dck"), 0);
+        RunResult r = run_mkdeck(dir.path, {"h"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(is_regular(dir / "h.dck"));
+        EXPECT_EQ(read_file(dir / "h.dck"), fresh);
+        EXPECT_EQ(read_file(dir / "backup.data"), backup);
+        EXPECT_EQ(test_files::dir_names(dir.path), (Names{"backup.data", "h.dck", "h.txt"}));
+        ::unlink((dir / "h.dck").c_str());
+    }
+}
+
+// "Compilation not completed" removes a regular file of the deck's name and a
+// symlink of it (the name only), never what is not a deck: a FIFO stays.
+TEST(Mkdeck, FailedCompilationRemovesOnlyADeckOfItsName) {
+    WorkDir dir;
+    write_file(dir / "f.txt", "no cards here\n");
+    write_file(dir / "target", "what the symlink led to");
+    const struct {
+        const char *name;
+        std::function<int(const std::string &)> make;
+        bool stays;
+    } names[] = {
+        {"regular file", [](const std::string &deck) { write_file(deck, "an old deck"); return 0; }, false},
+        {"symlink", [](const std::string &deck) { return ::symlink("target", deck.c_str()); }, false},
+        {"FIFO", [](const std::string &deck) { return ::mkfifo(deck.c_str(), 0644); }, true},
+    };
+    for (const auto &c : names) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.make(dir / "f.dck"), 0);
+        RunResult r = run_mkdeck(dir.path, {"f"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, NOT_COMPLETED);
+        EXPECT_EQ(exists(dir / "f.dck"), c.stays);
+        EXPECT_EQ(read_file(dir / "target"), "what the symlink led to");
+        EXPECT_EQ(test_files::dir_names(dir.path),
+                  c.stays ? (Names{"f.dck", "f.txt", "target"}) : (Names{"f.txt", "target"}));
+        ::unlink((dir / "f.dck").c_str());
+    }
+}
+
+// An early failure removes nothing: a good deck of the name, or a FIFO of it,
+// stays as it was when the deck cannot even be started (a file-size limit of
+// 0 stops its first header), and no temporary file is left.
+TEST(Mkdeck, EarlyFailuresRemoveNothing) {
+    WorkDir dir;
+    write_file(dir / "g.txt", ONE_CARD);
+    ASSERT_EQ(run_mkdeck(dir.path, {"g"}).status, 0);
+    const std::string good = read_file(dir / "g.dck");
+    EXPECT_EQ(run_mkdeck(dir.path, {"g"}, 0).status, 1);
+    EXPECT_EQ(read_file(dir / "g.dck"), good);
+    EXPECT_EQ(test_files::dir_names(dir.path), (Names{"g.dck", "g.txt"}));
+
+    ASSERT_EQ(::unlink((dir / "g.dck").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "g.dck").c_str(), 0644), 0);
+    EXPECT_EQ(run_mkdeck(dir.path, {"g"}, 0).status, 1);
+    struct stat st;
+    ASSERT_EQ(::lstat((dir / "g.dck").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(test_files::dir_names(dir.path), (Names{"g.dck", "g.txt"}));
+}
+
 TEST(Mkdeck, WriteFailingPartWayLeavesNoDeck) {
     WorkDir dir;
     std::string src;

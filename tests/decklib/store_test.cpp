@@ -1,9 +1,11 @@
 // Record store and unit file: block layout, round trips through a reopened
-// file, free-list reuse, damaged files, gathered writes.
+// file, free-list reuse, damaged files, gathered writes, new files.
 #include "decklib/store.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -548,6 +550,38 @@ TEST(UnitFileTest, CreatingOverAnOldFileLeavesNoneOfItsBytes) {
     std::copy(head, head + 2, want.begin() + 10);
     std::copy(head, head + 4, want.begin() + 1000);
     EXPECT_EQ(disk, want);
+}
+
+// OPEN_NEW creates the file and takes no name that exists, whatever stands
+// there; the store gets a fresh header on it as with OPEN_CREATE.
+TEST(UnitFileTest, NewFileRefusesANameThatExists) {
+    test_files::WorkDir dir("unit_file_");
+    const std::string taken = dir / "taken";
+    {
+        std::ofstream old(taken, std::ios::binary);
+        old << "keep";
+    }
+    UnitFile f;
+    uf_init(f, 1);
+    errno = 0;
+    EXPECT_EQ(uf_open(f, taken, OPEN_NEW), RC_OPEN);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(f.open, 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "link").c_str()), 0);
+    EXPECT_EQ(uf_open(f, dir / "link", OPEN_NEW), RC_OPEN);  // not even a link that leads nowhere
+    EXPECT_FALSE(test_files::path_exists(dir / "nowhere"));
+    std::ifstream in(taken, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep");
+
+    RecordStore store;
+    store_init(store, 1184, 0);
+    ASSERT_EQ(store_open(store, dir / "new", OPEN_NEW), RC_OK);
+    ASSERT_EQ(store_close(store), RC_OK);
+    ASSERT_EQ(store_open(store, dir / "new", OPEN_READONLY), RC_OK);
+    EXPECT_EQ(store.header.free_head, 1184u);
+    EXPECT_EQ(store.header.data_end, 1184u);
+    EXPECT_EQ(store.header.record_count, 0u);
+    store_close(store);
 }
 
 // A write-out that fails is the RC_IO of the operation that caused it.

@@ -20,6 +20,7 @@
 #include "compiler/compilation.h"
 #include "compiler/console.h"
 #include "compiler/deck_build.h"
+#include "compiler/deck_file.h"
 #include "compiler/diagnostics.h"
 #include "compiler/driver.h"
 #include "compiler/global_menu.h"

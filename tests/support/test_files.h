@@ -19,6 +19,9 @@ void write_file(const std::string &path, const std::string &bytes);
 // nowhere).
 bool path_exists(const std::string &path);
 
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> dir_names(const std::string &dir);
+
 // A fresh directory under /tmp named after `prefix`, removed with everything
 // in it (whatever its permission bits) when the test ends.
 struct WorkDir {
