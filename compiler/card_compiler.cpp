@@ -294,6 +294,7 @@ int compile_card(Compilation &c, int card, const char *name, int width, int line
     DeckBuild &deck = c.deck;
     b.record_size = 0;
     b.last_record_length = 0;
+    b.last_lines_read = 0;
     if (source_at_end(c.reader)) {
         report_error(c.diag, "Unexpected end of file\n");
         return -1;
@@ -315,6 +316,7 @@ int compile_card(Compilation &c, int card, const char *name, int width, int line
     b.record[CARD_HEADER_SIZE + name_length] = 0;
     if (name_too_long) cc_too_big(run, 0);
     cc_read_lines(run);
+    b.last_lines_read = run.seen;
 
     int links = static_cast<int>(c.links.link_count - links_before);
     int d = cc_resolve_default(run, links);
@@ -334,3 +336,5 @@ int compile_card(Compilation &c, int card, const char *name, int width, int line
 }
 
 int last_card_record_length(const CardBuilder &builder) { return builder.last_record_length; }
+
+int last_card_lines_read(const CardBuilder &builder) { return builder.last_lines_read; }

@@ -46,6 +46,7 @@ struct CardBuilder {
     size_t record_size = 0;
     std::string compiled_line;
     int last_record_length = 0;  // of the last record compile_card built
+    int last_lines_read = 0;     // text lines it read for that card, stored or not
 };
 
 // Makes the card names known to the link compiler, in card order (the first of
@@ -80,3 +81,6 @@ int compile_card(Compilation &run, int card, const char *name, int width, int li
 
 // Length in bytes of the last card record compile_card built.
 int last_card_record_length(const CardBuilder &builder);
+// Text lines compile_card read for the last card, also those it did not store
+// (beyond the line count, or when the record was full).
+int last_card_lines_read(const CardBuilder &builder);

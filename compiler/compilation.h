@@ -10,6 +10,7 @@
 #include <string>
 
 #include "compiler/card_compiler.h"
+#include "compiler/card_file.h"
 #include "compiler/card_table.h"
 #include "compiler/deck_build.h"
 #include "compiler/diagnostics.h"
@@ -33,6 +34,7 @@ struct Compilation {
     int default_global_link = 0;
 
     int card_file = -1;      // the open card file (a descriptor), -1 when none
+    CardFileStamp card_stamp;  // its size and modification time before pass 1
     std::string card_path;   // full path of the card file
     std::string deck_name;   // the deck file, as its messages name it
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "compiler/card_file.h"
 #include "compiler/compilation.h"
 #include "compiler/console.h"
 #include "compiler/deck_file.h"
@@ -75,16 +76,16 @@ int open_files(Compilation &c, int argc, char **argv) {
         early_failure("Invalid path or no path specified\n");
         return 1;
     }
-    card_file = ::open(card_path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat card_stat;
-    if (card_file >= 0 && (::fstat(card_file, &card_stat) != 0 || S_ISDIR(card_stat.st_mode))) {
-        ::close(card_file);
-        card_file = -1;
-    }
+    std::string refused;
+    card_file = card_file_open(card_path, refused);
     if (card_file < 0) {
-        early_failure("Unable to open file %s\n", card_path.c_str());
+        if (refused.empty())
+            early_failure("Unable to open file %s\n", card_path.c_str());
+        else
+            report(0, MSG_ERROR, 0, "", "Unable to open file %s: %s\n", card_path.c_str(), refused.c_str());
         return 1;
     }
+    c.card_stamp = card_file_stamp(card_file);  // the card file as pass 1 reads it
     deck_name = deck_name_of(card_path, c.options.output_dir);
     // The deck goes into a new file of its own until it is complete; the
     // deck's name is not touched before then.

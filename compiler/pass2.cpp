@@ -2,6 +2,9 @@
 // the card index and the keyword table (see pass2.h).
 #include "compiler/pass2.h"
 
+#include <algorithm>
+
+#include "compiler/card_file.h"
 #include "compiler/commands.h"
 #include "compiler/compilation.h"
 #include "decklib/diag.h"
@@ -126,8 +129,13 @@ void run_pass2(Compilation &c) {
     keyword_reset(c.keywords);
     c.default_global_link = 0;
     Pass2 p{c};
-    read_card_line(reader, reader.converted_line);
-    for (int card = 0; card < card_total(c.cards); card++) {
+    // A card file that changed since pass 1 read it (another program writing
+    // it, an editor saving in place) would give cards that end early: its
+    // size and modification time before and after, and each card's lines
+    // against pass 1's measures, tell; then nothing is completed.
+    bool changed = !card_file_unchanged(c.card_file, c.card_stamp);
+    if (!changed) read_card_line(reader, reader.converted_line);
+    for (int card = 0; !changed && card < card_total(c.cards); card++) {
         progress(c.pass_number, card + 1);
         pass2_gap(p);
         if (classify_line(reader.converted_line, reader.command_char) == CMD_CARD)
@@ -135,6 +143,10 @@ void run_pass2(Compilation &c) {
         int width, lines, center;
         card_measurements(c.cards, card, &width, &lines, &center);
         if (compile_card(c, card, card_name(c.cards, card), width, lines, center) < 0) break;
+        changed = card < card_measured_total(c.cards) &&
+                  std::min<int>(last_card_lines_read(c.builder), CARD_LINES_MAX) != lines;
     }
+    if (!changed) changed = !card_file_unchanged(c.card_file, c.card_stamp);
+    if (changed) report_error(c.diag, "Card file changed during compilation\n");
     if (c.diag.error_count == 0) pass2_finish(c);
 }

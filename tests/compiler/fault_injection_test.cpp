@@ -1,6 +1,7 @@
 // Faults from outside the programs: mkdeck writing its deck under a file-size
-// limit, into a directory it may not write, from a card file that is a
-// directory or may not be read; viewcfg saving into an executable it may not
+// limit, into a directory it may not write, from a card file that is not a
+// regular file, may not be read or changes between the passes, and stopped by
+// a signal at each phase; viewcfg saving into an executable it may not
 // write, into a batch file in a directory it may not write, and into an
 // executable that ends inside its block. Each run must say what failed, end
 // non-zero and leave no partial deck, or the target file as it was.
@@ -242,13 +243,36 @@ TEST(MkdeckFaults, DeckDirectoryThatCannotBeWritten) {
     EXPECT_FALSE(exists(dir / "ro/help.dck"));
 }
 
-TEST(MkdeckFaults, CardFileThatIsADirectory) {
+// A card file that is not a regular file is refused at once, before a deck is
+// begun: a directory, a device that never ends (/dev/zero) or reads nothing
+// (/dev/null), a FIFO without a writer (the open must not wait for one). A deck
+// of that name stays as it was. (The alarm only ends a run that hangs, so that
+// it fails as one.)
+TEST(MkdeckFaults, CardFileThatIsNotARegularFile) {
     WorkDir dir;
-    ASSERT_EQ(::mkdir((dir / "cards.txt").c_str(), 0755), 0);
-    RunResult r = run_mkdeck(dir.path, {"cards"});
-    EXPECT_EQ(r.out, "ERROR: Unable to open file " + dir.path + "/cards.txt\n");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(exists(dir / "cards.dck"));
+    ASSERT_EQ(::mkdir((dir / "dir.txt").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "zero.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", (dir / "null.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0644), 0);
+    for (const char *name : {"dir", "zero", "null", "fifo"}) {
+        SCOPED_TRACE(name);
+        const std::string deck = dir / (std::string(name) + ".dck");
+        write_file(deck, "an older deck");
+        std::string program = BIN_DIR "/mkdeck";
+        std::string arg = name;
+        RunResult r = run_child(dir.path, false, [&] {
+            ::alarm(60);
+            char *argv[] = {program.data(), arg.data(), nullptr};
+            ::execv(program.c_str(), argv);
+            return 127;
+        });
+        EXPECT_EQ(r.out, "ERROR: Unable to open file " + dir.path + "/" + name + ".txt: not a regular file\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(read_file(deck), "an older deck");
+    }
+    EXPECT_EQ(test_files::dir_names(dir.path),
+              (std::vector<std::string>{"dir.dck", "dir.txt", "fifo.dck", "fifo.txt", "null.dck", "null.txt",
+                                        "zero.dck", "zero.txt"}));
 }
 
 TEST(MkdeckFaults, CardFileThatCannotBeRead) {
@@ -274,14 +298,15 @@ TEST(MkdeckFaults, CardFileThatCannotBeRead) {
     EXPECT_EQ(read_file(dir / "secret.dck"), "an older deck");
 }
 
-// ---- Signals at each phase of a compile ------------------------------------------
+// ---- Signals and a changing card file at each phase of a compile -------------------
 //
 // mkdeck runs on a pseudo-terminal of its own (so that its console draws the
 // progress line, as for a user) and under ptrace: the test sees each system
-// call as it is entered, and at the one that shows the phase it sends the
-// signal and lets the program go. The phases show as the program shows them:
-// a count on the progress line, the deck header written at offset 32 by the
-// final writes, the rename that puts the deck under its name.
+// call as it is entered, and at the one that shows the phase it acts (sends a
+// signal, changes the card file) and lets the program go. The phases show as
+// the program shows them: a count on the progress line, the line end between
+// the passes, the deck header written at offset 32 by the final writes, the
+// rename that puts the deck under its name.
 
 struct SyscallEntry {
     pid_t pid;
@@ -316,11 +341,18 @@ bool at_rename(const SyscallEntry &call) {
     return call.nr == SYS_rename || call.nr == SYS_renameat || call.nr == SYS_renameat2;
 }
 
-struct SignalledRun {
+// The write(2) of a lone line end: the console ending pass 1's progress line,
+// before pass 2 reads anything.
+bool at_line_end(const SyscallEntry &call) {
+    return call.nr == SYS_write && call.args[2] == 1 && tracee_bytes(call.pid, call.args[1], 1) == "\n";
+}
+
+struct TracedRun {
     bool traced = false;   // ptrace could follow the program
-    bool reached = false;  // the phase came and the signal was sent
+    bool reached = false;  // the phase came and the test acted
     int wait_status = -1;
     std::string terminal;  // what the program wrote on its terminal
+    std::string output;    // its standard output and error
 };
 
 std::string drain(int fd) {
@@ -332,9 +364,11 @@ std::string drain(int fd) {
 }
 
 // Runs mkdeck in `dir` with the arguments until `stop_at` picks a system call
-// it enters, then sends `sig` and waits for the end.
-SignalledRun run_mkdeck_until(const std::string &dir, std::vector<std::string> args, const StopAt &stop_at, int sig) {
-    SignalledRun run;
+// it enters, then calls `act` with the program's process id, lets the
+// program go on untraced and waits for its end.
+TracedRun run_mkdeck_until(const std::string &dir, std::vector<std::string> args, const StopAt &stop_at,
+                           const std::function<void(pid_t)> &act) {
+    TracedRun run;
     int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return run;
     const std::string slave = ::ptsname(master);
@@ -385,8 +419,8 @@ SignalledRun run_mkdeck_until(const std::string &dir, std::vector<std::string> a
         SyscallEntry call{pid, info.entry.nr, {}};
         std::copy(std::begin(info.entry.args), std::end(info.entry.args), call.args);
         if (!stop_at(call)) continue;
-        ::kill(pid, sig);
-        ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);  // the signal is delivered as without a tracer
+        act(pid);
+        ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);  // a signal sent is delivered as without a tracer
         run.reached = true;
         ::waitpid(pid, &st, 0);
         break;
@@ -398,6 +432,7 @@ SignalledRun run_mkdeck_until(const std::string &dir, std::vector<std::string> a
     run.wait_status = st;
     run.terminal = drain(master);
     ::close(master);
+    run.output = read_file(dir + "/.output");
     ::unlink((dir + "/.output").c_str());
     return run;
 }
@@ -445,7 +480,7 @@ TEST(MkdeckSignals, SignalAtEachPhaseLeavesTheOldDeckOrTheNewOne) {
         for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
             SCOPED_TRACE(std::string(p.phase) + ", signal " + std::to_string(sig));
             write_file(dir / "d.dck", old_deck);
-            SignalledRun run = run_mkdeck_until(dir.path, {"d"}, p.stop_at, sig);
+            TracedRun run = run_mkdeck_until(dir.path, {"d"}, p.stop_at, [sig](pid_t pid) { ::kill(pid, sig); });
             if (!run.traced) GTEST_SKIP() << "ptrace cannot follow a child here";
             ASSERT_TRUE(run.reached) << run.terminal;
             EXPECT_TRUE(WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == sig) << run.wait_status;
@@ -464,7 +499,8 @@ TEST(MkdeckSignals, KillLeavesAtMostTheTemporaryFile) {
     WorkDir dir;
     write_file(dir / "d.txt", forty_cards("new"));
     write_file(dir / "d.dck", "the old deck");
-    SignalledRun run = run_mkdeck_until(dir.path, {"d"}, at_terminal_text("Pass 2(20)"), SIGKILL);
+    TracedRun run =
+        run_mkdeck_until(dir.path, {"d"}, at_terminal_text("Pass 2(20)"), [](pid_t pid) { ::kill(pid, SIGKILL); });
     if (!run.traced) GTEST_SKIP() << "ptrace cannot follow a child here";
     ASSERT_TRUE(run.reached);
     EXPECT_TRUE(WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == SIGKILL);
@@ -474,6 +510,60 @@ TEST(MkdeckSignals, KillLeavesAtMostTheTemporaryFile) {
     EXPECT_EQ(names[0].rfind(".d.dck-", 0), 0u) << names[0];
     EXPECT_EQ(names[0].size(), 13u) << names[0];
     EXPECT_EQ(Names(names.begin() + 1, names.end()), (Names{"d.dck", "d.txt"}));
+}
+
+// A card file that another program changes after pass 1 has read it: pass 2
+// finds the change by its size or modification time, or by a card whose lines
+// differ from pass 1's measures, says so and completes nothing; no deck and
+// no temporary file are left.
+TEST(MkdeckFaults, CardFileChangedAfterPass1) {
+    const std::string source = forty_cards("text");
+    const std::string line_of_card_5 = "text line 3 to !c6!next!\n";
+    const size_t line_at = source.find(line_of_card_5);
+    ASSERT_NE(line_at, std::string::npos);
+    const auto totals = [](int cards) {
+        return "ERROR: Card file changed during compilation\n\nWarnings       : 0\nErrors         : 1\n"
+               "Cards Processed: " + std::to_string(cards) + "\n";
+    };
+    const struct {
+        const char *name;
+        StopAt stop_at;
+        std::function<void(const std::string &)> change;
+        std::string out;
+    } cases[] = {
+        {"a card added between the passes", at_line_end,
+         [](const std::string &path) { write_file(path, read_file(path) + "#card extra\nx\n#end\n"); }, totals(0)},
+        // Same size, and the modification time put back: only the lines tell.
+        {"a card ending early, size and time as they were", at_line_end,
+         [&](const std::string &path) {
+             struct stat st;
+             ASSERT_EQ(::stat(path.c_str(), &st), 0);
+             const std::string end_line = "#end" + std::string(line_of_card_5.size() - 5, ' ') + "\n";
+             int fd = ::open(path.c_str(), O_WRONLY);
+             ASSERT_EQ(::pwrite(fd, end_line.data(), end_line.size(), static_cast<off_t>(line_at)),
+                       static_cast<ssize_t>(end_line.size()));
+             ::close(fd);
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         totals(6)},
+        {"cut short during pass 2", at_terminal_text("Pass 2(20)"),
+         [&](const std::string &path) { ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(source.size() / 2)), 0); },
+         totals(40)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        write_file(dir / "d.txt", source);
+        write_file(dir / "d.dck", "an older deck");
+        TracedRun run = run_mkdeck_until(dir.path, {"d"}, c.stop_at, [&](pid_t) { c.change(dir / "d.txt"); });
+        if (!run.traced) GTEST_SKIP() << "ptrace cannot follow a child here";
+        ASSERT_TRUE(run.reached);
+        EXPECT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 2) << run.wait_status;
+        EXPECT_EQ(run.output, c.out);
+        EXPECT_NE(run.terminal.find("Compilation not completed"), std::string::npos) << run.terminal;
+        EXPECT_EQ(test_files::dir_names(dir.path), (Names{"d.txt"}));
+    }
 }
 
 // ---- viewcfg --------------------------------------------------------------------

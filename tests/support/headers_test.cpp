@@ -15,6 +15,7 @@
 #include "decklib/vstr.h"
 #include "decklib/path/path.h"
 #include "compiler/card_compiler.h"
+#include "compiler/card_file.h"
 #include "compiler/card_table.h"
 #include "compiler/commands.h"
 #include "compiler/compilation.h"
