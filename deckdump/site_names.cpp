@@ -42,8 +42,10 @@ std::vector<std::string> site_page_names(const std::vector<std::string> &card_na
     names.reserve(card_names.size());
     for (size_t number = 0; number < card_names.size(); ++number) {
         std::string base = site_safe_name(card_names[number]);
-        while (taken.count(site_fold(base + ".html")))
-            base += "-" + std::to_string(number);
+        while (taken.count(site_fold(base + ".html"))) {
+            base += '-';
+            base += std::to_string(number);
+        }
         taken.insert(site_fold(base + ".html"));
         names.push_back(base + ".html");
     }

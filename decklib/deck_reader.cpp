@@ -85,6 +85,30 @@ void reader_check_deck_header(const DeckFile &deck, DeckFaults &faults) {
                      "deck header: deck_title has no terminating NUL in its last byte");
 }
 
+// The lookup table of DeckFile: entry v describes the walk from the root
+// along the LOOKUP_BITS bits of v, most significant first.
+constexpr int LOOKUP_BITS = 10;
+constexpr uint32_t LOOKUP_LEAF = 0x80000000u;  // a symbol; bits 16-23 its length, 0-7 its value
+constexpr int LOOKUP_LENGTH_SHIFT = 16;
+
+void reader_build_lookup(DeckFile &deck) {
+    deck.lookup.assign(size_t{1} << LOOKUP_BITS, 0);
+    for (uint32_t v = 0; v < deck.lookup.size(); ++v) {
+        unsigned entry = 0;
+        uint32_t result = 0;
+        for (int i = 0; i < LOOKUP_BITS; ++i) {
+            uint16_t word = deck.tree.child[entry][(v >> (LOOKUP_BITS - 1 - i)) & 1u];
+            if (word >= 256) {
+                result = LOOKUP_LEAF | (uint32_t(i + 1) << LOOKUP_LENGTH_SHIFT) | (word - 256u);
+                break;
+            }
+            entry = word;
+            result = entry;
+        }
+        deck.lookup[v] = result;
+    }
+}
+
 struct TreeCheck {
     bool leaf_seen[HUFF_SYMBOLS] = {};
     bool entry_seen[TREE_ENTRIES] = {};
@@ -139,6 +163,7 @@ void reader_check_tree(DeckFile &deck, DeckFaults &faults) {
             reader_fault(tc.faults, CODE_TREE_POS,
                          reader_format("code tree: byte 0x%02X has no leaf", b));
     deck.tree_ok = tc.faults.empty();
+    if (deck.tree_ok) reader_build_lookup(deck);
     // A tree of random bytes is wrong everywhere; the first faults say enough.
     size_t shown = std::min(tc.faults.size(), TREE_FAULTS_SHOWN);
     faults.insert(faults.end(), tc.faults.begin(), tc.faults.begin() + static_cast<long>(shown));
@@ -314,11 +339,11 @@ size_t reader_line_visible(const DeckLine &line) {
 
 namespace {
 
-// Walks the tree from the root along the bits of the data: the byte value of
+// Walks the tree from `entry` along the bits of the data: the byte value of
 // the leaf reached, or -1 when the data ends first. The tree was checked, so
 // every step goes to a higher entry and a walk ends within 255 steps.
-int reader_symbol(const HuffTree &tree, const std::vector<uint8_t> &data, size_t &bit) {
-    unsigned entry = 0;
+int reader_walk(const HuffTree &tree, const std::vector<uint8_t> &data, size_t &bit,
+                unsigned entry) {
     for (;;) {
         if (bit >= data.size() * 8) return -1;
         unsigned b = (data[bit >> 3] >> (7 - (bit & 7))) & 1u;
@@ -327,6 +352,26 @@ int reader_symbol(const HuffTree &tree, const std::vector<uint8_t> &data, size_t
         if (word >= 256) return word - 256;
         entry = word;
     }
+}
+
+// The next symbol: its first LOOKUP_BITS bits through the lookup table where
+// the data holds that many more, the rest of a longer code (and the last bits
+// of the data) walked bit by bit, so the result is the walk's in every case.
+int reader_symbol(const DeckFile &deck, const std::vector<uint8_t> &data, size_t &bit) {
+    if (deck.lookup.empty() || bit + LOOKUP_BITS > data.size() * 8)
+        return reader_walk(deck.tree, data, bit, 0);
+    size_t byte = bit >> 3;
+    uint32_t window = uint32_t(data[byte]) << 16;
+    if (byte + 1 < data.size()) window |= uint32_t(data[byte + 1]) << 8;
+    if (byte + 2 < data.size()) window |= data[byte + 2];
+    uint32_t v = (window >> (24 - LOOKUP_BITS - (bit & 7))) & ((1u << LOOKUP_BITS) - 1);
+    uint32_t step = deck.lookup[v];
+    if (step & LOOKUP_LEAF) {
+        bit += (step >> LOOKUP_LENGTH_SHIFT) & 0xFF;
+        return static_cast<int>(step & 0xFF);
+    }
+    bit += LOOKUP_BITS;
+    return reader_walk(deck.tree, data, bit, step);
 }
 
 struct LineDecoder {
@@ -339,11 +384,15 @@ struct LineDecoder {
     bool ended = false;  // the data ran out
 
     int next() {
-        int s = reader_symbol(deck.tree, record.data, bit);
+        int s = reader_symbol(deck, record.data, bit);
         if (s < 0) ended = true;
         return s;
     }
-    uint32_t here() const { return reader_data_position(record, bit / 8); }
+    // The data byte the next symbol starts in; its file position is looked
+    // up only for a fault or an item that needs it (the lookup walks the
+    // record's segments).
+    size_t here() const { return bit / 8; }
+    uint32_t position(size_t byte) const { return reader_data_position(record, byte); }
     void fault(uint32_t at, const std::string &text) {
         reader_fault(faults, at, what + ": " + text);
     }
@@ -353,14 +402,14 @@ struct LineDecoder {
 int reader_file_data(LineDecoder &d, LineItem &link) {
     bool too_long = false;
     for (;;) {
-        uint32_t at = d.here();
+        size_t at = d.here();
         int c = d.next();
         if (c < 0 || c == LINK_TEXT_COMPILED || c == LINE_END) return c;
         if (c > LINK_TEXT_COMPILED)
-            d.fault(at, reader_format("file data byte 0x%02X lies above the 0x80 byte that ends it",
-                                      c));
+            d.fault(d.position(at),
+                    reader_format("file data byte 0x%02X lies above the 0x80 byte that ends it", c));
         if (link.file_data.size() == LINK_FILE_DATA_MAX && !too_long) {
-            d.fault(at, "link file data is longer than 79 bytes");
+            d.fault(d.position(at), "link file data is longer than 79 bytes");
             too_long = true;
         }
         link.file_data.push_back(static_cast<char>(c));
@@ -370,10 +419,10 @@ int reader_file_data(LineDecoder &d, LineItem &link) {
 // Reads the display text of a link up to its 0x03 byte: the last symbol read.
 int reader_link_text(LineDecoder &d, LineItem &link) {
     for (;;) {
-        uint32_t at = d.here();
+        size_t at = d.here();
         int c = d.next();
         if (c < 0 || c == LINK_END || c == LINE_END) return c;
-        if (c == LINK_START) d.fault(at, "a link starts inside the display text of a link");
+        if (c == LINK_START) d.fault(d.position(at), "a link starts inside the display text of a link");
         link.text.push_back(static_cast<char>(c));
     }
 }
@@ -393,10 +442,10 @@ bool reader_link(LineDecoder &d, DeckLine &line, uint32_t start) {
     int t1 = t0 < 0 ? -1 : d.next();
     if (t1 < 0) return false;
     link.target = static_cast<int16_t>(t0 | (t1 << 8));
-    uint32_t at = d.here();
+    size_t at = d.here();
     int c = deck_target_has_file(link.target) ? reader_file_data(d, link) : d.next();
     if (c >= 0 && c != LINK_TEXT_COMPILED) {
-        d.fault(at, reader_format("link has 0x%02X where its 0x80 byte belongs", c));
+        d.fault(d.position(at), reader_format("link has 0x%02X where its 0x80 byte belongs", c));
         if (c != LINE_END && c != LINK_END) link.text.push_back(static_cast<char>(c));
     }
     if (c >= 0 && c != LINE_END && c != LINK_END) c = reader_link_text(d, link);
@@ -421,7 +470,7 @@ bool reader_decode_line(const DeckFile &deck, const DeckRecord &record, size_t &
         text = LineItem{};
     };
     for (;;) {
-        uint32_t at = d.here();
+        size_t at = d.here();
         int c = d.next();
         if (c < 0) break;
         if (c == LINE_END) {
@@ -430,10 +479,10 @@ bool reader_decode_line(const DeckFile &deck, const DeckRecord &record, size_t &
         }
         if (c == LINK_START) {
             flush_text();
-            if (!reader_link(d, line, at)) break;
+            if (!reader_link(d, line, d.position(at))) break;
             continue;
         }
-        if (text.text.empty()) text.position = at;
+        if (text.text.empty()) text.position = d.position(at);
         text.text.push_back(static_cast<char>(c));
     }
     flush_text();

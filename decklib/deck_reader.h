@@ -67,6 +67,10 @@ struct DeckFile {
     DeckHeader deck_header;
     bool tree_ok = false;  // the code tree was checked and can decode
     HuffTree tree{};
+    // Built with the checked tree: for each value of the next 10 bits of a
+    // line, its symbol and code length when the code is no longer, else the
+    // tree entry those bits lead to. Empty: lines are decoded bit by bit.
+    std::vector<uint32_t> lookup;
     // For a reader that reads every record once (deckdump's checker): every
     // block read is entered in block_owner under the name of its record, and
     // a block met again in another record is a fault. Off for a reader that

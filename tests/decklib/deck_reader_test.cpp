@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -116,6 +117,53 @@ TEST(DeckReader, LoadCardGivesTextRunsAndLinks) {
     ASSERT_TRUE(reader_load_card(*d.deck, 1, card, d.faults));
     EXPECT_EQ(card.name, "second");
     EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
+}
+
+// Lines decode the same through the lookup table of a code's first bits as
+// walked bit by bit: a card with every byte a line may hold (codes of many
+// lengths, far over the table's 10 bits for the rare ones), and lines whose
+// last codes lie within 10 bits of the record's end.
+TEST(DeckReader, LookupTableDecodesAsTheBitWalk) {
+    std::string source = "#card bytes\n";
+    std::string all;
+    for (int c = 0x20; c < 0x100; ++c)
+        if (c != '!') all.push_back(static_cast<char>(c));
+    for (size_t cut = 0; cut < all.size(); cut += 37) source += all.substr(cut) + "\n";
+    for (int i = 0; i < 40; ++i) source += "Common words make short codes:" + std::string(220, 'e') + "\n";
+    source += "#end\n";
+    for (int c = 0; c < 8; ++c) source += "#card c" + std::to_string(c) + "\n" + std::string(c + 1, '\xFE') + "\n#end\n";
+    TempDir dir;
+    Opened d(compile(dir, "bytes", source));
+    ASSERT_TRUE(d.deck->tree_ok);
+    ASSERT_FALSE(d.deck->lookup.empty());
+    // The rarest bytes of the card have codes over the table's 10 bits.
+    std::function<int(unsigned, int, int)> depth = [&](unsigned entry, int byte, int level) {
+        for (int side = 0; side < 2; ++side) {
+            uint16_t w = d.deck->tree.child[entry][side];
+            int found = w >= 256 ? (w - 256 == byte ? level + 1 : -1) : depth(w, byte, level + 1);
+            if (found > 0) return found;
+        }
+        return -1;
+    };
+    int longest = 0;
+    for (unsigned char c : all) longest = std::max(longest, depth(0, c, 0));
+    EXPECT_GT(longest, 10);
+    std::vector<DeckCard> fast(9), walked(9);
+    for (uint16_t n = 0; n < 9; ++n) ASSERT_TRUE(reader_load_card(*d.deck, n, fast[n], d.faults));
+    d.deck->lookup.clear();
+    for (uint16_t n = 0; n < 9; ++n) ASSERT_TRUE(reader_load_card(*d.deck, n, walked[n], d.faults));
+    EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
+    for (uint16_t n = 0; n < 9; ++n) {
+        ASSERT_EQ(fast[n].lines.size(), walked[n].lines.size());
+        for (size_t i = 0; i < fast[n].lines.size(); ++i) {
+            EXPECT_EQ(items_of(fast[n].lines[i]), items_of(walked[n].lines[i])) << n << " " << i;
+            ASSERT_EQ(fast[n].lines[i].items.size(), walked[n].lines[i].items.size());
+            for (size_t k = 0; k < fast[n].lines[i].items.size(); ++k)
+                EXPECT_EQ(fast[n].lines[i].items[k].position, walked[n].lines[i].items[k].position);
+        }
+    }
+    EXPECT_EQ(items_of(fast[0].lines[0]), (std::vector<std::string>{all}));
+    EXPECT_EQ(items_of(fast[8].lines[0]), (std::vector<std::string>{std::string(8, '\xFE')}));
 }
 
 // Loading card N reads the card index's top page, the leaf page that holds
