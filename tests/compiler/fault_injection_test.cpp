@@ -566,6 +566,26 @@ TEST(MkdeckFaults, CardFileChangedAfterPass1) {
     }
 }
 
+// A directory that takes the deck's name while the deck is written: the
+// rename cannot put the deck there, which is an error and "Compilation not
+// completed"; the directory stays and the temporary file goes.
+TEST(MkdeckFaults, DeckNameTakenByADirectoryBeforeTheRename) {
+    WorkDir dir;
+    write_file(dir / "d.txt", forty_cards("text"));
+    TracedRun run = run_mkdeck_until(dir.path, {"d"}, at_deck_header_write,
+                                     [&](pid_t) { ASSERT_EQ(::mkdir((dir / "d.dck").c_str(), 0755), 0); });
+    if (!run.traced) GTEST_SKIP() << "ptrace cannot follow a child here";
+    ASSERT_TRUE(run.reached);
+    EXPECT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 2) << run.wait_status;
+    // The rename comes after the totals (with the closing of the deck, whose
+    // failure is reported there too), so they do not count it.
+    EXPECT_EQ(run.output, "\nWarnings       : 0\nErrors         : 0\nCards Processed: 40\nERROR: Unable to create file d.dck\n");
+    EXPECT_NE(run.terminal.find("Compilation not completed"), std::string::npos) << run.terminal;
+    EXPECT_EQ(test_files::dir_names(dir.path), (Names{"d.dck", "d.txt"}));
+    struct stat st;
+    EXPECT_TRUE(::lstat((dir / "d.dck").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
 // ---- viewcfg --------------------------------------------------------------------
 
 const uint16_t KEY_Y = 0x1579;
