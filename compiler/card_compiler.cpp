@@ -122,7 +122,8 @@ int compile_links(LinkTargets &targets, Diagnostics &diag, const char *line, std
         }
         int code = resolve_link_target(targets, target, target_len);
         if (code == LINK_UNKNOWN) {
-            report_warning(diag, "Unknown link '%s', '$HOME' substituted ...\n", std::string(target, target_len).c_str());
+            report_warning(diag, "Unknown link '%s', '$HOME' substituted ...\n",
+                           std::string(target, target_len).c_str());
             code = 0;
         }
         out.push_back(LINK_START);

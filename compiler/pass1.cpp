@@ -23,8 +23,9 @@ struct Pass1 {
 };
 
 void end_card_measuring(Pass1 &p) {
+    const CardTable &cards = p.c.cards;
     if (p.card_lines > CARD_LINES_MAX) {
-        report_warning(p.c.diag, "Card %s truncated: %ld -> %d lines.\n", card_name(p.c.cards, card_total(p.c.cards) - 1),
+        report_warning(p.c.diag, "Card %s truncated: %ld -> %d lines.\n", card_name(cards, card_total(cards) - 1),
                        p.card_lines, CARD_LINES_MAX);
         p.card_lines = CARD_LINES_MAX;
     }

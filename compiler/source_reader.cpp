@@ -8,10 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "compiler/byte_scan.h"
 #include "compiler/diagnostics.h"
 #include "decklib/huff.h"
 #include "decklib/result_code.h"
@@ -19,6 +17,8 @@
 namespace {
 
 constexpr char CTRL_Z = 0x1A;
+static_assert(SOURCE_BUFFER_PADDING >= SCAN_PLAIN_PADDING && SOURCE_BUFFER_PADDING >= SCAN_MARKERS_PADDING,
+              "the read buffer's padding covers the scans' whole blocks");
 constexpr size_t RUN_PAIRS = 256 * 256;
 
 // Refills the file buffer with what follows the undelivered bytes.
@@ -118,72 +118,6 @@ void flush_run_counts(SourceReader &r) {
 // the link codes, which an author's byte must not pass for.
 bool is_low_byte(char c) { return static_cast<unsigned char>(c) <= 3; }
 
-bool is_special(char c, char marker) { return is_low_byte(c) || c == '\t' || c == marker; }
-
-#if defined(__SSE2__)
-// Lanes of x that hold 00h to 03h.
-__m128i low_bytes(__m128i x) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(3)), x); }
-#endif
-
-#if defined(__SSE2__)
-// Bytes that end a run of plain text: a tab, the link marker and the bytes
-// 00h to 03h; one bit for each of 16 bytes.
-unsigned special_bits(const char *p, char marker) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
-                                      _mm_cmpeq_epi8(x, _mm_set1_epi8(marker)));
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-}
-
-// Position of the first tab, link marker or byte 00h to 03h in text[0, length),
-// or length when there is none. The scan reads only inside the text: its last
-// block overlaps the one before.
-size_t find_special(const char *text, size_t length, char link_marker) {
-    if (length < 16) {
-        for (size_t i = 0; i < length; i++)
-            if (is_special(text[i], link_marker)) return i;
-        return length;
-    }
-    size_t i = 0;
-    for (; i + 16 <= length; i += 16)
-        if (unsigned bits = special_bits(text + i, link_marker)) return i + static_cast<unsigned>(__builtin_ctz(bits));
-    if (i < length) {
-        const unsigned bits = special_bits(text + length - 16, link_marker) >> (16 - (length - i));
-        if (bits) return i + static_cast<unsigned>(__builtin_ctz(bits));
-    }
-    return length;
-}
-#else
-// Bytes that end a run of plain text: a tab, the link marker and the bytes
-// 00h to 03h. The scan looks at 16 bytes at a time.
-typedef unsigned char ByteBlock __attribute__((vector_size(16)));
-constexpr size_t BLOCK = sizeof(ByteBlock);
-
-bool block_has_special(const char *p, ByteBlock marker) {
-    ByteBlock x;
-    std::memcpy(&x, p, BLOCK);
-    auto hit = (x <= 3) | (x == '\t') | (x == marker);
-    uint64_t half[2];
-    std::memcpy(half, &hit, BLOCK);
-    return (half[0] | half[1]) != 0;
-}
-
-// Position of the first tab, link marker or byte 00h to 03h in text[0, length),
-// or length when there is none.
-size_t find_special(const char *text, size_t length, char link_marker) {
-    const ByteBlock marker = ByteBlock{} + static_cast<unsigned char>(link_marker);
-    size_t i = 0;
-    for (; i + BLOCK <= length; i += BLOCK)
-        if (block_has_special(text + i, marker)) break;
-    // The last bytes as one block that overlaps the one before.
-    if (i + BLOCK > length && length >= BLOCK && !block_has_special(text + length - BLOCK, marker))
-        return length;
-    for (; i < length; i++)
-        if (is_special(text[i], link_marker)) return i;
-    return length;
-}
-#endif
-
 struct Conversion {
     size_t out = 0;        // output position
     int state = 0;         // 0 outside a link, 1 in the target, 2 in the displayed text
@@ -211,7 +145,7 @@ void convert_tab(SourceReader &r, Conversion &cv, char *buffer) {
     if (in_target) return;  // spaces of a target belong to it: invisible, not counted
     cv.visible += static_cast<size_t>(spaces);
     cv.column += spaces;
-    if (cv.counting) huff_weights[' '].count += static_cast<uint32_t>(spaces);
+    if (cv.counting) huff_weights[uint8_t{' '}].count += static_cast<uint32_t>(spaces);
 }
 
 void convert_marker(SourceReader &r, Conversion &cv, char *buffer) {
@@ -267,7 +201,7 @@ Conversion convert_piece(SourceReader &r, char *buffer, size_t length, bool coun
     cv.blank_codes = blank_codes;
     size_t i = 0;
     while (i < length) {
-        const size_t at = i + find_special(raw_line + i, length - i, link_marker);
+        const size_t at = i + scan_special(raw_line + i, length - i, link_marker);
         convert_run(r, cv, buffer, raw_line + i, at - i);
         if (at == length) break;
         // A backslash written as text just before a marker escapes it.
@@ -300,37 +234,20 @@ Conversion convert_plain_piece(SourceReader &r, char *buffer, size_t length, boo
     return cv;
 }
 
-#if defined(__SSE2__)
 // The common line with links: its only special bytes are link markers, none
 // of them escaped, in whole links, and it is short enough that no cut can
 // reach it. It is converted as convert_piece would, but without a visible
 // flag per byte: it ends outside any link, so its trailing blanks are
 // visible ones. Returns false, having changed nothing, for any other piece.
-// Reads the piece in whole blocks of 16 bytes: only for the file buffer.
+// The marker scan may read past the piece: only for the file buffer.
 bool convert_link_piece(SourceReader &r, char *buffer, size_t length, bool counting, Conversion &cv) {
     const char *const raw_line = r.raw_line;
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i marker = _mm_set1_epi8(r.link_marker);
-    const __m128i backslash = _mm_set1_epi8('\\');
     // Where the markers are; a line with more of them takes the general way.
     constexpr size_t MARKERS_MAX = 48;
     size_t marker_at[MARKERS_MAX];
-    size_t markers = 0;
-    unsigned after_backslash = 0;  // 1 when the byte before the block is a backslash
-    for (size_t i = 0; i < length; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw_line + i));
-        const unsigned keep = length - i >= 16 ? 0xFFFFu : (1u << (length - i)) - 1;
-        const unsigned others =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, tab))));
-        const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, marker))) & keep;
-        const unsigned slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, backslash))) & keep;
-        if ((others & keep) != 0 || (marks & (slashes << 1 | after_backslash)) != 0) return false;
-        after_backslash = (slashes >> 15) & 1;
-        for (unsigned m = marks; m != 0; m &= m - 1) {
-            if (markers == MARKERS_MAX) return false;
-            marker_at[markers++] = i + static_cast<unsigned>(__builtin_ctz(m));
-        }
-    }
+    const int found = scan_link_markers(raw_line, length, r.link_marker, marker_at, MARKERS_MAX);
+    if (found < 0) return false;
+    const size_t markers = static_cast<size_t>(found);
     if (markers % 3 != 0 || length - markers > LINE_VISIBLE_MAX) return false;
     size_t out = 0;
     size_t visible = 0;
@@ -361,13 +278,12 @@ bool convert_link_piece(SourceReader &r, char *buffer, size_t length, bool count
     cv.all_visible = true;  // nothing is left to trim or cut
     return true;
 }
-#endif
 
 // Ends the piece at a zero byte (as its text ends there); tells whether it
 // holds a tab, a link marker or a byte 01h to 03h.
 bool scan_piece(const SourceReader &r, size_t &length) {
     const char *const raw_line = r.raw_line;
-    const size_t first = find_special(raw_line, length, r.link_marker);
+    const size_t first = scan_special(raw_line, length, r.link_marker);
     if (first == length) return false;
     const void *zero = std::memchr(raw_line + first, '\0', length - first);
     if (zero) length = static_cast<size_t>(static_cast<const char *>(zero) - raw_line);
@@ -387,46 +303,6 @@ int classify_piece(const SourceReader &r, size_t length) {
 }
 
 
-#if defined(__SSE2__)
-// Line feeds and the bytes that end a plain line (a tab, the link marker,
-// 00h to 03h) among 16 bytes: one bit for each.
-unsigned line_stops(const char *p, __m128i tab, __m128i marker, __m128i line_feed) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i stops = _mm_or_si128(_mm_or_si128(low_bytes(x), _mm_cmpeq_epi8(x, tab)),
-                                       _mm_or_si128(_mm_cmpeq_epi8(x, marker), _mm_cmpeq_epi8(x, line_feed)));
-    return static_cast<unsigned>(_mm_movemask_epi8(stops));
-}
-
-// Length of the plain text line at `from` (line feed included) within the
-// `look` bytes there: a line that holds no tab, link marker or byte 00h to
-// 03h before its line feed and has at most `longest` bytes before it; 0 for
-// any other line, and NOT_PLAIN for a line that holds one of those bytes
-// before its line feed. The scan stops at the first line feed or other byte
-// of these and reads whole blocks of 64 (most lines end in the first): bytes
-// past `look` up to the next whole block may be read, and are never taken
-// for the line's.
-constexpr size_t NOT_PLAIN = ~size_t{0};
-
-inline __attribute__((always_inline)) size_t find_plain_line(const char *from, size_t look, size_t longest,
-                                                             char link_marker) {
-    const __m128i line_feed = _mm_set1_epi8('\n');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i marker = _mm_set1_epi8(link_marker);
-    if (link_marker == '\n') return NOT_PLAIN;  // then no line feed ends a plain line
-    if (look > longest + 1) look = longest + 1;
-    for (size_t i = 0; i < look; i += 64) {
-        const uint64_t bits = uint64_t{line_stops(from + i, tab, marker, line_feed)} |
-                              uint64_t{line_stops(from + i + 16, tab, marker, line_feed)} << 16 |
-                              uint64_t{line_stops(from + i + 32, tab, marker, line_feed)} << 32 |
-                              uint64_t{line_stops(from + i + 48, tab, marker, line_feed)} << 48;
-        if (bits == 0) continue;
-        const size_t at = i + static_cast<unsigned>(__builtin_ctzll(bits));
-        if (at >= look) return 0;
-        return from[at] == '\n' ? at + 1 : NOT_PLAIN;
-    }
-    return 0;
-}
-#endif
 
 // Removes trailing white space (the line feed and a carriage return with it).
 void trim_output(const SourceReader &r, Conversion &cv, const char *buffer) {
@@ -554,14 +430,13 @@ int finish_line(SourceReader &r, Conversion &cv, char *buffer) {
 
 // A common line of the card file straight from the read buffer: it ends with
 // a line feed within the room and holds no tab, link marker or byte 00h to
-// 03h before it (see find_plain_line); -2 when the line is not one, which
+// 03h before it (see scan_plain_line); -2 when the line is not one, which
 // then takes the general way.
 int read_plain_file_line(SourceReader &r, char *buffer, size_t room) {
-#if defined(__SSE2__)
     const size_t have = r.filled - r.start;
     const char *from = r.buffer + r.start;
-    const size_t length = find_plain_line(from, have < room ? have : room, room, r.link_marker);
-    if (length == 0 || length == NOT_PLAIN || from[0] == CTRL_Z) return -2;
+    const size_t length = scan_plain_line(from, have < room ? have : room, room, r.link_marker);
+    if (length == 0 || length == SCAN_NOT_PLAIN || from[0] == CTRL_Z) return -2;
     r.start += length;
     r.raw_line = from;
     if (r.count_characters && !is_command(classify_piece(r, length)))
@@ -574,12 +449,6 @@ int read_plain_file_line(SourceReader &r, char *buffer, size_t room) {
     cv.all_visible = true;
     r.line_link_codes = false;
     return finish_line(r, cv, buffer);
-#else
-    (void)r;
-    (void)buffer;
-    (void)room;
-    return -2;
-#endif
 }
 
 }  // namespace
@@ -601,13 +470,11 @@ int read_card_line(SourceReader &r, char *buffer, int limit) {
         return end_line(r, buffer);
     }
     Conversion cv;
-#if defined(__SSE2__)
     // A piece that convert_link_piece takes holds no zero byte, so nothing
     // of it is cut and its command code is the one it has.
     if (r.fd >= 0 &&
         convert_link_piece(r, buffer, length, r.count_characters && !is_command(classify_piece(r, length)), cv))
         return finish_line(r, cv, buffer);
-#endif
     bool special = scan_piece(r, length);
     const int code = classify_piece(r, length);
     bool counting = r.count_characters && !is_command(code);
@@ -620,16 +487,15 @@ int read_card_line(SourceReader &r, char *buffer, int limit) {
 }
 
 const char *source_plain_line(SourceReader &r, size_t &length) {
-#if defined(__SSE2__)
     if (r.fd < 0 || r.at_end) return nullptr;
     const size_t have = r.filled - r.start;
     const char *from = r.buffer + r.start;
     const size_t n =
-        find_plain_line(from, have < READ_LIMIT - 1 ? have : READ_LIMIT - 1, LINE_VISIBLE_MAX, r.link_marker);
+        scan_plain_line(from, have < READ_LIMIT - 1 ? have : READ_LIMIT - 1, LINE_VISIBLE_MAX, r.link_marker);
     // Not taken here: a line with trailing white space, one that starts with
     // the command character (its converted form starts with a line feed when
     // it is empty) or with Ctrl-Z.
-    if (n == NOT_PLAIN) {
+    if (n == SCAN_NOT_PLAIN) {
         r.special_line = from;  // read_plain_file_line would refuse it too
         return nullptr;
     }
@@ -642,11 +508,6 @@ const char *source_plain_line(SourceReader &r, size_t &length) {
     r.line_number++;
     length = n;
     return from;
-#else
-    (void)r;
-    (void)length;
-    return nullptr;
-#endif
 }
 
 size_t source_line_length(const SourceReader &r) { return r.line_length; }

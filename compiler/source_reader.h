@@ -2,7 +2,7 @@
 // card file or from a text in memory (tabs expanded, link markers turned into
 // link codes, line end and trailing white space removed, cut at 256 visible
 // characters), counts characters for the Huffman model, and classifies lines.
-// Calls: the Huffman coder's counts, the compiler's diagnostics.
+// Calls: the byte scans, the Huffman coder's counts, the compiler's diagnostics.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +47,8 @@ struct Diagnostics;
 // The card file is read in blocks this large, so that a source of megabytes
 // takes few system calls.
 constexpr size_t SOURCE_BUFFER_SIZE = 256 * 1024;
+// Bytes past the read buffer's end that the byte scans may read.
+constexpr size_t SOURCE_BUFFER_PADDING = 64;
 
 // The source reader of one compilation: its settings, the line count, the
 // current line source and the converted line. It holds its buffers (some
@@ -77,9 +79,9 @@ struct SourceReader {
     const char *text = nullptr;  // text in memory, read position
     bool at_end = false;
     // The card file's read buffer: bytes [start, filled) not yet delivered.
-    // The scans for line ends read whole blocks of up to 64 bytes: the
-    // padding keeps the last block inside the buffer.
-    char buffer[SOURCE_BUFFER_SIZE + 64];
+    // The byte scans read whole blocks past what they look at: the padding
+    // keeps the last block inside the buffer.
+    char buffer[SOURCE_BUFFER_SIZE + SOURCE_BUFFER_PADDING];
     size_t start = 0;
     size_t filled = 0;
     bool file_done = false;  // the file has no more bytes (or a read failed)

@@ -14,6 +14,7 @@
 #include "decklib/unit_file.h"
 #include "decklib/vstr.h"
 #include "decklib/path/path.h"
+#include "compiler/byte_scan.h"
 #include "compiler/card_compiler.h"
 #include "compiler/card_file.h"
 #include "compiler/card_table.h"
