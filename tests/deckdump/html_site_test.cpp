@@ -134,7 +134,8 @@ TEST(HtmlSite, SpecialTargets) {
     EXPECT_TRUE(linked.site.copies.empty());
 }
 
-TEST(HtmlSite, MenuFileLinkNoteNamesTheMenu) {
+// A deck without a title (and a $FILE link in its menu).
+TEST(HtmlSite, UntitledDeckAndMenuFileLink) {
     TempDir dir;
     Deck deck;
     ASSERT_NO_FATAL_FAILURE(fixture::compile_and_load(
@@ -142,7 +143,12 @@ TEST(HtmlSite, MenuFileLinkNoteNamesTheMenu) {
     SiteOptions options;
     options.deck_dir = dir.path;
     options.site_dir = dir / "site";
+    options.deck_name = "menu";
     Site site = site_build(deck, site_default_look(), options);
+    // The deck's file name stands in for the title.
+    ASSERT_FALSE(site.files.empty());
+    EXPECT_TRUE(has(site.files[0].bytes, "<title>only - menu</title>"));
+    EXPECT_TRUE(has(site.files[0].bytes, "<h1><span>menu</span></h1>"));
     EXPECT_EQ(site.notes, (std::vector<std::string>{"$FILE \"gone.txt\" in the menu is no file in "
                                                     "the deck's folder; its link is shown as text"}));
 }
