@@ -64,6 +64,23 @@ uint32_t cc_code_line(CardBuilder &b, int shift, const char *line, size_t length
     return cc_code_to(b.record.data() + b.record_size, room, shift, line, length);
 }
 
+// Appends a link's file data (the target text after the reserved name and its
+// separator). In the deck the file data ends at the first byte 80h, the mark
+// before the display text: data holding one is cut there, so that the display
+// text does not start inside it. Bytes 81h to FFh are file data like any other.
+void cc_append_file_data(Diagnostics &diag, const char *data, size_t length, std::string &out) {
+    const std::string text(data, length);
+    if (const void *mark = std::memchr(data, LINK_TEXT_COMPILED, length)) {
+        report_warning(diag, "File data '%s' holds byte 80h; cut there\n", text.c_str());
+        length = static_cast<size_t>(static_cast<const char *>(mark) - data);
+    }
+    if (length > LINK_FILE_DATA_MAX) {
+        report_warning(diag, "File data '%s' too large, truncated to 80 bytes\n", std::string(data, length).c_str());
+        length = LINK_FILE_DATA_MAX;
+    }
+    out.append(data, length);
+}
+
 }  // namespace
 
 // A name is entered only when no equal one is there, so the first card of
@@ -130,16 +147,8 @@ int compile_links(LinkTargets &targets, Diagnostics &diag, const char *line, std
         uint8_t word[2];
         put_u16(word, static_cast<uint16_t>(code));
         out.append(reinterpret_cast<const char *>(word), 2);
-        if (deck_target_has_file(static_cast<int16_t>(code)) && target_len > 6) {
-            // The first five characters name the link, the sixth separates.
-            size_t data_len = target_len - 6;
-            if (data_len > LINK_FILE_DATA_MAX) {
-                report_warning(diag, "File data '%s' too large, truncated to 80 bytes\n",
-                               std::string(target + 6, data_len).c_str());
-                data_len = LINK_FILE_DATA_MAX;
-            }
-            out.append(target + 6, data_len);
-        }
+        if (deck_target_has_file(static_cast<int16_t>(code)) && target_len > 6)
+            cc_append_file_data(diag, target + 6, target_len - 6, out);
         out.push_back(static_cast<char>(LINK_TEXT_COMPILED));
         out.append(text, text_len);
         out.push_back(LINK_END);

@@ -88,7 +88,7 @@ int menu_hot_keys(const uint8_t *line, int length, uint8_t *keys, int keys_room)
     for (int i = 0; i < length; ++i) {
         if (line[i] != LINK_START) continue;
         i += LINK_OFF_TARGET + LINK_TARGET_SIZE;  // the link code and the two target bytes
-        while (i < length && line[i] < LINK_TEXT_COMPILED) ++i;  // file data
+        while (i < length && line[i] != LINK_TEXT_COMPILED) ++i;  // file data, up to its 80h mark
         uint8_t key = (i + 1 < length) ? menu_hot_key(line[i + 1]) : 0;
         if (links < keys_room) keys[links] = key;
         ++links;

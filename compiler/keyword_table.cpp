@@ -15,7 +15,12 @@
 
 namespace {
 
-bool kw_blank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Words end at white space and at the link codes of a converted line: a card
+// line whose name is a link (#card !t!shown! kw) leaves the link's LINK_END
+// after its display text, and a keyword holds no link code.
+bool kw_blank(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == LINK_START || c == LINK_TEXT || c == LINK_END;
+}
 
 unsigned char kw_fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
 

@@ -32,8 +32,8 @@ struct KeywordTable {
 // Empties the collected keywords (start of pass 2).
 void keyword_reset(KeywordTable &table);
 
-// Splits `text` at white space and collects each word for card `card`;
-// keyword_count goes up by one per word.
+// Splits `text` at white space and at link codes (01h to 03h) and collects
+// each word for card `card`; keyword_count goes up by one per word.
 void add_keywords(KeywordTable &table, const char *text, int card);
 
 // Collects the keywords of a card line (converted, command character first):

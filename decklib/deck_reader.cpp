@@ -399,15 +399,13 @@ struct LineDecoder {
 };
 
 // Reads the file data of a link up to its 0x80 byte: the last symbol read.
+// Every other byte, 0x81 to 0xFF included, is file data.
 int reader_file_data(LineDecoder &d, LineItem &link) {
     bool too_long = false;
     for (;;) {
         size_t at = d.here();
         int c = d.next();
         if (c < 0 || c == LINK_TEXT_COMPILED || c == LINE_END) return c;
-        if (c > LINK_TEXT_COMPILED)
-            d.fault(d.position(at),
-                    reader_format("file data byte 0x%02X lies above the 0x80 byte that ends it", c));
         if (link.file_data.size() == LINK_FILE_DATA_MAX && !too_long) {
             d.fault(d.position(at), "link file data is longer than 79 bytes");
             too_long = true;

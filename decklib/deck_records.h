@@ -85,8 +85,10 @@ constexpr size_t LINK_FIXED_BYTES = 5;     // 01h, the target, 80h and 03h
 constexpr size_t LINK_FILE_DATA_MAX = 79;  // longest file data of a link
 
 static_assert(LINK_FIXED_BYTES == 1 + LINK_TARGET_SIZE + 1 + 1);
-// File data runs up to the first byte of 80h or more: the display text mark.
-static_assert(LINK_TEXT_COMPILED > LINK_START && LINK_TEXT_COMPILED > LINK_END);
+// File data runs up to the byte 80h, the display text mark; it may hold any
+// other byte, 81h to FFh included. The mark is no link code of a converted line.
+static_assert(LINK_TEXT_COMPILED != LINK_START && LINK_TEXT_COMPILED != LINK_TEXT &&
+              LINK_TEXT_COMPILED != LINK_END);
 
 // ---- special link targets ----------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -198,6 +199,36 @@ TEST_F(CardCompilerTest, FileDataKeepsAtMost79Bytes) {
     // A $FILE target with nothing after the name carries no data.
     compile_links(run.links, run.diag, "\x01$FILE\x02x\x03\n", out);
     EXPECT_EQ(out, link(-9, "x") + "\n");
+}
+
+// 80h ends file data in the deck: data holding it is cut there with a
+// warning, before the length limit applies; 81h to FFh stay as they are.
+TEST_F(CardCompilerTest, FileDataEndsBeforeByte80h) {
+    const std::string long_tail = std::string(90, 'f') + "\x80" + "rest";
+    struct Case {
+        std::string data;
+        std::string kept;
+        std::string message;
+    } cases[] = {
+        {"a\x80" "b.txt", "a", "WARNING: File data 'a\x80" "b.txt' holds byte 80h; cut there\n"},
+        {"\x80", "", "WARNING: File data '\x80' holds byte 80h; cut there\n"},
+        {"caf\x82\x81\xff.txt", "caf\x82\x81\xff.txt", ""},
+        {long_tail, std::string(79, 'f'),
+         "WARNING: File data '" + long_tail + "' holds byte 80h; cut there\n"
+         "WARNING: File data '" + std::string(90, 'f') + "' too large, truncated to 80 bytes\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.data);
+        std::string line = "\x01$EXEC " + c.data + "\x02" + "run\x03\n";
+        std::string out;
+        int32_t warnings = run.diag.warning_count;
+        testing::internal::CaptureStdout();
+        compile_links(run.links, run.diag, line.c_str(), out);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        EXPECT_EQ(out, link(-10, "run", c.kept) + "\n");
+        EXPECT_EQ(run.diag.warning_count - warnings,
+                  static_cast<int32_t>(std::count(c.message.begin(), c.message.end(), '\n')));
+    }
 }
 
 TEST_F(CardCompilerTest, UnclosedLinkGivesTheLineLength) {

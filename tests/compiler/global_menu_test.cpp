@@ -150,16 +150,19 @@ TEST_F(GlobalMenuTest, HotKeyOfEachCharacter) {
 }
 
 TEST_F(GlobalMenuTest, HotKeysSkipTargetsAndFileData) {
-    // A target whose bytes look like link codes, file data, an empty text.
-    std::string line = link(0x0301, "go") + link(-9, "Go", "file") + link(0, "") + "\n";
+    // A target whose bytes look like link codes, file data, file data with
+    // bytes above 80h (only 80h ends it), an empty text.
+    std::string line = link(0x0301, "go") + link(-9, "Go", "file") + link(-10, "Run", "\x82t\xff") +
+                       link(0, "") + "\n";
     const uint8_t *p = reinterpret_cast<const uint8_t *>(line.data());
-    uint8_t keys[3] = {9, 9, 9};
-    EXPECT_EQ(menu_hot_keys(p, int(line.size()), keys, 3), 3);
+    uint8_t keys[4] = {9, 9, 9, 9};
+    EXPECT_EQ(menu_hot_keys(p, int(line.size()), keys, 4), 4);
     EXPECT_EQ(keys[0], 0x22);
     EXPECT_EQ(keys[1], 0x22);
-    EXPECT_EQ(keys[2], 0);
+    EXPECT_EQ(keys[2], 0x13);
+    EXPECT_EQ(keys[3], 0);
     uint8_t one[1] = {9};
-    EXPECT_EQ(menu_hot_keys(p, int(line.size()), one, 1), 3);  // counts all, writes what fits
+    EXPECT_EQ(menu_hot_keys(p, int(line.size()), one, 1), 4);  // counts all, writes what fits
     EXPECT_EQ(one[0], 0x22);
 }
 

@@ -104,6 +104,12 @@ TEST_F(KeywordTableTest, CardLinesGiveTheirKeywords) {
         {"#card @solo\n", {{"solo", 3, 0}}, ""},
         // A prefix match: "#cards" is a card command whose name is "s".
         {"#cards @x\n", {{"@x", 3, 0}}, ""},
+        // A name written as a link: its display text and the words after it
+        // are keywords, without the link's closing code.
+        {"#card \x01t\x02shown\x03 kw\n", {{"kw", 3, 0}, {"shown", 3, 0}}, ""},
+        {"#card \x01t\x02two words\x03\n", {{"two", 3, 0}, {"words", 3, 0}}, ""},
+        // Link codes inside a word split it.
+        {"#card @a\x01" "b\x02" "c\x03 d\n", {{"a", 3, 0}, {"b", 3, 0}, {"c", 3, 0}, {"d", 3, 0}}, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

@@ -142,6 +142,45 @@ TEST(DeckdumpRead, SecondLeafPageAndTwoLevelKeywords) {
     }
 }
 
+// File data ends at 80h in the deck: mkdeck cuts data holding it there (with
+// the warning) and keeps 81h to FFh, which the checker reads as file data, in
+// cards and in the menu (whose hot key comes from the shown text). A card name
+// written as a link leaves no link code in a keyword.
+TEST(DeckdumpRead, FileDataBytesAndNamesWrittenAsLinks) {
+    const std::string source =
+        "#menu !$EXEC caf\x82\xff.exe!Run!  !$FILE a\x80" "b!Notes!\n"
+        "#card !intro!Shown words! kw\n"
+        "See !$FILE caf\x82\x81\xff.txt!the file! and !$expt x\x80y!export!.\n"
+        "#end\n";
+    TempDir dir;
+    std::string log;
+    std::string path = fixture::compile(dir, "bytes", source, &log);
+    ASSERT_FALSE(path.empty()) << log;
+    EXPECT_EQ(log,
+              "WARNING: File data 'a\x80" "b' holds byte 80h; cut there\n"
+              "WARNING: File data 'x\x80y' holds byte 80h; cut there\n"
+              "\nWarnings       : 2\nErrors         : 0\nCards Processed: 1\nCompilation complete\n");
+    Deck deck;
+    ASSERT_EQ(deck_load(path, deck), RC_OK);
+    EXPECT_TRUE(deck.faults.empty()) << fixture::fault_list(deck);
+    ASSERT_EQ(deck.cards.size(), 1u);
+    EXPECT_EQ(deck.cards[0].name, "intro");
+    const std::vector<LineItem> &items = deck.cards[0].lines.at(0).items;
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[1].file_data, "caf\x82\x81\xff.txt");
+    EXPECT_EQ(items[1].text, "the file");
+    EXPECT_EQ(items[3].file_data, "x");
+    EXPECT_EQ(items[3].text, "export");
+    EXPECT_EQ(deck.menu.hot_keys, (std::vector<uint8_t>{0x13, 0x31}));  // Alt-R, Alt-N
+    ASSERT_EQ(deck.menu.line.items.size(), 3u);
+    EXPECT_EQ(deck.menu.line.items[0].file_data, "caf\x82\xff.exe");
+    EXPECT_EQ(deck.menu.line.items[2].file_data, "a");
+    EXPECT_EQ(deck.menu.line.items[2].text, "Notes");
+    std::vector<std::string> keywords;
+    for (const DeckKeyword &k : deck.keywords) keywords.push_back(k.text);
+    EXPECT_EQ(keywords, (std::vector<std::string>{"kw", "Shown", "words"}));
+}
+
 std::string guide_deck(const TempDir &dir) {
     fixture::Run r = fixture::run_program(dir.path, BIN_DIR "/mkdeck",
                                           {PROJECT_SOURCE_DIR "/examples/guide.txt"});
