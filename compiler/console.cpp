@@ -119,7 +119,8 @@ void console_fail_line(const char *text) {
     int col = 0, row = 0;
     video_get_cursor(&col, &row);
     region_print(0, row, text, 0x87, 80, 1);
-    tty_console.line_open = 0;  // the cursor stays just after the failure line
+    // The line is ended, so that the shell's prompt starts on a line of its own.
+    tty_console.write("\r\n");
 }
 
 void console_close() {

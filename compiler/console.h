@@ -14,7 +14,7 @@ bool console_open();
 bool console_on_terminal();
 
 // The failure line: blinking (attribute 87h) at column 0 of the cursor's row,
-// the cursor left after it; without a terminal a plain line on standard error.
+// the line ended after it; without a terminal a plain line on standard error.
 void console_fail_line(const char *text);
 
 // Closes the terminal and hands the reporter and the platform back.

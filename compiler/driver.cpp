@@ -22,6 +22,7 @@
 #include "decklib/huff.h"
 #include "decklib/path/path.h"
 #include "decklib/result_code.h"
+#include "helpkit_version.h"
 
 namespace {
 
@@ -32,6 +33,23 @@ const char USAGE[] =
     "  -os Allow old-style of input format\n"
     "  -st Prints extra statistics\n"
     "Extension of '.txt' assumed on cardfile\n";
+
+// --help: every option, those the usage text leaves out included.
+const char HELP[] =
+    "Usage: mkdeck <options> cardfile\n"
+    "Compiles a card source into a deck: the card file's base name with \".dck\",\n"
+    "written in the current directory.\n"
+    "Options:\n"
+    "  -ts n           Sets tab size to n columns (0 to 80; default 8)\n"
+    "  -os             Allow old-style of input format\n"
+    "  -st             Prints extra statistics\n"
+    "  -cc c           Command character c (default #)\n"
+    "  -lm c           Link marker c (default !)\n"
+    "  --werror        Warnings count as errors: no deck, exit status 2\n"
+    "  --help          Prints this text\n"
+    "  --version       Prints the version\n"
+    "Extension of '.txt' assumed on cardfile\n"
+    "Exit status: 0 compilation complete, 1 usage or files, 2 not completed\n";
 
 // Reports one of the four early failures: through the reporter, not counted.
 void early_failure(const char *format, const char *argument = "") {
@@ -63,9 +81,11 @@ int open_files(Compilation &c, int argc, char **argv) {
         return 1;
     }
     std::string card_argument;
-    if (!options_read(c.options, argc, argv, card_argument)) {
-        diag_print("%s", USAGE);
-        return 1;
+    switch (options_read(c.options, argc, argv, card_argument)) {
+    case OptionsAction::usage: diag_print("%s", USAGE); return 1;
+    case OptionsAction::help: diag_print("%s", HELP); return 0;
+    case OptionsAction::version: diag_print("mkdeck (helpkit) %s\n", HELPKIT_VERSION); return 0;
+    case OptionsAction::compile: break;
     }
     c.deck.size_to_biggest = !c.options.old_style;
     std::string &card_path = c.card_path;
@@ -145,6 +165,12 @@ void print_totals(const Compilation &c) {
     diag_print("Links          : %u (%u bytes)\n", link_count, link_count * uint32_t{LINK_FIXED_BYTES});
 }
 
+// Whether the compilation failed: an error was reported, or a warning under
+// --werror.
+bool compilation_failed(const Compilation &c) {
+    return c.diag.error_count > 0 || (c.options.werror && c.diag.warning_count > 0);
+}
+
 // Steps 14 and 15. Returns the exit status.
 int close_files(Compilation &c) {
     RecordStore &deck_store = c.deck.store;
@@ -156,9 +182,9 @@ int close_files(Compilation &c) {
         uf_close(deck_store.file);
     }
     // The complete deck takes the deck's name; what the name held goes.
-    if (c.diag.error_count == 0 && deck_file_install() != RC_OK)
+    if (!compilation_failed(c) && deck_file_install() != RC_OK)
         report_error(c.diag, "Unable to create file %s\n", c.deck_name.c_str());
-    if (c.diag.error_count == 0) {
+    if (!compilation_failed(c)) {
         diag_print("Compilation complete\n");
         std::fflush(stdout);
         return 0;

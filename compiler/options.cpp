@@ -2,6 +2,7 @@
 // Calls: the source reader's tab size limit and blank set.
 #include "compiler/options.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "compiler/source_reader.h"
@@ -23,13 +24,13 @@ long read_decimal(const char *text) {
 
 }  // namespace
 
-bool options_read(CompileOptions &options, int argc, char **argv, std::string &card_argument) {
+OptionsAction options_read(CompileOptions &options, int argc, char **argv, std::string &card_argument) {
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         bool takes_value = option_is(arg, "-ts") || option_is(arg, "-cc") || option_is(arg, "-lm");
         if (takes_value) {
-            if (i + 1 >= argc) return false;
-            if (argv[i + 1][0] == '\0' && !option_is(arg, "-ts")) return false;
+            if (i + 1 >= argc) return OptionsAction::usage;
+            if (argv[i + 1][0] == '\0' && !option_is(arg, "-ts")) return OptionsAction::usage;
             const char *value = argv[++i];
             if (option_is(arg, "-ts")) {
                 long n = read_decimal(value);
@@ -43,9 +44,15 @@ bool options_read(CompileOptions &options, int argc, char **argv, std::string &c
             options.old_style = true;
         } else if (option_is(arg, "-st")) {
             options.extra_stats = true;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            return OptionsAction::help;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            return OptionsAction::version;
+        } else if (std::strcmp(arg, "--werror") == 0) {
+            options.werror = true;
         } else {
             card_argument = arg;
         }
     }
-    return true;
+    return OptionsAction::compile;
 }

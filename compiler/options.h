@@ -19,11 +19,24 @@ struct CompileOptions {
     // mkdeck runs. No argument sets it: a caller compiling in-process (the
     // fuzz target) gives it with the options the command line starts from.
     std::string output_dir;
+    // The options that begin with "--", all of them off unless given.
+    bool werror = false;        // --werror: a warning fails the compilation as an error does
+};
+
+// What the command line asks for.
+enum class OptionsAction {
+    compile,  // compile the card file
+    usage,    // print the usage text (status 1)
+    help,     // --help: print the help text (status 0)
+    version,  // --version: print the version (status 0)
 };
 
 // Reads the arguments argv[1..argc) left to right into the options; the card
-// file argument (the last non-option) into card_argument. Returns false when
-// the usage text is due: a value-taking option without its value (the last
-// argument), or -cc / -lm with an empty one (no character to take). An empty
-// -ts value reads as 0 like any other text.
-bool options_read(CompileOptions &options, int argc, char **argv, std::string &card_argument);
+// file argument (the last non-option) into card_argument. The usage text is
+// due for a value-taking option without its value (the last argument), or -cc
+// / -lm with an empty one (no character to take); an empty -ts value reads as
+// 0 like any other text. --help and --version end the reading where they
+// stand. The options of one dash are compared without regard to case, those
+// of two dashes exactly; any other argument is the card file, "-xyz" and
+// "--xyz" too.
+OptionsAction options_read(CompileOptions &options, int argc, char **argv, std::string &card_argument);

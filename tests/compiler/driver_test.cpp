@@ -21,10 +21,15 @@ std::vector<char *> argv_of(std::vector<std::string> &args) {
 }
 
 // Reads the options from arguments after the program name.
-bool read(std::vector<std::string> args, CompileOptions &options, std::string &card) {
+OptionsAction read_action(std::vector<std::string> args, CompileOptions &options, std::string &card) {
     args.insert(args.begin(), "mkdeck");
     std::vector<char *> argv = argv_of(args);
     return options_read(options, static_cast<int>(argv.size()), argv.data(), card);
+}
+
+// True when the arguments ask for a compilation.
+bool read(std::vector<std::string> args, CompileOptions &options, std::string &card) {
+    return read_action(std::move(args), options, card) == OptionsAction::compile;
 }
 
 TEST(MkdeckOptions, ArgumentsSetTheOptions) {
@@ -62,8 +67,43 @@ TEST(MkdeckOptions, ArgumentsSetTheOptions) {
     EXPECT_EQ(options.command_char, '/');
     EXPECT_EQ(card, "");
     // Without its value, or -cc / -lm with an empty one: the usage text is due.
-    EXPECT_FALSE(read({"card", "-ts"}, options, card));
-    EXPECT_FALSE(read({"-lm", "", "card"}, options, card));
+    EXPECT_EQ(read_action({"card", "-ts"}, options, card), OptionsAction::usage);
+    EXPECT_EQ(read_action({"-lm", "", "card"}, options, card), OptionsAction::usage);
+}
+
+// The options of two dashes: exact words, off unless given; --help and
+// --version end the reading where they stand. Every other argument is the
+// card file, whatever it begins with.
+TEST(MkdeckOptions, OptionsOfTwoDashes) {
+    CompileOptions options;
+    std::string card;
+    EXPECT_TRUE(read({"card"}, options, card));
+    EXPECT_FALSE(options.werror);
+    EXPECT_TRUE(read({"--werror", "card"}, options, card));
+    EXPECT_TRUE(options.werror);
+    struct Case {
+        std::vector<std::string> args;
+        OptionsAction action;
+        std::string card;
+    } cases[] = {
+        {{"card", "--help"}, OptionsAction::help, ""},
+        {{"--version", "card", "-ts"}, OptionsAction::version, ""},
+        {{"--help", "--version"}, OptionsAction::help, ""},
+        {{"-ts", "--help", "card"}, OptionsAction::compile, "card"},  // the value of -ts
+        {{"--HELP"}, OptionsAction::compile, "--HELP"},
+        {{"--werror=yes"}, OptionsAction::compile, "--werror=yes"},
+        {{"--xyz"}, OptionsAction::compile, "--xyz"},
+        {{"-xyz"}, OptionsAction::compile, "-xyz"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.front());
+        CompileOptions o;
+        std::string got;
+        EXPECT_EQ(read_action(c.args, o, got), c.action);
+        if (c.action == OptionsAction::compile) {
+            EXPECT_EQ(got, c.card);
+        }
+    }
 }
 
 // Runs mkdeck_main in-process; returns its exit status, its standard output in `out`.

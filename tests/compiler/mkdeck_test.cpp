@@ -23,6 +23,7 @@
 #include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/store.h"
+#include "helpkit_version.h"
 #include "tests/support/deck_bytes.h"
 #include "tests/support/deck_readback.h"
 #include "tests/support/test_files.h"
@@ -317,6 +318,48 @@ TEST(Mkdeck, EarlyFailuresEndWithStatus1) {
         EXPECT_EQ(r.err, "");
     }
     EXPECT_FALSE(exists(dir / "a.dck"));
+}
+
+// --help lists every option (the usage text of a run without arguments stays
+// as it is) and --version the kit's version; both end with status 0 and
+// compile nothing, wherever they stand.
+TEST(Mkdeck, HelpAndVersion) {
+    WorkDir dir;
+    write_file(dir / "a.txt", ONE_CARD);
+    RunResult help = run_mkdeck(dir.path, {"a", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: mkdeck <options> cardfile\n", 0), 0u) << help.out;
+    for (const char *option : {"\n  -ts n ", "\n  -os ", "\n  -st ", "\n  -cc c ", "\n  -lm c ", "\n  --werror ",
+                               "\n  --help ", "\n  --version "})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    RunResult version = run_mkdeck(dir.path, {"--version", "a"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("mkdeck (helpkit) ") + HELPKIT_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_FALSE(exists(dir / "a.dck"));
+    EXPECT_EQ(run_mkdeck(dir.path, {}).out, USAGE);
+}
+
+// --werror: a warning fails the compilation as an error does; the messages
+// and totals stay what they are.
+TEST(Mkdeck, WerrorFailsOnWarnings) {
+    const std::string warned = "#card a\nsee !nowhere!x!\n#end\n";
+    const std::string warning = "WARNING: Unknown link 'nowhere', '$HOME' substituted ...\n";
+    run_cases({
+        {"a warning", warned, {"--werror"}, warning + "\n" + totals(1, 0, 1), 2, nullptr},
+        {"a warning without --werror", warned, {}, warning + "\n" + totals(1, 0, 1) + COMPLETE, 0, nullptr},
+        {"no warning", ONE_CARD, {"--werror"}, "\n" + totals(0, 0, 1) + COMPLETE, 0, nullptr},
+        {"an error", "#card a\nbad !open\n#end\n", {"--werror"},
+         "ERROR: Missing '!' on line 2, col 10\n\n" + totals(0, 1, 1), 2, nullptr},
+    });
+    // The deck of an earlier run goes, as after any compilation not completed.
+    WorkDir dir;
+    write_file(dir / "w.txt", ONE_CARD);
+    ASSERT_EQ(run_mkdeck(dir.path, {"w"}).status, 0);
+    write_file(dir / "w.txt", warned);
+    EXPECT_EQ(run_mkdeck(dir.path, {"--werror", "w"}).status, 2);
+    EXPECT_FALSE(exists(dir / "w.dck"));
 }
 
 TEST(Mkdeck, DeckGoesToTheCurrentDirectory) {
@@ -692,9 +735,9 @@ TEST(MkdeckTerminal, MessagesAndTotalsInterleaveWithTheConsoleInOrder) {
     std::string pane = t.tmux("capture-pane -p -t 0");
     EXPECT_NE(pane.find("Pass 1(3)\nPass 2(2)\nWARNING: Unrecognized command on line 4\nPass 2(3)\n"
                         "ERROR: Command syntax - #size 40\n\n" + totals(1, 1, 3) +
-                        "Compilation not completed"),
+                        "Compilation not completed\nrun-2-ended\n"),
               std::string::npos)
-        << pane;
+        << pane;  // the failure line is ended: what the shell prints next starts a line
 }
 
 // Text quoted from the source reaches the terminal with its control bytes as
