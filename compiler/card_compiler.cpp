@@ -68,14 +68,15 @@ uint32_t cc_code_line(CardBuilder &b, int shift, const char *line, size_t length
 // separator). In the deck the file data ends at the first byte 80h, the mark
 // before the display text: data holding one is cut there, so that the display
 // text does not start inside it. Bytes 81h to FFh are file data like any other.
-void cc_append_file_data(Diagnostics &diag, const char *data, size_t length, std::string &out) {
+void cc_append_file_data(Diagnostics &diag, int32_t line_number, const char *data, size_t length,
+                         std::string &out) {
     const std::string text(data, length);
     if (const void *mark = std::memchr(data, LINK_TEXT_COMPILED, length)) {
-        report_warning(diag, "File data '%s' holds byte 80h; cut there\n", text.c_str());
+        report_warning(diag, line_number, "File data '%s' holds byte 80h; cut there\n", text.c_str());
         length = static_cast<size_t>(static_cast<const char *>(mark) - data);
     }
     if (length > LINK_FILE_DATA_MAX) {
-        report_warning(diag, "File data '%s' too large, truncated to 80 bytes\n", std::string(data, length).c_str());
+        report_warning(diag, line_number, "File data '%s' too large, truncated to 80 bytes\n", std::string(data, length).c_str());
         length = LINK_FILE_DATA_MAX;
     }
     out.append(data, length);
@@ -115,7 +116,7 @@ int resolve_link_target(const LinkTargets &t, const char *target, size_t length)
     return LINK_UNKNOWN;
 }
 
-int compile_links(LinkTargets &targets, Diagnostics &diag, const char *line, std::string &out) {
+int compile_links(LinkTargets &targets, Diagnostics &diag, int32_t line_number, const char *line, std::string &out) {
     out.clear();
     const size_t length = std::char_traits<char>::length(line);
     for (size_t i = 0; i < length;) {
@@ -139,7 +140,7 @@ int compile_links(LinkTargets &targets, Diagnostics &diag, const char *line, std
         }
         int code = resolve_link_target(targets, target, target_len);
         if (code == LINK_UNKNOWN) {
-            report_warning(diag, "Unknown link '%s', '$HOME' substituted ...\n",
+            report_warning(diag, line_number, "Unknown link '%s', '$HOME' substituted ...\n",
                            std::string(target, target_len).c_str());
             code = 0;
         }
@@ -148,7 +149,7 @@ int compile_links(LinkTargets &targets, Diagnostics &diag, const char *line, std
         put_u16(word, static_cast<uint16_t>(code));
         out.append(reinterpret_cast<const char *>(word), 2);
         if (deck_target_has_file(static_cast<int16_t>(code)) && target_len > 6)
-            cc_append_file_data(diag, target + 6, target_len - 6, out);
+            cc_append_file_data(diag, line_number, target + 6, target_len - 6, out);
         out.push_back(static_cast<char>(LINK_TEXT_COMPILED));
         out.append(text, text_len);
         out.push_back(LINK_END);
@@ -158,23 +159,23 @@ int compile_links(LinkTargets &targets, Diagnostics &diag, const char *line, std
     return static_cast<int>(out.size());
 }
 
-int add_card_record(DeckBuild &deck, Diagnostics &diag, const uint8_t *record, size_t length) {
+int add_card_record(DeckBuild &deck, Diagnostics &diag, int32_t card_line, const uint8_t *record, size_t length) {
     deck.total_card_bytes += static_cast<uint32_t>(length);
     int32_t pos = store_add(deck.store, record, static_cast<uint32_t>(length));
     if (pos < 0) {
-        report_error(diag, "%s; when adding card\n", rc_text(static_cast<int>(pos)));
+        report_error(diag, card_line, "%s; when adding card\n", rc_text(static_cast<int>(pos)));
         return static_cast<int>(pos);
     }
     int32_t r = index_add(deck.card_index, static_cast<uint32_t>(pos));
     if (r < 0) {
         // A leaf page that could not be written would leave its cards out of
         // the deck's index.
-        report_error(diag, "%s; when writing card index\n", rc_text(static_cast<int>(r)));
+        report_error(diag, card_line, "%s; when writing card index\n", rc_text(static_cast<int>(r)));
         return static_cast<int>(r);
     }
     if (r > 0) {
         deck.store.header.index_root = static_cast<uint32_t>(r);
-        report_error(diag, "Card index full (4096 cards)\n");
+        report_error(diag, card_line, "Card index full (4096 cards)\n");
     }
     return 0;
 }
@@ -185,6 +186,7 @@ namespace {
 struct CardRun {
     Compilation &c;
     const char *name;
+    int32_t card_line;  // the line of its card command
     int width;         // W: widest plain line
     int lines;         // N: lines to store
     int center_width;  // C: widest centred line
@@ -196,7 +198,7 @@ struct CardRun {
 // Compiles, codes and appends one text line with the given shift.
 // No line after the first `stored` ones goes into the record.
 void cc_too_big(CardRun &run, int stored) {
-    report_warning(run.c.diag, "Card %s is too big. Only %d of %d lines stored.\n", run.name, stored, run.lines);
+    report_warning(run.c.diag, run.card_line, "Card %s is too big. Only %d of %d lines stored.\n", run.name, stored, run.lines);
     run.lines = stored;
 }
 
@@ -220,9 +222,10 @@ void cc_store_line(CardRun &run, int shift) {
     const char *line = c.reader.converted_line;
     size_t length = source_line_length(c.reader) + 1;
     if (source_line_may_hold_link_codes(c.reader) && std::memchr(line, LINK_START, length)) {
-        int n = compile_links(c.links, c.diag, line, c.builder.compiled_line);
+        const int32_t line_number = c.reader.line_number;
+        int n = compile_links(c.links, c.diag, line_number, line, c.builder.compiled_line);
         if (n < 0) {
-            report_error(c.diag, "Missing '!' on line %d, col %d\n", c.reader.line_number, -n);
+            report_error(c.diag, line_number, "Missing '!' on line %d, col %d\n", line_number, -n);
             return;
         }
         line = c.builder.compiled_line.data();
@@ -266,7 +269,7 @@ void cc_read_lines(CardRun &run) {
         } else if (code == CMD_TEXT) {
             cc_text_line(run, plain_shift);
         } else if (code == CMD_DEFAULT_CARD_LINK) {
-            int r = parse_default_card_link(c.diag, line);
+            int r = parse_default_card_link(c.diag, reader.line_number, line);
             if (r >= 0) {
                 run.default_link = r;
                 run.default_given = true;
@@ -274,10 +277,12 @@ void cc_read_lines(CardRun &run) {
         } else {
             if (code != CMD_END && !c.options.old_style) {
                 if (code == CMD_UNKNOWN)
-                    report_warning(c.diag, "Unrecognized command on line %d, ending card prematurely.\n",
+                    report_warning(c.diag, reader.line_number,
+                                   "Unrecognized command on line %d, ending card prematurely.\n",
                                    reader.line_number);
                 else
-                    report_warning(c.diag, "Command on line %d out of place, ending card prematurely.\n",
+                    report_warning(c.diag, reader.line_number,
+                                   "Command on line %d out of place, ending card prematurely.\n",
                                    reader.line_number);
             }
             return;
@@ -289,7 +294,7 @@ int cc_resolve_default(const CardRun &run, int links) {
     int d = run.default_given ? run.default_link : run.c.default_global_link;
     if (d == LAST_LINK) d = links > 0 ? links - 1 : 0;
     if (d < 0 || (links > 0 && d != 0 && d >= links)) {
-        report_warning(run.c.diag, "Default card link for card %s\nis out of range <%d - %d>: %d\n", run.name, 1,
+        report_warning(run.c.diag, run.card_line, "Default card link for card %s\nis out of range <%d - %d>: %d\n", run.name, 1,
                        links, d + 1);
         d = 0;
     }
@@ -306,11 +311,12 @@ int compile_card(Compilation &c, int card, const char *name, int width, int line
     b.last_record_length = 0;
     b.last_lines_read = 0;
     if (source_at_end(c.reader)) {
-        report_error(c.diag, "Unexpected end of file\n");
+        report_error(c.diag, NO_LINE, "Unexpected end of file\n");
         return -1;
     }
     const uint32_t links_before = c.links.link_count;
-    CardRun run{c, name ? name : "", width, line_count, center_width};
+    // The card line is the reader's current line.
+    CardRun run{c, name ? name : "", c.reader.line_number, width, line_count, center_width};
 
     // A name that leaves the header and itself no room in a record (tabs in a
     // link target make long names) is cut to what fits, and the card is too
@@ -338,7 +344,7 @@ int compile_card(Compilation &c, int card, const char *name, int width, int line
     deck_put_card_header(header, b.record.data());
 
     b.last_record_length = static_cast<int>(b.record_size);
-    if (add_card_record(deck, c.diag, b.record.data(), b.record_size) < 0) return -1;
+    if (add_card_record(deck, c.diag, run.card_line, b.record.data(), b.record_size) < 0) return -1;
     deck.max_card_size = static_cast<uint16_t>(std::max<int>(deck.max_card_size, b.last_record_length));
     deck.biggest_card_width = static_cast<uint16_t>(std::max<int>(deck.biggest_card_width, card_width));
     deck.biggest_card_lines = static_cast<uint16_t>(std::max<int>(deck.biggest_card_lines, run.lines));

@@ -64,13 +64,14 @@ int resolve_link_target(const LinkTargets &targets, const char *target, size_t l
 // Compiles the links of a converted line (link codes 01h/02h/03h, ending with its
 // line feed and a zero byte) into `out` (replaced) and counts them. Returns the
 // compiled length (at least 1, the line feed), or minus the column at which the
-// line ended when a link is not closed. Reports unknown targets and over-long
-// file data.
-int compile_links(LinkTargets &targets, Diagnostics &diag, const char *line, std::string &out);
+// line ended when a link is not closed. Reports unknown targets and file data
+// that is too long or holds byte 80h, about source line `line_number`.
+int compile_links(LinkTargets &targets, Diagnostics &diag, int32_t line_number, const char *line, std::string &out);
 
 // Stores a finished card record and enters its position in the card index.
-// Returns a negative result code when the store refused it, otherwise 0.
-int add_card_record(DeckBuild &deck, Diagnostics &diag, const uint8_t *record, size_t length);
+// Returns a negative result code when the store refused it, otherwise 0. Its
+// messages are about `card_line`, the line of the card's card command.
+int add_card_record(DeckBuild &deck, Diagnostics &diag, int32_t card_line, const uint8_t *record, size_t length);
 
 // Compiles card `card` (name and pass 1 measurements: widest plain line, line
 // count, widest centred line) from the line after its card line, and stores it.

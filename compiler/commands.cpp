@@ -24,12 +24,12 @@ std::string quoted_line(const char *line) {
     return std::string(line, n);
 }
 
-void syntax_error_one_dash(Diagnostics &diag, const std::string &line) {
-    report_error(diag, "Command syntax - %s\n", line.c_str());
+void syntax_error_one_dash(Diagnostics &diag, int32_t line_number, const std::string &line) {
+    report_error(diag, line_number, "Command syntax - %s\n", line.c_str());
 }
 
-void syntax_error_two_dashes(Diagnostics &diag, const std::string &line) {
-    report_error(diag, "Command syntax -- %s\n", line.c_str());
+void syntax_error_two_dashes(Diagnostics &diag, int32_t line_number, const std::string &line) {
+    report_error(diag, line_number, "Command syntax -- %s\n", line.c_str());
 }
 
 // A decimal number as strtol reads it in base 10, saturating at the 32-bit
@@ -93,31 +93,31 @@ int first_or_last(const char *arg) {
 
 }  // namespace
 
-void parse_size(DeckBuild &deck, Diagnostics &diag, char *line) {
+void parse_size(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line) {
     const char *p = line + ARG_SIZE;
     long w, h;
     if (!read_number(p, w) || !read_number(p, h)) {
-        syntax_error_one_dash(diag, quoted_line(line));
+        syntax_error_one_dash(diag, line_number, quoted_line(line));
         return;
     }
     DeckHeader &header = deck.header;
     header.win_width = static_cast<int16_t>(w);
     header.win_height = static_cast<int16_t>(h);
     if (w > deck.max_width || w < header.min_width) {
-        report_warning(diag, "Width command out of range <%d - %d>: %ld\n", header.min_width, deck.max_width, w);
+        report_warning(diag, line_number, "Width command out of range <%d - %d>: %ld\n", header.min_width, deck.max_width, w);
         header.win_width = header.min_width;
     }
     if (h > deck.max_height || h < 3) {
-        report_warning(diag, "Height command out of range <%d - %d>: %ld\n", 3, deck.max_height, h);
+        report_warning(diag, line_number, "Height command out of range <%d - %d>: %ld\n", 3, deck.max_height, h);
         header.win_height = 3;
     }
 }
 
-bool parse_location(DeckBuild &deck, Diagnostics &diag, char *line) {
+bool parse_location(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line) {
     const char *p = line + ARG_LOCATION;
     long x, y;
     if (!read_number(p, x) || !read_number(p, y)) {
-        syntax_error_one_dash(diag, quoted_line(line));
+        syntax_error_one_dash(diag, line_number, quoted_line(line));
         return false;
     }
     DeckHeader &header = deck.header;
@@ -125,47 +125,47 @@ bool parse_location(DeckBuild &deck, Diagnostics &diag, char *line) {
     header.win_x = static_cast<int16_t>(x);
     header.win_y = static_cast<int16_t>(y);
     if (x > 79 || x < -1) {
-        report_warning(diag, "X position command out of range <%d - %d>: %ld\n", -1, 79, x);
+        report_warning(diag, line_number, "X position command out of range <%d - %d>: %ld\n", -1, 79, x);
         header.win_x = -1;
         valid = false;
     }
     if (y > 24 || y < -1) {
-        report_warning(diag, "Y position command out of range <%d - %d>: %ld\n", -1, 24, y);
+        report_warning(diag, line_number, "Y position command out of range <%d - %d>: %ld\n", -1, 24, y);
         header.win_y = -1;
         valid = false;
     }
     return valid;
 }
 
-int parse_default_menu_link(DeckBuild &deck, Diagnostics &diag, char *line) {
+int parse_default_menu_link(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line) {
     const char *p = line + ARG_DEFAULT_MENU_LINK;
     long n;
     if (!read_number(p, n)) {
-        syntax_error_two_dashes(diag, quoted_line(line));
+        syntax_error_two_dashes(diag, line_number, quoted_line(line));
         return RC_SYNTAX;
     }
     int links = menu_link_total(deck);
     if (n < 1 || n > links) {
-        report_warning(diag, "Default menu link out of range <%d - %d>: %ld\n", 1, links, n);
+        report_warning(diag, line_number, "Default menu link out of range <%d - %d>: %ld\n", 1, links, n);
         return RC_BOUNDS;
     }
     return static_cast<int>(n - 1);
 }
 
-int parse_default_global_link(Diagnostics &diag, char *line) {
+int parse_default_global_link(Diagnostics &diag, int32_t line_number, char *line) {
     int r = first_or_last(skip_blanks(line + ARG_DEFAULT_GLOBAL_LINK));
     if (r >= 0) return r;
-    syntax_error_two_dashes(diag, quoted_line(line));
+    syntax_error_two_dashes(diag, line_number, quoted_line(line));
     return RC_SYNTAX;
 }
 
-int parse_default_card_link(Diagnostics &diag, char *line) {
+int parse_default_card_link(Diagnostics &diag, int32_t line_number, char *line) {
     const char *p = skip_blanks(line + ARG_DEFAULT_CARD_LINK);
     int r = first_or_last(p);
     if (r >= 0) return r;
     long n;
     if (read_number(p, n)) return n <= INT_MIN ? INT_MIN : static_cast<int>(n - 1);
-    syntax_error_two_dashes(diag, quoted_line(line));
+    syntax_error_two_dashes(diag, line_number, quoted_line(line));
     return RC_SYNTAX;
 }
 
@@ -173,7 +173,7 @@ void take_character_command(SourceReader &reader, Diagnostics &diag, char *line,
     std::string quoted = quoted_line(line);
     char c = quoted_character(line, code == CMD_COMMAND_CHAR ? ARG_COMMAND_CHAR : ARG_LINK_MARKER);
     if (c == 0) {
-        if (report) syntax_error_one_dash(diag, quoted);
+        if (report) syntax_error_one_dash(diag, reader.line_number, quoted);
         return;
     }
     if (code == CMD_COMMAND_CHAR) {

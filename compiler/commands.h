@@ -30,17 +30,22 @@ constexpr int ARG_DEFAULT_MENU_LINK = 1 + 17;
 constexpr int ARG_DEFAULT_CARD_LINK = 1 + 17;
 constexpr int ARG_DEFAULT_GLOBAL_LINK = 1 + 24;
 
+// The parsers report their messages about `line_number`, the command's line
+// in the source.
 // The size command: the deck header's window size, clamped to the bounds.
-void parse_size(DeckBuild &deck, Diagnostics &diag, char *line);
+void parse_size(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line);
 // The location command: the header's window position; true when both
 // coordinates were in range.
-bool parse_location(DeckBuild &deck, Diagnostics &diag, char *line);
+bool parse_location(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line);
 // 0-based index into the stored menu's links, or RC_BOUNDS / RC_SYNTAX.
-int parse_default_menu_link(DeckBuild &deck, Diagnostics &diag, char *line);
-int parse_default_global_link(Diagnostics &diag, char *line);  // 0, LAST_LINK, or RC_SYNTAX
-int parse_default_card_link(Diagnostics &diag, char *line);    // 0, LAST_LINK, n - 1, or RC_SYNTAX
+int parse_default_menu_link(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line);
+// 0, LAST_LINK, or RC_SYNTAX.
+int parse_default_global_link(Diagnostics &diag, int32_t line_number, char *line);
+// 0, LAST_LINK, n - 1, or RC_SYNTAX.
+int parse_default_card_link(Diagnostics &diag, int32_t line_number, char *line);
 
 // Applies a command character or link marker command (`code` CMD_COMMAND_CHAR
-// or CMD_LINK_MARKER) to the reader; reports its syntax error when `report` is
-// on (pass 1 only, so that each is reported once).
+// or CMD_LINK_MARKER) to the reader; reports its syntax error, about the
+// reader's current line, when `report` is on (pass 1 only, so that each is
+// reported once).
 void take_character_command(SourceReader &reader, Diagnostics &diag, char *line, int code, bool report);

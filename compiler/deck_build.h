@@ -40,6 +40,7 @@ struct DeckBuild {
     bool menu_given = false;
     std::string menu_text;  // converted text after "menu", line feed included
     int menu_length = 0;    // its visible length (the global menu may cut it)
+    int32_t menu_line = 0;  // the menu command's line; 0 for the built-in menu
     bool title_given = false;
 
     DeckBuild();

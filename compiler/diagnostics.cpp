@@ -6,18 +6,36 @@
 
 #include "decklib/diag.h"
 
-void report_warning(Diagnostics &diag, const char *format, ...) {
+namespace {
+
+void diagnostics_print(const Diagnostics &diag, int kind, int32_t line, const char *format, va_list args) {
+    if (diag.located)
+        vreport_located(kind, diag.card_file.c_str(), line, format, args);
+    else
+        vreport(0, kind, 0, "", format, args);
+}
+
+}  // namespace
+
+void report_warning(Diagnostics &diag, int32_t line, const char *format, ...) {
     va_list args;
     va_start(args, format);
-    vreport(0, MSG_WARNING, 0, "", format, args);
+    diagnostics_print(diag, MSG_WARNING, line, format, args);
     va_end(args);
     diag.warning_count++;
 }
 
-void report_error(Diagnostics &diag, const char *format, ...) {
+void report_error(Diagnostics &diag, int32_t line, const char *format, ...) {
     va_list args;
     va_start(args, format);
-    vreport(0, MSG_ERROR, 0, "", format, args);
+    diagnostics_print(diag, MSG_ERROR, line, format, args);
     va_end(args);
     diag.error_count++;
+}
+
+void report_uncounted_error(const Diagnostics &diag, int32_t line, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    diagnostics_print(diag, MSG_ERROR, line, format, args);
+    va_end(args);
 }

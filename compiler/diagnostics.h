@@ -1,18 +1,33 @@
 // Diagnostics of one compilation: warnings and errors reported through the
 // diagnostics reporter ("WARNING: ..." / "ERROR: ..."), each raising its
-// counter. Every part of the compiler that reports is given the Diagnostics.
+// counter, each with the source line it is about. Every part of the compiler
+// that reports is given the Diagnostics.
 // Calls: the diagnostics reporter.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+// The line of a message that is about no line of the source.
+constexpr int32_t NO_LINE = 0;
 
 // Counters are 32-bit so that they never wrap.
 struct Diagnostics {
     int32_t warning_count = 0;  // warnings reported so far
     int32_t error_count = 0;    // errors reported so far
+    // --gnu-messages: each message in the located form "FILE:LINE: warning:
+    // TEXT" on one line, FILE the card file as named. Off: the labelled form,
+    // which names no line beyond what its text says.
+    bool located = false;
+    std::string card_file;
 };
 
-// Reports a warning or an error and counts it. The format is one of the
-// compiler's message texts (ends "\n").
-void report_warning(Diagnostics &diag, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void report_error(Diagnostics &diag, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Reports a warning or an error about source line `line` (NO_LINE for none)
+// and counts it. The format is one of the compiler's message texts (ends "\n").
+void report_warning(Diagnostics &diag, int32_t line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void report_error(Diagnostics &diag, int32_t line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
+// Reports an error without counting it: the early failures, which end the run
+// at once. `line` as above.
+void report_uncounted_error(const Diagnostics &diag, int32_t line, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));

@@ -45,15 +45,19 @@ const char HELP[] =
     "  -st             Prints extra statistics\n"
     "  -cc c           Command character c (default #)\n"
     "  -lm c           Link marker c (default !)\n"
+    "  --gnu-messages  Messages as FILE:LINE: warning: TEXT, one line each\n"
     "  --werror        Warnings count as errors: no deck, exit status 2\n"
     "  --help          Prints this text\n"
     "  --version       Prints the version\n"
     "Extension of '.txt' assumed on cardfile\n"
     "Exit status: 0 compilation complete, 1 usage or files, 2 not completed\n";
 
-// Reports one of the four early failures: through the reporter, not counted.
-void early_failure(const char *format, const char *argument = "") {
-    report(0, MSG_ERROR, 0, "", format, argument);
+// The card file as messages in the located form name it: the argument as
+// given, with ".txt" when it has no extension; "mkdeck" when none was given.
+std::string card_file_as_named(const std::string &argument) {
+    if (argument.empty()) return "mkdeck";
+    std::string name = argument;
+    return path_default_ext(name, ".txt");
 }
 
 // The deck's name: the card file's base name up to its last "." and ".dck",
@@ -87,22 +91,24 @@ int open_files(Compilation &c, int argc, char **argv) {
     case OptionsAction::version: diag_print("mkdeck (helpkit) %s\n", HELPKIT_VERSION); return 0;
     case OptionsAction::compile: break;
     }
+    c.diag.located = c.options.gnu_messages;
+    c.diag.card_file = card_file_as_named(card_argument);
     c.deck.size_to_biggest = !c.options.old_style;
     std::string &card_path = c.card_path;
     int &card_file = c.card_file;
     std::string &deck_name = c.deck_name;
     RecordStore &deck_store = c.deck.store;
     if (card_argument.empty() || path_full(card_path, card_argument, ".txt") != RC_OK) {
-        early_failure("Invalid path or no path specified\n");
+        report_uncounted_error(c.diag, NO_LINE, "Invalid path or no path specified\n");
         return 1;
     }
     std::string refused;
     card_file = card_file_open(card_path, refused);
     if (card_file < 0) {
         if (refused.empty())
-            early_failure("Unable to open file %s\n", card_path.c_str());
+            report_uncounted_error(c.diag, NO_LINE, "Unable to open file %s\n", card_path.c_str());
         else
-            report(0, MSG_ERROR, 0, "", "Unable to open file %s: %s\n", card_path.c_str(), refused.c_str());
+            report_uncounted_error(c.diag, NO_LINE, "Unable to open file %s: %s\n", card_path.c_str(), refused.c_str());
         return 1;
     }
     c.card_stamp = card_file_stamp(card_file);  // the card file as pass 1 reads it
@@ -110,7 +116,7 @@ int open_files(Compilation &c, int argc, char **argv) {
     // The deck goes into a new file of its own until it is complete; the
     // deck's name is not touched before then.
     if (deck_is_card_file(card_file, deck_name) || deck_file_create(deck_store, deck_name) != RC_OK) {
-        early_failure("Unable to create file %s\n", deck_name.c_str());
+        report_uncounted_error(c.diag, NO_LINE, "Unable to create file %s\n", deck_name.c_str());
         return 1;
     }
     return -1;
@@ -137,16 +143,16 @@ void complete_deck(Compilation &c) {
     if (deck.menu_length > 0) header.min_height += 2;
 
     int16_t rc = deck_write_header(store.file, header);
-    if (rc < 0) report_error(c.diag, "%s; when writing deck header\n", rc_text(rc));
+    if (rc < 0) report_error(c.diag, NO_LINE, "%s; when writing deck header\n", rc_text(rc));
     rc = huff_write_tree(store.file, CODE_TREE_POS);
-    if (rc < 0) report_error(c.diag, "%s; when writing code tree\n", rc_text(rc));
+    if (rc < 0) report_error(c.diag, NO_LINE, "%s; when writing code tree\n", rc_text(rc));
     store.header.format_version = FORMAT_VERSION;
     store.header.format_mark = FORMAT_MARK;
     rc = store_write_header(store);
-    if (rc < 0) report_error(c.diag, "%s; when writing store header\n", rc_text(rc));
+    if (rc < 0) report_error(c.diag, NO_LINE, "%s; when writing store header\n", rc_text(rc));
 
-    if (deck.card_index.card_count != card_measured_total(c.cards)) report_error(c.diag, "Index cross check failed\n");
-    if (deck.card_index.card_count == 0) report_error(c.diag, "No cards in deck\n");
+    if (deck.card_index.card_count != card_measured_total(c.cards)) report_error(c.diag, NO_LINE, "Index cross check failed\n");
+    if (deck.card_index.card_count == 0) report_error(c.diag, NO_LINE, "No cards in deck\n");
 }
 
 // Steps 12 and 13.
@@ -178,12 +184,12 @@ int close_files(Compilation &c) {
     c.card_file = -1;
     int16_t rc = store_close(deck_store);
     if (rc < 0) {
-        report_error(c.diag, "%s; when closing deck\n", rc_text(rc));
+        report_error(c.diag, NO_LINE, "%s; when closing deck\n", rc_text(rc));
         uf_close(deck_store.file);
     }
     // The complete deck takes the deck's name; what the name held goes.
     if (!compilation_failed(c) && deck_file_install() != RC_OK)
-        report_error(c.diag, "Unable to create file %s\n", c.deck_name.c_str());
+        report_error(c.diag, NO_LINE, "Unable to create file %s\n", c.deck_name.c_str());
     if (!compilation_failed(c)) {
         diag_print("Compilation complete\n");
         std::fflush(stdout);

@@ -37,7 +37,7 @@ std::string menu_take_text(Compilation &c) {
 void menu_limit(Compilation &c, std::string &text) {
     int &menu_length = c.deck.menu_length;
     if (menu_length <= MENU_LENGTH_MAX) return;
-    report_warning(c.diag, "Menu too long -- truncated from %u to %u bytes\n", static_cast<unsigned>(menu_length),
+    report_warning(c.diag, c.deck.menu_line, "Menu too long -- truncated from %u to %u bytes\n", static_cast<unsigned>(menu_length),
                    static_cast<unsigned>(MENU_LENGTH_MAX));
     size_t body = (!text.empty() && text.back() == '\n') ? text.size() - 1 : text.size();
     size_t cut = std::min<size_t>(static_cast<size_t>(menu_length - MENU_LENGTH_MAX), body);
@@ -52,7 +52,8 @@ void menu_set_bounds(DeckBuild &deck) {
 }
 
 // Builds the menu record from the compiled line; false when it cannot be stored.
-bool menu_build_record(Diagnostics &diag, const std::string &compiled, std::vector<uint8_t> &record) {
+bool menu_build_record(Diagnostics &diag, int32_t menu_line, const std::string &compiled,
+                       std::vector<uint8_t> &record) {
     record.clear();
     if (compiled.size() <= 1) {
         record.push_back(0);
@@ -63,7 +64,7 @@ bool menu_build_record(Diagnostics &diag, const std::string &compiled, std::vect
     uint8_t keys[MENU_LINKS_MAX];
     int n = menu_hot_keys(line, length, keys, MENU_LINKS_MAX);
     if (n > MENU_LINKS_MAX) {
-        report_error(diag, "Too many links in menu: %d, at most %d\n", n, MENU_LINKS_MAX);
+        report_error(diag, menu_line, "Too many links in menu: %d, at most %d\n", n, MENU_LINKS_MAX);
         return false;
     }
     record.push_back(static_cast<uint8_t>(n));
@@ -103,14 +104,15 @@ void compile_menu(Compilation &c) {
     menu_set_bounds(c.deck);
 
     std::string compiled;
-    int n = compile_links(c.links, c.diag, text.c_str(), compiled);
+    const int32_t menu_line = c.deck.menu_line;
+    int n = compile_links(c.links, c.diag, menu_line, text.c_str(), compiled);
     std::vector<uint8_t> record;
     if (n < 0) {
-        report_error(c.diag, "Missing '!' in menu at col %d\n", -n + 5);
-    } else if (menu_build_record(c.diag, compiled, record)) {
+        report_error(c.diag, menu_line, "Missing '!' in menu at col %d\n", -n + 5);
+    } else if (menu_build_record(c.diag, menu_line, compiled, record)) {
         int32_t pos = store_add(c.deck.store, record.data(), static_cast<uint32_t>(record.size()));
         if (pos < 0)
-            report_error(c.diag, "%s; when adding menu\n", rc_text(static_cast<int>(pos)));
+            report_error(c.diag, menu_line, "%s; when adding menu\n", rc_text(static_cast<int>(pos)));
         else
             c.deck.header.menu_pos = static_cast<uint32_t>(pos);
     }

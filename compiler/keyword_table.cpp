@@ -74,7 +74,9 @@ void kw_report_duplicates(const KeywordTable &t, Diagnostics &diag) {
     for (size_t i = 0; i < entries.size();) {
         size_t j = i + 1;
         while (j < entries.size() && kw_compare(t.pool, entries[i], entries[j]) == 0) ++j;
-        if (j - i > 1) report_warning(diag, "Duplicate keyword: %s\n", kw_text(t.pool, entries[i]));
+        // About the card line where the keyword comes again (the sort keeps
+        // the order of collection).
+        if (j - i > 1) report_warning(diag, entries[i + 1].line, "Duplicate keyword: %s\n", kw_text(t.pool, entries[i]));
         i = j;
     }
 }
@@ -86,14 +88,14 @@ void keyword_reset(KeywordTable &t) {
     t.pool.clear();
 }
 
-void add_keywords(KeywordTable &t, const char *text, int card) {
+void add_keywords(KeywordTable &t, const char *text, int card, int32_t line) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     for (;;) {
         while (*p && kw_blank(*p)) ++p;
         if (!*p) return;
         const unsigned char *start = p;
         while (*p && !kw_blank(*p)) ++p;
-        KeywordEntry e{static_cast<uint32_t>(t.pool.size()), static_cast<uint16_t>(card), 0};
+        KeywordEntry e{static_cast<uint32_t>(t.pool.size()), static_cast<uint16_t>(card), 0, line};
         t.pool.append(reinterpret_cast<const char *>(start), p - start);
         t.pool.push_back('\0');
         t.entries.push_back(e);
@@ -101,15 +103,15 @@ void add_keywords(KeywordTable &t, const char *text, int card) {
     }
 }
 
-void collect_card_keywords(KeywordTable &t, char *card_line, int card) {
+void collect_card_keywords(KeywordTable &t, char *card_line, int card, int32_t line) {
     char *end = card_line + std::char_traits<char>::length(card_line);
     if (end - card_line < 5) return;
     char *name = first_word(card_line + 1 + 4);  // after the command character and "card"
     if (!name || !*name) return;
     char *name_end = name + std::char_traits<char>::length(name);
-    if (name[0] == '@') add_keywords(t, name + 1, card);
+    if (name[0] == '@') add_keywords(t, name + 1, card, line);
     // first_word put a zero byte where the name ended; the keywords follow it.
-    if (name_end < end) add_keywords(t, name_end + 1, card);
+    if (name_end < end) add_keywords(t, name_end + 1, card, line);
 }
 
 int32_t write_keyword_table(KeywordTable &t, RecordStore &store, Diagnostics &diag) {

@@ -20,6 +20,7 @@ struct KeywordEntry {
     uint32_t text_offset;
     uint16_t card;
     uint32_t child;
+    int32_t line;  // the source line of the card line it comes from, for messages
 };
 
 // The keywords of one compilation.
@@ -33,13 +34,15 @@ struct KeywordTable {
 void keyword_reset(KeywordTable &table);
 
 // Splits `text` at white space and at link codes (01h to 03h) and collects
-// each word for card `card`; keyword_count goes up by one per word.
-void add_keywords(KeywordTable &table, const char *text, int card);
+// each word for card `card`, from source line `line`; keyword_count goes up by
+// one per word.
+void add_keywords(KeywordTable &table, const char *text, int card, int32_t line);
 
 // Collects the keywords of a card line (converted, command character first):
 // the name when it starts with "@", and every word after the name. The line is
-// changed in place (first_word ends the name with a zero byte).
-void collect_card_keywords(KeywordTable &table, char *card_line, int card);
+// changed in place (first_word ends the name with a zero byte). `line` is the
+// card line's number in the source.
+void collect_card_keywords(KeywordTable &table, char *card_line, int card, int32_t line);
 
 // Sorts, reports duplicates and writes the pages into the store. Returns the
 // root page's position, 0 when there is no keyword, or a negative result code:

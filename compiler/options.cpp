@@ -50,6 +50,8 @@ OptionsAction options_read(CompileOptions &options, int argc, char **argv, std::
             return OptionsAction::version;
         } else if (std::strcmp(arg, "--werror") == 0) {
             options.werror = true;
+        } else if (std::strcmp(arg, "--gnu-messages") == 0) {
+            options.gnu_messages = true;
         } else {
             card_argument = arg;
         }

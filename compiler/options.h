@@ -21,6 +21,7 @@ struct CompileOptions {
     std::string output_dir;
     // The options that begin with "--", all of them off unless given.
     bool werror = false;        // --werror: a warning fails the compilation as an error does
+    bool gnu_messages = false;  // --gnu-messages: "FILE:LINE: warning: TEXT" on one line
 };
 
 // What the command line asks for.

@@ -19,14 +19,15 @@ struct Pass1 {
     long card_width = 0;
     long card_lines = 0;
     long card_center_width = 0;
+    int32_t card_line = 0;  // the line of its card command
     bool card_limit_warned = false;
 };
 
 void end_card_measuring(Pass1 &p) {
     const CardTable &cards = p.c.cards;
     if (p.card_lines > CARD_LINES_MAX) {
-        report_warning(p.c.diag, "Card %s truncated: %ld -> %d lines.\n", card_name(cards, card_total(cards) - 1),
-                       p.card_lines, CARD_LINES_MAX);
+        report_warning(p.c.diag, p.card_line, "Card %s truncated: %ld -> %d lines.\n",
+                       card_name(cards, card_total(cards) - 1), p.card_lines, CARD_LINES_MAX);
         p.card_lines = CARD_LINES_MAX;
     }
     card_table_add_measurements(p.c.cards, p.card_width, p.card_lines, p.card_center_width);
@@ -47,20 +48,22 @@ void measure_text_line(Pass1 &p, int visible) {
 void start_card(Pass1 &p, char *line) {
     Compilation &c = p.c;
     if (card_total(c.cards) >= CARD_LIMIT) {
-        if (!p.card_limit_warned) report_warning(c.diag, "Sorry, limited to %d cards per deck\n", CARD_LIMIT);
+        if (!p.card_limit_warned)
+            report_warning(c.diag, c.reader.line_number, "Sorry, limited to %d cards per deck\n", CARD_LIMIT);
         p.card_limit_warned = true;
         return;
     }
     p.in_card = true;
     p.card_width = p.card_lines = p.card_center_width = 0;
     p.center_pending = 0;
+    p.card_line = c.reader.line_number;
     char *name = first_word(line + ARG_CARD);
     if (*name == '@') name++;
     std::string default_name;
     if (*name == '\0') {
         const int32_t line_number = c.reader.line_number;
         default_name = "_card" + std::to_string(line_number);
-        report_warning(c.diag, "Card on line %d has no name,\ngiven default - '%s'\n", line_number,
+        report_warning(c.diag, line_number, "Card on line %d has no name,\ngiven default - '%s'\n", line_number,
                        default_name.c_str());
         name = default_name.data();
     }
@@ -70,7 +73,8 @@ void start_card(Pass1 &p, char *line) {
 
 void take_title(Compilation &c, char *line) {
     if (c.deck.title_given) {
-        report_warning(c.diag, "Extra title command found on line %d.\nOnly the first one given will be used.\n",
+        report_warning(c.diag, c.reader.line_number,
+                       "Extra title command found on line %d.\nOnly the first one given will be used.\n",
                        c.reader.line_number);
         return;
     }
@@ -81,7 +85,8 @@ void take_title(Compilation &c, char *line) {
 void take_menu(Compilation &c, const char *line, int visible) {
     DeckBuild &deck = c.deck;
     if (deck.menu_given) {
-        report_warning(c.diag, "Extra menu command found on line %d.\nOnly the first one given will be used.\n",
+        report_warning(c.diag, c.reader.line_number,
+                       "Extra menu command found on line %d.\nOnly the first one given will be used.\n",
                        c.reader.line_number);
         return;
     }
@@ -92,6 +97,7 @@ void take_menu(Compilation &c, const char *line, int visible) {
         skipped++;
     }
     deck.menu_text = text;
+    deck.menu_line = c.reader.line_number;
     deck.menu_length = visible - 5 - skipped;
     if (deck.menu_length < 0) deck.menu_length = 0;
     deck.header.menu_default_link = 0;
@@ -116,7 +122,7 @@ bool pass1_in_card(Pass1 &p, int code, int visible) {
         return true;
     }
     if (p.center_pending != 0) {
-        report_warning(p.c.diag, "Can't follow #center line command with another command (line %d).\n",
+        report_warning(p.c.diag, p.c.reader.line_number, "Can't follow #center line command with another command (line %d).\n",
                        p.c.reader.line_number);
         p.center_pending = 0;
         return true;

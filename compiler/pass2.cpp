@@ -21,19 +21,19 @@ struct Pass2 {
 
 void between_text(Pass2 &p, const char *line) {
     if (line[0] == '\n' || p.gap_text_warned || p.c.options.old_style) return;
-    report_warning(p.c.diag, "Extra text found between cards starting on line %d.\n", p.c.reader.line_number);
+    report_warning(p.c.diag, p.c.reader.line_number, "Extra text found between cards starting on line %d.\n", p.c.reader.line_number);
     p.gap_text_warned = true;
 }
 
 void between_default_menu_link(Pass2 &p, char *line) {
     Compilation &c = p.c;
     if (p.menu_default_link_given) {
-        report_warning(c.diag,
+        report_warning(c.diag, c.reader.line_number,
                        "Extra default menu link command found on line %d.\nOnly the first one given will be used.\n",
                        c.reader.line_number);
         return;
     }
-    int r = parse_default_menu_link(c.deck, c.diag, line);
+    int r = parse_default_menu_link(c.deck, c.diag, c.reader.line_number, line);
     if (r >= 0) {
         c.deck.header.menu_default_link = static_cast<int16_t>(r);
         p.menu_default_link_given = true;
@@ -47,32 +47,32 @@ void between_cards(Pass2 &p, char *line, int code) {
     switch (code) {
     case CMD_TEXT: between_text(p, line); break;
     case CMD_UNKNOWN:
-        if (!old_style) report_warning(c.diag, "Unrecognized command on line %d\n", line_number);
+        if (!old_style) report_warning(c.diag, line_number, "Unrecognized command on line %d\n", line_number);
         break;
     case CMD_CENTER_LINE:
     case CMD_DEFAULT_CARD_LINK:
         if (!old_style && !p.gap_text_warned)
-            report_warning(c.diag, "Card command on line %d not in card.\n", line_number);
+            report_warning(c.diag, line_number, "Card command on line %d not in card.\n", line_number);
         break;
     case CMD_SIZE_TO_BIGGEST:
         if (old_style)
             c.deck.size_to_biggest = true;
         else
-            report_warning(c.diag, "The #size to biggest command on line %d is obsolete\n", line_number);
+            report_warning(c.diag, line_number, "The #size to biggest command on line %d is obsolete\n", line_number);
         break;
     case CMD_SIZE:
-        parse_size(c.deck, c.diag, line);
+        parse_size(c.deck, c.diag, line_number, line);
         c.deck.size_to_biggest = false;
         break;
-    case CMD_LOCATION: c.deck.location_valid = parse_location(c.deck, c.diag, line); break;
+    case CMD_LOCATION: c.deck.location_valid = parse_location(c.deck, c.diag, line_number, line); break;
     case CMD_DEFAULT_MENU_LINK: between_default_menu_link(p, line); break;
     case CMD_DEFAULT_GLOBAL_LINK: {
-        int r = parse_default_global_link(c.diag, line);
+        int r = parse_default_global_link(c.diag, line_number, line);
         if (r >= 0) c.default_global_link = r;
         break;
     }
     case CMD_CENTER_TEXT:
-        if (!old_style) report_warning(c.diag, "Obsolete center text command on line %d\n", line_number);
+        if (!old_style) report_warning(c.diag, line_number, "Obsolete center text command on line %d\n", line_number);
         break;
     case CMD_COMMAND_CHAR:
     case CMD_LINK_MARKER: take_character_command(c.reader, c.diag, line, code, false); break;
@@ -99,19 +99,19 @@ void pass2_finish(Compilation &c) {
     if (store.header.index_root == 0) {
         int32_t top = index_finish(c.deck.card_index);
         if (top < 0) {
-            report_error(c.diag, "%s; when writing card index\n", rc_text(top));
+            report_error(c.diag, NO_LINE, "%s; when writing card index\n", rc_text(top));
             return;
         }
         store.header.index_root = static_cast<uint32_t>(top);
     }
     int32_t root = write_keyword_table(c.keywords, store, c.diag);
     if (root < 0) {
-        report_error(c.diag, "Error building keyword table\n");
+        report_error(c.diag, NO_LINE, "Error building keyword table\n");
         return;
     }
     store.header.keyword_root = static_cast<uint32_t>(root);
     int16_t rc = store_write_header(store);
-    if (rc < 0) report_error(c.diag, "%s; when writing store header\n", rc_text(rc));
+    if (rc < 0) report_error(c.diag, NO_LINE, "%s; when writing store header\n", rc_text(rc));
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ void run_pass2(Compilation &c) {
         progress(c.pass_number, card + 1);
         pass2_gap(p);
         if (classify_line(reader.converted_line, reader.command_char) == CMD_CARD)
-            collect_card_keywords(c.keywords, reader.converted_line, card);
+            collect_card_keywords(c.keywords, reader.converted_line, card, reader.line_number);
         int width, lines, center;
         card_measurements(c.cards, card, &width, &lines, &center);
         if (compile_card(c, card, card_name(c.cards, card), width, lines, center) < 0) break;
@@ -147,6 +147,6 @@ void run_pass2(Compilation &c) {
                   std::min<int>(last_card_lines_read(c.builder), CARD_LINES_MAX) != lines;
     }
     if (!changed) changed = !card_file_unchanged(c.card_file, c.card_stamp);
-    if (changed) report_error(c.diag, "Card file changed during compilation\n");
+    if (changed) report_error(c.diag, NO_LINE, "Card file changed during compilation\n");
     if (c.diag.error_count == 0) pass2_finish(c);
 }

@@ -34,7 +34,7 @@ void source_fill(SourceReader &r) {
         if (got <= 0) {
             // A failed read ends the source like the end of the file, but the
             // bytes after it are missing: an error, so no deck is kept.
-            if (got < 0) report_error(*r.diag, "%s; when reading card file\n", rc_text(RC_IO));
+            if (got < 0) report_error(*r.diag, NO_LINE, "%s; when reading card file\n", rc_text(RC_IO));
             r.file_done = true;
             break;
         }
@@ -419,7 +419,7 @@ int finish_line(SourceReader &r, Conversion &cv, char *buffer) {
         size_t before = cv.visible;
         cut_output(r, cv);
         if (r.report_truncation)
-            report_warning(*r.diag, "line %d was truncated: %zu -> %d characters\n", r.line_number, before,
+            report_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %d characters\n", r.line_number, before,
                            LINE_VISIBLE_MAX);
     }
     buffer[cv.out] = '\n';

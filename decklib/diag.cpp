@@ -225,6 +225,32 @@ void report(int system_error, int kind, int line, const char *source, const char
     va_end(args);
 }
 
+void vreport_located(int kind, const char *file, int line, const char *format, va_list args) {
+    std::string text = quoting ? vformat_quoted(format, args) : vformat(format, args);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::string one_line;
+    one_line.reserve(text.size());
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '\n' && text[i] != '\r') {
+            one_line += text[i];
+        } else if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') {
+            continue;  // a CR LF pair is one line end
+        } else {
+            one_line += ' ';
+        }
+    }
+    std::string where = quoting ? quoted(file, std::strlen(file)) : std::string(file);
+    if (line > 0) where += format_text(":%d", line);
+    print_message(where + (kind == MSG_ERROR ? ": error: " : ": warning: ") + one_line + "\n");
+}
+
+void report_located(int kind, const char *file, int line, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport_located(kind, file, line, format, args);
+    va_end(args);
+}
+
 void report_kind(int label, const char *text) {
     print_message(format_text("%s: %s", LABELS[label ? 1 : 0], text));
 }

@@ -42,6 +42,14 @@ void report(int system_error, int kind, int line, const char *source, const char
     __attribute__((format(printf, 5, 6)));
 void vreport(int system_error, int kind, int line, const char *source, const char *format,
              va_list args);
+// The located form of a message, for editors and CI annotations: one line
+// "FILE:LINE: warning: TEXT" ("error" for MSG_ERROR), "FILE: warning: TEXT"
+// when `line` is 0 or less. TEXT is the composed message without its line
+// end; a line end inside it becomes a blank. Quoting applies to the file name
+// and to the quoted arguments, as in report.
+void report_located(int kind, const char *file, int line, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
+void vreport_located(int kind, const char *file, int line, const char *format, va_list args);
 // Prints "%s: %s" with label 0 "WARNING" or 1 "ERROR" on standard output.
 void report_kind(int label, const char *text);
 // Prints "Msg: %s" on standard output.

@@ -165,7 +165,7 @@ TEST(CommandParsers, DefaultLinks) {
     };
     std::string out;
     for (const Case &c : card) {
-        EXPECT_EQ(parse([&](char *l) { return parse_default_card_link(diag, l); }, c.line, &out), c.result) << c.line;
+        EXPECT_EQ(parse([&](char *l) { return parse_default_card_link(diag, 1, l); }, c.line, &out), c.result) << c.line;
         EXPECT_EQ(out, c.out) << c.line;
     }
     const Case global[] = {
@@ -174,7 +174,7 @@ TEST(CommandParsers, DefaultLinks) {
         {"#default global card link 2", RC_SYNTAX, "ERROR: Command syntax -- #default global card link 2\n"},
     };
     for (const Case &c : global) {
-        EXPECT_EQ(parse([&](char *l) { return parse_default_global_link(diag, l); }, c.line, &out), c.result)
+        EXPECT_EQ(parse([&](char *l) { return parse_default_global_link(diag, 1, l); }, c.line, &out), c.result)
             << c.line;
         EXPECT_EQ(out, c.out) << c.line;
     }
@@ -184,10 +184,10 @@ TEST(CommandParsers, SizeAndLocationSaturateAndClamp) {
     DeckBuild deck;
     Diagnostics diag;
     auto size = [&](char *l) {
-        parse_size(deck, diag, l);
+        parse_size(deck, diag, 1, l);
         return 0;
     };
-    auto location = [&](char *l) { return parse_location(deck, diag, l); };
+    auto location = [&](char *l) { return parse_location(deck, diag, 1, l); };
     std::string out;
     parse(size, "#size 99999999999 -99999999999", &out);
     EXPECT_EQ(out, "WARNING: Width command out of range <7 - 78>: 2147483647\n"

@@ -362,6 +362,87 @@ TEST(Mkdeck, WerrorFailsOnWarnings) {
     EXPECT_FALSE(exists(dir / "w.dck"));
 }
 
+// --gnu-messages: each message as "FILE:LINE: warning: TEXT" on one line,
+// LINE the line the message is about (the link's line, the card line for a
+// card's messages, the command's line, the menu command's line for the menu),
+// none for a message about no line. The totals and decks stay as they are.
+TEST(Mkdeck, GnuMessagesNameTheirLines) {
+    const std::string many =
+        "#deck title One\n"                           // 1
+        "#deck title Two\n"                           // 2: a second title
+        "#menu !$home!Home! !nowhere!Gone!\n"         // 3: an unknown link in the menu
+        "#size 90 2\n"                                // 4: width and height
+        "#default menu link 9\n"                      // 5
+        "#card @topic kw\n"                           // 6: the card of line 8's default
+        "See !missing!here! and !$FILE a\x80" "b!f!.\n"  // 7: unknown link, file data
+        "#default card link 5\n"                      // 8
+        "#end\n"                                      // 9
+        "stray text\n"                                // 10
+        "#bogus\n"                                    // 11
+        "#card\n"                                     // 12: no name
+        "x\n"                                         // 13
+        "#card kw2\n"                                 // 14: ends card 12 out of place
+        "#center line\n"                              // 15
+        "#end\n"                                      // 16: a command after center line
+        "#card long\n"                                // 17: ends card 14
+        + std::string(300, 'y') + "\n"                // 18: cut at 256
+        "#end\n"                                      // 19
+        "#location 5\n"                               // 20: syntax
+        "#card last\n"                                // 21
+        "open !link\n"                                // 22: not closed
+        "#end\n";
+    std::string too_big = "#card a\nx\n#end\n#card big\n";
+    for (int i = 0; i < 60; i++) {
+        std::string line;
+        for (int j = 0; j < 250; j++) line += static_cast<char>('$' + (i * 31 + j * 7) % 90);
+        too_big += line + "\n";
+    }
+    too_big += "#end\n";
+    run_cases({
+        {"one of each kind", many, {"--gnu-messages"},
+         "src.txt:2: warning: Extra title command found on line 2. Only the first one given will be used.\n"
+         "src.txt:12: warning: Card on line 12 has no name, given default - '_card12'\n"
+         "src.txt:16: warning: Can't follow #center line command with another command (line 16).\n"
+         "src.txt:3: warning: Unknown link 'nowhere', '$HOME' substituted ...\n"
+         "src.txt:4: warning: Width command out of range <9 - 78>: 90\n"
+         "src.txt:4: warning: Height command out of range <3 - 21>: 2\n"
+         "src.txt:5: warning: Default menu link out of range <1 - 2>: 9\n"
+         "src.txt:7: warning: Unknown link 'missing', '$HOME' substituted ...\n"
+         "src.txt:7: warning: File data 'a\x80" "b' holds byte 80h; cut there\n"
+         "src.txt:6: warning: Default card link for card topic is out of range <1 - 2>: 5\n"
+         "src.txt:10: warning: Extra text found between cards starting on line 10.\n"
+         "src.txt:11: warning: Unrecognized command on line 11\n"
+         "src.txt:14: warning: Command on line 14 out of place, ending card prematurely.\n"
+         "src.txt:17: warning: Command on line 17 out of place, ending card prematurely.\n"
+         "src.txt:18: warning: line 18 was truncated: 300 -> 256 characters\n"
+         "src.txt:20: error: Command syntax - #location 5\n"
+         "src.txt:22: error: Missing '!' on line 22, col 11\n"
+         "\n" + totals(15, 2, 5),
+         2, nullptr},
+        {"a duplicate keyword on the card line that repeats it",
+         "#card a dup\nx\n#end\n#card b Dup\ny\n#end\n", {"--gnu-messages"},
+         "src.txt:4: warning: Duplicate keyword: dup\n\n" + totals(1, 0, 2) + COMPLETE, 0, nullptr},
+        {"a card too big, on its card line", too_big, {"--gnu-messages"},
+         "src.txt:4: warning: Card big is too big. Only 19 of 60 lines stored.\n\n" + totals(1, 0, 2) + COMPLETE, 0,
+         nullptr},
+        {"the menu's messages on the menu command's line",
+         "#card a\nx\n#end\n#menu " + std::string(76, 'm') + " !$home!Home!\n", {"--gnu-messages"},
+         "src.txt:4: warning: Menu too long -- truncated from 81 to 78 bytes\n"
+         "src.txt:4: error: Missing '!' in menu at col 92\n\n" + totals(1, 1, 1),
+         2, nullptr},
+        {"a message about no line", "no cards\n", {"--gnu-messages", "--werror"},
+         "\nsrc.txt: error: No cards in deck\n" + totals(0, 1, 0), 2, nullptr},
+    });
+    // The early failures: the card file as named, ".txt" added.
+    WorkDir dir;
+    RunResult missing = run_mkdeck(dir.path, {"--gnu-messages", "sub/none"});
+    EXPECT_EQ(missing.out, "sub/none.txt: error: Unable to open file " + dir.path + "/sub/none.txt\n");
+    EXPECT_EQ(missing.status, 1);
+    RunResult no_file = run_mkdeck(dir.path, {"--gnu-messages"});
+    EXPECT_EQ(no_file.out, "mkdeck: error: Invalid path or no path specified\n");
+    EXPECT_EQ(no_file.status, 1);
+}
+
 TEST(Mkdeck, DeckGoesToTheCurrentDirectory) {
     WorkDir dir;
     ASSERT_EQ(mkdir((dir / "src").c_str(), 0755), 0);

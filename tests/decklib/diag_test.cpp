@@ -125,6 +125,26 @@ TEST_F(DiagTest, QuotingFormatsEveryConversionAlike) {
          "WARNING: Command syntax - " + long_text + "\n");
 }
 
+// The located form: one line per message, "FILE:LINE: warning: TEXT", the
+// text's own line ends as blanks, no line number for line 0; a message closes
+// an open progress line as a labelled one does; quoting covers the file name.
+TEST_F(DiagTest, LocatedMessagesTakeOneLineEach) {
+    testing::internal::CaptureStdout();
+    progress(2, 4);
+    report_located(MSG_WARNING, "help.txt", 12, "Card on line %d has no name,\ngiven default - '%s'\n", 12, "_card12");
+    report_located(MSG_ERROR, "help.txt", 0, "No cards in deck\n");
+    report_located(MSG_ERROR, "dir/a b.txt", 3, "On two\r\nlines\r\n");
+    diag_set_quoting(true);
+    report_located(MSG_WARNING, "x\x1b.txt", 5, "Unknown link '%s', '$HOME' substituted ...\n", "t\n\x07");
+    diag_set_quoting(false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "help.txt:12: warning: Card on line 12 has no name, given default - '_card12'\n"
+              "help.txt: error: No cards in deck\n"
+              "dir/a b.txt:3: error: On two lines\n"
+              "x\\x1B.txt:5: warning: Unknown link 't\\x0A\\x07', '$HOME' substituted ...\n");
+    EXPECT_EQ(console.log, "Pass 2(@7,0" "4)" "\r\n");
+}
+
 TEST(Diag, WithoutAConsoleProgressShowsNothing) {
     diag_reset();
     diag_set_console(nullptr);
