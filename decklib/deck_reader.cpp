@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "decklib/le.h"
@@ -638,6 +639,258 @@ bool reader_load_card(DeckFile &deck, uint16_t number, DeckCard &card, DeckFault
     }
     DecodeBudget budget;
     return reader_read_card_lines(deck, record, deck.deck_header.card_count, card, faults, budget);
+}
+
+// ---- card names and text for a reader that visits many cards --------------
+
+bool reader_card_name(DeckFile &deck, uint32_t position, std::string &name) {
+    name.clear();
+    std::vector<uint8_t> data;  // the record's data bytes read so far
+    std::set<uint32_t> visited;
+    DeckFaults ignored;
+    StoreBlock block;
+    bool have_length = false;
+    size_t length = 0;
+    for (uint32_t p = position;;) {
+        uint32_t next = 0;
+        int32_t payload = 0;
+        if (!reader_block(deck, p, "card", block, next, payload, ignored)) return false;
+        visited.insert(p);
+        const uint8_t *bytes = block.data() + BLOCK_HEADER_SIZE;
+        size_t size = static_cast<size_t>(payload);
+        if (!have_length && size >= LENGTH_WORD) {
+            length = get_u16(bytes);
+            have_length = true;
+            bytes += LENGTH_WORD;
+            size -= LENGTH_WORD;
+        }
+        if (have_length) data.insert(data.end(), bytes, bytes + std::min(size, length - data.size()));
+        if (data.size() > CARD_OFF_NAME) {
+            auto nul = std::find(data.begin() + CARD_OFF_NAME, data.end(), 0);
+            if (nul != data.end()) {
+                name.assign(data.begin() + CARD_OFF_NAME, nul);
+                return true;
+            }
+        }
+        if (next == 0 || visited.count(next) != 0 || (have_length && data.size() >= length)) return false;
+        p = next;
+    }
+}
+
+namespace {
+
+// The bytes that steer the decoding of a line: a table step ends after one.
+bool reader_text_steers(int byte) {
+    return byte == LINK_START || byte == LINK_END || byte == LINK_TEXT_COMPILED || byte == LINE_END;
+}
+
+// The codes that start in a DECK_TEXT_BITS-bit pattern and end within it.
+void reader_text_step(const HuffTree &tree, uint32_t pattern, DeckTextStep &step) {
+    step = DeckTextStep{};
+    int from = 0;
+    while (step.count < DECK_TEXT_RUN) {
+        unsigned entry = 0;
+        int at = from;
+        int byte = -1;
+        while (at < DECK_TEXT_BITS) {
+            uint16_t word = tree.child[entry][(pattern >> (DECK_TEXT_BITS - 1 - at)) & 1u];
+            ++at;
+            if (word >= 256) {
+                byte = word - 256;
+                break;
+            }
+            entry = word;
+        }
+        if (byte < 0) {
+            if (step.count == 0) {
+                step.bits = DECK_TEXT_BITS;
+                step.entry = static_cast<uint16_t>(entry);
+            }
+            return;
+        }
+        if (step.count == 0) step.first_bits = static_cast<uint8_t>(at);
+        step.bytes[step.count++] = static_cast<uint8_t>(byte);
+        step.bits = static_cast<uint8_t>(at);
+        from = at;
+        if (reader_text_steers(byte)) return;
+    }
+}
+
+}  // namespace
+
+void reader_text_decoder(const DeckFile &deck, DeckTextDecoder &decoder) {
+    decoder.ready = deck.tree_ok;
+    if (!decoder.ready) return;
+    decoder.tree = deck.tree;
+    for (uint32_t pattern = 0; pattern < (1u << DECK_TEXT_BITS); ++pattern)
+        reader_text_step(deck.tree, pattern, decoder.steps[pattern]);
+}
+
+namespace {
+
+#define TEXT_INLINE inline __attribute__((always_inline))
+
+// One line's decoding: the bits of the record's data from the line's first
+// byte, most significant first, held in a 64-bit word refilled a byte at a
+// time, and the text appended to `out`. The same reading of a line as
+// reader_decode_line's, without the items and the faults: a link's target
+// bytes and file data are passed over, its display text kept.
+struct TextLine {
+    const DeckTextDecoder &dec;
+    const uint8_t *data;
+    size_t size;
+    size_t next;        // the next byte to load
+    std::string &out;   // the text: written at `at`, its size the room there is
+    size_t at;
+    uint64_t word = 0;  // the bits not taken yet, from the top
+    int held = 0;       // how many of them there are
+    size_t taken = 0;   // bits taken since the line's first byte
+
+    // Room for a run of bytes and the line feed after it.
+    TEXT_INLINE void room() {
+        if (out.size() - at < DECK_TEXT_RUN + 1) out.resize(out.size() * 2 + 64);
+    }
+    TEXT_INLINE void put(int c) {
+        room();
+        out[at++] = static_cast<char>(c);
+    }
+
+    TEXT_INLINE void fill() {
+        if (held > 56) return;
+        if (next + 8 <= size) {
+            // Eight bytes at once, most significant first; as many whole
+            // bytes of them as the word has room for are kept.
+            uint64_t bytes;
+            std::memcpy(&bytes, data + next, sizeof bytes);
+            word |= __builtin_bswap64(bytes) >> held;
+            const int whole = (63 - held) >> 3;
+            next += static_cast<size_t>(whole);
+            held += whole * 8;
+            return;
+        }
+        while (held <= 56 && next < size) {
+            word |= static_cast<uint64_t>(data[next++]) << (56 - held);
+            held += 8;
+        }
+    }
+    TEXT_INLINE void take(int n) {
+        word <<= n;
+        held -= n;
+        taken += static_cast<size_t>(n);
+    }
+    // The rest of a code longer than the table's bits, from its entry.
+    int longer(unsigned entry) {
+        take(DECK_TEXT_BITS);
+        for (;;) {
+            fill();
+            if (held == 0) return -1;
+            uint16_t w = dec.tree.child[entry][word >> 63];
+            take(1);
+            if (w >= 256) return w - 256;
+            entry = w;
+        }
+    }
+    // The next byte, or -1 when the data ends before its code does (the bits
+    // beyond the data are no code).
+    TEXT_INLINE int one() {
+        fill();
+        const DeckTextStep &step = dec.steps[word >> (64 - DECK_TEXT_BITS)];
+        if (step.count == 0) return step.bits > held ? -1 : longer(step.entry);
+        if (step.first_bits > held) return -1;
+        take(step.first_bits);
+        return step.bytes[0];
+    }
+    // The next bytes of a run of text: all but the last are appended, the last
+    // (which may steer) is returned; -1 when the data ends.
+    TEXT_INLINE int run() {
+        fill();
+        const DeckTextStep &step = dec.steps[word >> (64 - DECK_TEXT_BITS)];
+        if (step.count <= 1 || step.bits > held) return one();
+        take(step.bits);
+        room();
+        for (int i = 0; i + 1 < step.count; ++i) out[at++] = static_cast<char>(step.bytes[i]);
+        return step.bytes[step.count - 1];
+    }
+    // A link after its 0x01 byte: 1 when it ends with its 0x03 byte, 0 when the
+    // line ends inside it (its line feed read), -1 when the data runs out.
+    int link() {
+        int t0 = one();
+        int t1 = t0 < 0 ? -1 : one();
+        if (t1 < 0) return -1;
+        int c = 0;
+        if (deck_target_has_file(static_cast<int16_t>(t0 | (t1 << 8)))) {
+            do c = one();
+            while (c >= 0 && c != LINK_TEXT_COMPILED && c != LINE_END);
+        } else {
+            c = one();
+            if (c >= 0 && c != LINK_TEXT_COMPILED && c != LINE_END && c != LINK_END) put(c);
+        }
+        for (;;) {
+            if (c < 0) return -1;
+            if (c == LINE_END) return 0;
+            if (c == LINK_END) return 1;
+            c = run();
+            if (c >= 0 && c != LINE_END && c != LINK_END) put(c);
+        }
+    }
+    // The whole line: whether it reached its line feed.
+    bool line() {
+        for (;;) {
+            int c = run();
+            if (c < 0) return false;
+            if (c == LINE_END) return true;
+            if (c != LINK_START) {
+                put(c);
+                continue;
+            }
+            int l = link();
+            if (l < 0) return false;
+            if (l == 0) return true;
+        }
+    }
+};
+
+#undef TEXT_INLINE
+
+// One line's visible text from data byte `offset`, which moves past the line,
+// written into `out` at `at`, which moves past its line feed; false when the
+// data ends before the line's line feed.
+bool reader_text_line(const DeckTextDecoder &dec, const std::vector<uint8_t> &data, size_t &offset,
+                      std::string &out, size_t &at) {
+    TextLine line{dec, data.data(), data.size(), offset, out, at};
+    bool complete = line.line();
+    offset += (line.taken + 7) / 8;
+    line.put('\n');
+    at = line.at;
+    return complete;
+}
+
+}  // namespace
+
+bool reader_card_text(DeckFile &deck, uint32_t position, const DeckTextDecoder &decoder,
+                      std::string &text) {
+    text.clear();
+    DeckFaults ignored;
+    DeckRecord record;
+    if (!decoder.ready || !reader_read_record(deck, position, "card", record, ignored)) return false;
+    const std::vector<uint8_t> &data = record.data;
+    if (data.size() < CARD_HEADER_SIZE) return false;
+    auto nul = std::find(data.begin() + CARD_OFF_NAME, data.end(), 0);
+    if (nul == data.end()) return false;
+    CardHeader header;
+    deck_get_card_header(data.data(), header);
+    size_t offset = static_cast<size_t>(nul - data.begin()) + 1;
+    // Room for about twice the coded bytes; a line that needs more grows it.
+    text.resize(data.size() * 2 + 64);
+    size_t at = 0;
+    for (uint16_t i = 0; i < header.line_count; ++i) {
+        if (offset >= data.size() || !reader_text_line(decoder, data, offset, text, at)) {
+            text.clear();
+            return false;
+        }
+    }
+    text.resize(at);
+    return true;
 }
 
 // ---- global menu ---------------------------------------------------------

@@ -222,6 +222,49 @@ bool reader_read_card_lines(const DeckFile &deck, const DeckRecord &record, uint
 // line to its line feed); what could be read is in the card either way.
 bool reader_load_card(DeckFile &deck, uint16_t number, DeckCard &card, DeckFaults &faults);
 
+// ---- card names and text for a reader that visits many cards ------------
+
+// The name of the card record at `position`: the blocks of its chain are read
+// only as far as the name's NUL (one block for a name of up to 243 bytes).
+// False when the chain ends, loops or cannot be read before the NUL, or the
+// record is shorter than its header. Names no faults: a caller that wants
+// them loads the card. The rest of the record is not checked, so the card
+// itself may still fail to load.
+bool reader_card_name(DeckFile &deck, uint32_t position, std::string &name);
+
+// A table for decoding coded lines a group of bits at a time, for a reader
+// that decodes every card (a search through a deck). For each value of the
+// next DECK_TEXT_BITS bits it holds the bytes of the codes that end within
+// them (up to DECK_TEXT_RUN; only the last may be one of the bytes that steer
+// a line: LINK_START, LINK_END, LINK_TEXT_COMPILED, LINE_END), or, when no
+// code ends within them, the tree entry the bits lead to.
+constexpr int DECK_TEXT_BITS = 11;
+constexpr int DECK_TEXT_RUN = 3;
+struct DeckTextStep {
+    uint8_t count = 0;       // codes ending within the bits; 0: a longer code
+    uint8_t bits = 0;        // bits of those codes (DECK_TEXT_BITS when count is 0)
+    uint8_t first_bits = 0;  // bits of the first code
+    uint8_t bytes[DECK_TEXT_RUN] = {};
+    uint16_t entry = 0;      // count 0: the tree entry reached
+};
+struct DeckTextDecoder {
+    bool ready = false;  // built from a tree that can decode
+    HuffTree tree{};
+    DeckTextStep steps[1u << DECK_TEXT_BITS];
+};
+
+// Builds the table from the deck's code tree; not ready when tree_ok is not
+// set.
+void reader_text_decoder(const DeckFile &deck, DeckTextDecoder &decoder);
+
+// The visible text of the card record at `position`: each line's text runs
+// and link display texts, as reader_load_card decodes them, each line
+// followed by '\n'. True exactly when reader_load_card reads that record
+// whole (a chain read whole, a header and a name with its NUL, every line to
+// its line feed); false with `text` empty otherwise. Names no faults.
+bool reader_card_text(DeckFile &deck, uint32_t position, const DeckTextDecoder &decoder,
+                      std::string &text);
+
 // ---- global menu -------------------------------------------------------
 
 struct DeckMenu {

@@ -393,6 +393,110 @@ TEST(DeckReader, KeywordLookupInOnePage) {
     EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
 }
 
+// The visible text of a loaded card, a line feed after each line.
+std::string loaded_text(const DeckCard &card) {
+    std::string text;
+    for (const DeckLine &line : card.lines) {
+        for (const LineItem &item : line.items) text += item.text;
+        text += '\n';
+    }
+    return text;
+}
+
+// Cards with plain text, links with and without file data, a centred line and
+// rare bytes; the fourth card's letters, each twice as common as the next, give
+// the rare bytes codes longer than the decoder table's bits.
+std::string skewed_card() {
+    std::string line;
+    while (line.size() < 200) line += "eeeeeeeettttaao";
+    line.resize(200);
+    std::string card = "#card fourth\n";
+    for (int i = 0; i < 16; ++i) card += line + "\n";
+    return card + "#end\n";
+}
+const std::string TEXTS = std::string() +
+    "#deck title Texts\n"
+    "#card first\n"
+    "Plain text ~ with rare bytes \xB0\xB1\xB2 and \xDB.\n"
+    "Go !second!to two! or !$FILE notes.txt!notes! or !$exec run it!run!.\n"
+    "#center line\n"
+    "Centred\n"
+    "\n"
+    "#end\n"
+    "#card second\n"
+    "!!first!\n"
+    "#end\n"
+    "#card @third\n"
+    "The end: {|}\n"
+    "#end\n" + skewed_card();
+
+TEST(DeckReader, CardTextAndNameAreThoseOfTheLoadedCard) {
+    TempDir dir;
+    Opened d(compile(dir, "texts", TEXTS));
+    DeckTextDecoder decoder;
+    reader_text_decoder(*d.deck, decoder);
+    ASSERT_TRUE(decoder.ready);
+    for (uint16_t n = 0; n < d.card_count(); ++n) {
+        SCOPED_TRACE(n);
+        DeckCard card;
+        ASSERT_TRUE(reader_load_card(*d.deck, n, card, d.faults)) << fault_list(d.faults);
+        std::string text, name;
+        ASSERT_TRUE(reader_card_text(*d.deck, card.position, decoder, text));
+        EXPECT_EQ(text, loaded_text(card));
+        ASSERT_TRUE(reader_card_name(*d.deck, card.position, name));
+        EXPECT_EQ(name, card.name);
+    }
+    std::string text;
+    reader_card_text(*d.deck, reader_card_position(*d.deck, 0, d.faults), decoder, text);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Plain text ~ with rare bytes \xB0\xB1\xB2 and \xDB.");
+    EXPECT_NE(text.find("Go to two or notes or run.\n"), std::string::npos) << text;
+    // Some codes are longer than the table's bits (the tree holds all 256 byte
+    // values), so the bit-at-a-time way down is taken too.
+    EXPECT_TRUE(std::any_of(std::begin(decoder.steps), std::end(decoder.steps),
+                            [](const DeckTextStep &step) { return step.count == 0; }));
+}
+
+// Every byte of a card's record damaged in turn: the text reads exactly when
+// the card loads, and then it is the loaded card's.
+TEST(DeckReader, CardTextOfADamagedRecordReadsExactlyWhenTheCardLoads) {
+    TempDir dir;
+    std::string path = compile(dir, "texts", TEXTS);
+    const std::string sound = read_file(path);
+    uint32_t first = 0, end = 0;
+    {
+        Opened d(path);
+        first = reader_card_position(*d.deck, 0, d.faults);
+        end = reader_card_position(*d.deck, 1, d.faults);
+    }
+    ASSERT_LT(first, end);
+    const std::string copy = dir / "copy.dck";
+    size_t loaded = 0, refused = 0;
+    for (uint32_t at = first; at < end; ++at) {
+        for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, static_cast<uint8_t>(sound[at] ^ 0x41)}) {
+            std::string bytes = sound;
+            bytes[at] = static_cast<char>(value);
+            write_file(copy, bytes);
+            Opened d(copy);
+            DeckTextDecoder decoder;
+            reader_text_decoder(*d.deck, decoder);
+            DeckCard card;
+            DeckFaults faults;
+            const bool ok = reader_load_card(*d.deck, 0, card, faults);
+            std::string text;
+            ASSERT_EQ(reader_card_text(*d.deck, first, decoder, text), ok) << "byte " << at;
+            if (ok) {
+                EXPECT_EQ(text, loaded_text(card)) << "byte " << at;
+                ++loaded;
+            } else {
+                EXPECT_EQ(text, "");
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0u);
+    EXPECT_GT(refused, 0u);
+}
+
 // The budget stops decoding after the line that passes it, with a fault, and
 // no later card is decoded.
 TEST(DeckReader, DecodeBudgetStopsTheLines) {
