@@ -22,6 +22,7 @@ struct Sorted {
 bool command_line_long(const std::vector<std::string> &args, size_t &i, CommandLine &c) {
     const std::string &a = args[i];
     if (a == "--help") c.help = true;
+    else if (a == "--no-exec") c.no_exec = true;
     else if (a == "--version") c.version = true;
     else if (a.rfind("--config=", 0) == 0) c.config = a.substr(9);
     else if (a == "--config") {
@@ -61,13 +62,16 @@ bool command_line_config(CommandLine &c) {
         c.error = c.config + ": cannot open: " + std::strerror(errno);
         return false;
     }
-    std::vector<std::string> words = batch_read_words(file);
+    BatchLineWords line = batch_read_line(file);
     std::fclose(file);
-    // The first word is the program the batch file starts, never an option.
-    int bad = batch_apply_words(words, c.settings);
+    // The first word is the program the batch file starts, never an option. A
+    // line beyond the limits of the batch line is refused at its first word
+    // past them, as viewcfg refuses it.
+    int bad = batch_apply_words(line.words, c.settings, line.limit);
     if (bad != 0) {
-        c.error = c.config + ": invalid batch line at word " + std::to_string(bad) + " (\"" +
-                  words[static_cast<size_t>(bad)] + "\")";
+        const size_t at = static_cast<size_t>(bad);
+        c.error = c.config + ": invalid batch line at word " + std::to_string(bad) +
+                  (at < line.words.size() ? " (\"" + line.words[at] + "\")" : "");
         return false;
     }
     return true;
@@ -137,8 +141,11 @@ std::string command_line_usage() {
            "                           deck was last closed)\n"
            "  -d CARD                  the card for a start by context that finds nothing\n"
            "  -c WORD, -r              start by context: the word given, the word after the deck\n"
+           "                           (a card of that name, else a keyword equal to it, else\n"
+           "                           one beginning with it, else the -d card)\n"
            "  --config FILE            the settings of a batch file's first line (the command\n"
            "                           line wins over it, it wins over the executable's block)\n"
+           "  --no-exec                no $EXEC link runs a program (each says it is off)\n"
            "  --help, --version\n"
            "\n"
            "Keys: F1 or ? in the viewer lists them. Exit status: 0 after quitting, 1 when\n"

@@ -17,6 +17,7 @@ struct CommandLine {
     std::string deck;        // the deck file to open, ".dck" added when it has no extension
     std::string word;        // the word after the deck (the context of the start by context)
     std::string config;      // the --config file, if any
+    bool no_exec = false;    // --no-exec: no $EXEC link runs a program
     bool help = false;       // --help: the usage text, exit 0
     bool version = false;    // --version
     std::string error;       // a usage error: its message; empty when the line is fine

@@ -8,9 +8,17 @@
 
 #include "decklib/deck_reader.h"
 #include "decklib/deck_records.h"
+#include "decklib/path/path.h"
 
 struct ViewDeckState {
     DeckFile file;  // the viewer comes back to records: blocks are not claimed
+    // For the search and the names: the decoder table, made at the first
+    // use, and the card record positions of the leaf pages read so far.
+    std::unique_ptr<DeckTextDecoder> decoder;
+    bool top_read = false;
+    std::vector<uint32_t> leaves;            // the top page's entries
+    std::vector<bool> leaf_read;             // per leaf page
+    std::vector<uint32_t> positions;         // per card; 0 unknown or unreadable
 };
 
 ViewDeck::ViewDeck() = default;
@@ -128,6 +136,84 @@ bool deck_view_card(ViewDeck &deck, uint16_t n, ViewCard &card, std::string &rea
     }
     card = std::move(loaded);
     return true;
+}
+
+namespace {
+
+// The position of card n's record through the index pages kept; 0 when the
+// index does not lead to it.
+uint32_t deck_view_position(ViewDeck &deck, uint16_t n) {
+    ViewDeckState &s = *deck.state;
+    DeckFaults faults;
+    if (!s.top_read) {
+        s.top_read = true;
+        reader_read_index_page(s.file, s.file.store_header.index_root, "card index top page", s.leaves, faults);
+        s.leaf_read.assign(s.leaves.size(), false);
+        s.positions.assign(deck.card_count, 0);
+    }
+    const size_t leaf = n / INDEX_PAGE_ENTRIES;
+    if (n >= s.positions.size() || leaf >= s.leaves.size()) return 0;
+    if (!s.leaf_read[leaf]) {
+        s.leaf_read[leaf] = true;
+        std::vector<uint32_t> entries;
+        reader_read_index_page(s.file, s.leaves[leaf], "card index leaf page", entries, faults);
+        for (size_t i = 0; i < entries.size() && leaf * INDEX_PAGE_ENTRIES + i < s.positions.size(); ++i)
+            s.positions[leaf * INDEX_PAGE_ENTRIES + i] = entries[i];
+    }
+    return s.positions[n];
+}
+
+}  // namespace
+
+bool deck_view_card_text(ViewDeck &deck, uint16_t n, std::string &text) {
+    text.clear();
+    if (!deck.state) return false;
+    ViewDeckState &s = *deck.state;
+    if (!s.decoder) {
+        s.decoder = std::make_unique<DeckTextDecoder>();
+        reader_text_decoder(s.file, *s.decoder);
+    }
+    const uint32_t position = deck_view_position(deck, n);
+    return position != 0 && reader_card_text(s.file, position, *s.decoder, text);
+}
+
+bool deck_view_card_name(ViewDeck &deck, uint16_t n, std::string &name) {
+    name.clear();
+    if (!deck.state) return false;
+    const uint32_t position = deck_view_position(deck, n);
+    return position != 0 && reader_card_name(deck.state->file, position, name);
+}
+
+bool deck_view_keyword_root(ViewDeck &deck, std::vector<DeckKeyword> &entries, std::string &fault) {
+    entries.clear();
+    fault.clear();
+    if (!deck.state || deck.state->file.store_header.keyword_root == 0) return false;
+    DeckFaults faults;
+    DeckKeywordPage page;
+    bool ok = reader_keyword_root(deck.state->file, deck.card_count, page, entries, faults);
+    if (!ok) fault = deck_view_first(faults, "the keyword root page cannot be read");
+    return ok;
+}
+
+bool deck_view_keyword_page(ViewDeck &deck, const DeckKeyword &separator, std::vector<DeckKeyword> &entries,
+                            std::string &fault) {
+    entries.clear();
+    fault.clear();
+    if (!deck.state || separator.child == 0) return false;
+    DeckFaults faults;
+    DeckKeywordPage page;
+    bool ok = reader_keyword_child(deck.state->file, separator, deck.card_count, page, entries, faults);
+    if (!ok) fault = deck_view_first(faults, "the keyword page cannot be read");
+    return ok;
+}
+
+std::string deck_view_dir(const ViewDeck &deck) {
+    std::string full;
+    path_normalize(full, deck.path);
+    if (full.empty()) full = deck.path;
+    const size_t slash = full.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : full.substr(0, slash);
 }
 
 void deck_view_close(ViewDeck &deck) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "decklib/deck_reader.h"   // DeckKeyword
 #include "decklib/deck_records.h"  // the special link targets TARGET_FWIN ... TARGET_EXPT
 
 // A link as shown: where its display text lies and where it leads.
@@ -66,6 +67,28 @@ bool deck_view_open(ViewDeck &deck, const std::string &path, std::string &reason
 // Loads card n through the index and lays it out. False with the reason when
 // the card cannot be read or does not decode; `card` is then unchanged.
 bool deck_view_card(ViewDeck &deck, uint16_t n, ViewCard &card, std::string &reason);
+
+// The visible text of card n as the search reads it: each line's characters
+// (the same as the laid-out card's lines) followed by '\n', decoded a group
+// of bits at a time. False (text empty) exactly when deck_view_card cannot
+// show the card. The card index pages are read once and their positions
+// kept (at most 4096 of them).
+bool deck_view_card_text(ViewDeck &deck, uint16_t n, std::string &text);
+
+// The name of card n, read from the start of its record only; false when it
+// cannot be read.
+bool deck_view_card_name(ViewDeck &deck, uint16_t n, std::string &name);
+
+// The keyword table's root page, and the page below one of its entries; false
+// with the first fault when the page cannot be used (a deck without keywords
+// has no root page: false with an empty fault).
+bool deck_view_keyword_root(ViewDeck &deck, std::vector<DeckKeyword> &entries, std::string &fault);
+bool deck_view_keyword_page(ViewDeck &deck, const DeckKeyword &separator, std::vector<DeckKeyword> &entries,
+                            std::string &fault);
+
+// The directory the deck lies in (absolute), where a link's relative file
+// data is taken from.
+std::string deck_view_dir(const ViewDeck &deck);
 
 // Closes the file.
 void deck_view_close(ViewDeck &deck);

@@ -1,16 +1,20 @@
 // The cardview run.
-// Calls: the command line, the own block, the deck view, the start card, the
+// Calls: the command line, the own block, the deck view, the start card and
+// the start by context, the program runner of the outside targets, the
 // viewer, its drawing and the screen library's window, key and mouse layers.
 #include "cardview/driver.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "cardview/command_line.h"
 #include "cardview/deck_view.h"
 #include "cardview/own_block.h"
+#include "cardview/outside.h"
 #include "cardview/start_card.h"
+#include "cardview/start_context.h"
 #include "cardview/view_draw.h"
 #include "cardview/viewer.h"
 #include "screen/keyboard.h"
@@ -28,12 +32,15 @@ std::string driver_deck_key(const std::string &deck) {
     return realpath(deck.c_str(), resolved) ? std::string(resolved) : deck;
 }
 
-// The first card. context_mode 0 goes by card_number. Modes 1 and 2 start by a
-// context word, looked up in the card names and keywords; that lookup is not
-// built yet, so they start at card_number, as they do when it finds nothing.
-uint16_t driver_start(const ConfigRecord &settings, const ViewDeck &deck, const std::string &state,
-                      const std::string &key) {
-    return start_card(settings.card_number, deck.card_count, state, key);
+// The first card: context_mode 0 by card_number; 1 by the word of -c (the
+// record's context), 2 by the word after the deck, each looked up in the
+// card names and the keywords.
+ContextStart driver_start(const CommandLine &c, Viewer &v, const std::string &state, const std::string &key) {
+    const ConfigRecord &s = c.settings;
+    std::string word;
+    if (s.context_mode == CONTEXT_STRING) word.assign(s.context, strnlen(s.context, CONFIG_TEXT_SIZE));
+    else if (s.context_mode == CONTEXT_SCREEN) word = c.word;
+    return start_by_context(*v.deck, v.keywords, word, s.card_number, state, key);
 }
 
 void driver_mouse(const ConfigRecord &settings, MouseDriver *mouse) {
@@ -79,8 +86,21 @@ int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &
     driver_mouse(c.settings, terminal.mouse);
     Viewer v;
     viewer_init(v, deck, c.settings, mode != 7);
+    v.no_exec = c.no_exec;
+    // A program gets the terminal as it was before the viewer took it, and
+    // after it the reader gets to read what it wrote.
+    void (*release)() = terminal.release;
+    v.runner = [release](const ProgramLine &line) {
+        if (release) release();
+        ProgramResult result = outside_run(line);
+        if (result.ran && release) outside_ask_enter();
+        return result;
+    };
     const std::string state = start_state_path(), key = driver_deck_key(c.deck);
-    viewer_start(v, driver_start(c.settings, deck, state, key));
+    const ContextStart start = driver_start(c, v, state, key);
+    viewer_start(v, start.card);
+    if (start.by_keyword && v.card.number == start.card) v.lookup = {true, start.place, start.keyword};
+    if (!start.notice.empty()) viewer_notice(v, start.notice);
     if (!menu_fault.empty()) viewer_notice(v, "The deck's menu line cannot be shown:\n" + menu_fault);
     driver_loop(v);
     start_state_write(state, key, v.card.number);

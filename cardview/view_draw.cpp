@@ -14,7 +14,9 @@
 #include "screen/window.h"
 #include "viewcfg/card_look.h"
 
-const char *const VIEW_HINTS = " F1 keys  Tab link  Enter follow  l back  r forward  t home  q quit";
+const char *const VIEW_HINTS = " F1 keys  Tab link  Enter follow  l back  i index  / search  q quit";
+const char *const VIEW_INDEX_HINTS = " Type to find  Up Down PgUp PgDn Home End move  Enter go  Esc close";
+const char *const VIEW_FILE_HINTS = " Up Down PgUp PgDn Home End Left Right scroll  Esc or q close";
 
 const char *const VIEW_KEY_LINES[] = {
     "Tab, Shift-Tab       next / previous link",
@@ -27,6 +29,9 @@ const char *const VIEW_KEY_LINES[] = {
     "Home g, End G        top, bottom of the card",
     "Left, Right          scroll sideways",
     "t                    the home card",
+    "i                    the keyword index (type to find)",
+    ",                    the next keyword with the same text",
+    "/, n, N              search; next, previous match",
     "F1, ?                this list",
     "q, Esc, F10          quit",
     "Mouse: click a link or a bar; Shift-drag selects",
@@ -40,6 +45,7 @@ constexpr uint8_t HINT_ATTR = 0x70;
 
 Window *card_window = nullptr;
 Window *over_window = nullptr;
+constexpr int PROMPT_ROW = SCREEN_ROWS - 1;
 
 // The page is drawn into a page of its own and copied onto the shown page in
 // one piece: every cursor move of the window layer shows the page, and the
@@ -87,6 +93,13 @@ void view_card_text(const Viewer &v, const ColorSet &c) {
     for (size_t i = 0; i < v.card.links.size(); ++i) {
         const uint8_t attr = static_cast<int>(i) == p.selected ? c[COLOR_HOT] : c[COLOR_COLD];
         view_link(v.card.links[i], p.top, p.left, l.text_rows, l.text_cols, 0, attr);
+    }
+    ViewLink mark;  // a match painted as a span, the way a link is
+    mark.len = static_cast<int>(v.search.mark_len);
+    for (const auto &[line, col] : v.search.marks) {
+        mark.row = line;
+        mark.col = col;
+        view_link(mark, p.top, p.left, l.text_rows, l.text_cols, 0, view_match_attr(c));
     }
 }
 
@@ -136,8 +149,62 @@ std::vector<std::string> view_split(const std::string &text, size_t width) {
     return lines;
 }
 
+// The keyword index: the list with the selected row in the hot colour, the
+// bar beside it, the separator and the typed text.
+void view_index(const Viewer &v) {
+    const ColorSet &c = viewer_colors(v);
+    over_window = win_open(INDEX_X, INDEX_Y, INDEX_WIDTH, INDEX_HEIGHT, " Keyword index ", viewer_style(v), &c);
+    if (!over_window) return;
+    const IndexWindow &w = v.index;
+    const int cols = INDEX_WIDTH - 2;
+    for (size_t r = 0; r < w.rows.size(); ++r) {
+        const IndexRow &row = w.rows[r];
+        std::string text = " " + row.keyword.substr(0, INDEX_KEYWORD_COLS - 2);
+        text.resize(INDEX_KEYWORD_COLS, ' ');
+        text += row.card;
+        text.resize(static_cast<size_t>(cols) - 1, ' ');
+        const bool selected = row.place == w.selected;
+        view_put(0, static_cast<int>(r), text.data(), cols - 1, selected ? c[COLOR_HOT] : c[COLOR_TEXT]);
+    }
+    look_draw_separator(over_window, INDEX_LIST_ROWS);
+    std::string find = " Find: " + w.typed;
+    if (!w.typed_found) find += "   (no keyword begins so)";
+    view_put(0, INDEX_LIST_ROWS + 1, find.data(), std::min(static_cast<int>(find.size()), cols), c[COLOR_TEXT]);
+    LookBars bars;
+    bars.vertical = true;
+    bars.v_rows = INDEX_LIST_ROWS;
+    bars.v_thumb = w.thumb;
+    look_draw_bars(over_window, bars);
+}
+
+// The file: its lines from the scroll position, the bars by the style.
+void view_file(const Viewer &v) {
+    const ColorSet &c = viewer_colors(v);
+    const FileWindow &f = v.file;
+    std::string title = " " + f.title.substr(0, FILE_WIDTH - 12) + " ";
+    over_window = win_open(FILE_X, FILE_Y, FILE_WIDTH, FILE_HEIGHT, title.c_str(), viewer_style(v), &c);
+    if (!over_window) return;
+    for (int r = 0; r < FILE_ROWS; ++r)
+        view_line(file_window_line(f, f.top + r), r, f.left, FILE_COLS, c[COLOR_TEXT]);
+    LookBars bars;
+    const int type = (v.settings.style & STYLE_BARS_MASK) >> STYLE_BARS_SHIFT;
+    const int max_top = std::max(0, file_window_lines(f) - FILE_ROWS), max_left = std::max(0, f.width - FILE_COLS);
+    bars.vertical = type == 2 || (type == 1 && max_top > 0);
+    bars.horizontal = type == 2 || (type == 1 && max_left > 0);
+    bars.v_thumb = look_thumb(f.top, max_top, FILE_ROWS - 2);
+    bars.h_thumb = look_thumb(f.left, max_left, FILE_WIDTH - 4);
+    look_draw_bars(over_window, bars);
+}
+
+void view_confirm(const Viewer &v) {
+    view_over(v, v.confirm.title.c_str(), v.confirm.lines);
+}
+
 void view_overlay(const Viewer &v) {
-    if (v.overlay == ViewOverlay::KEYS) {
+    if (v.overlay == ViewOverlay::INDEX) view_index(v);
+    else if (v.overlay == ViewOverlay::FILE) view_file(v);
+    else if (v.overlay == ViewOverlay::CONFIRM) view_confirm(v);
+    else if (v.overlay == ViewOverlay::KEYS) {
         std::vector<std::string> lines(VIEW_KEY_LINES, VIEW_KEY_LINES + VIEW_KEY_LINE_COUNT);
         lines.push_back("");
         lines.push_back("Press any key to go back to the card.");
@@ -150,17 +217,30 @@ void view_overlay(const Viewer &v) {
     }
 }
 
+void view_last_row(const std::string &text) {
+    TextRect page;
+    rect_set(&page, 0, 0, SCREEN_COLS, SCREEN_ROWS);
+    region_set(&page);
+    std::string row = text;
+    row.resize(SCREEN_COLS, ' ');
+    view_put(0, VIEW_HINT_ROW, row.data(), SCREEN_COLS, HINT_ATTR);
+}
+
 // The hints on the last row when the window (with its shadow) leaves it free.
 void view_hints(const Viewer &v) {
     const ViewLayout &l = v.layout;
     const bool shadow = (viewer_style(v) & WIN_SHADOW) != 0;
     if (l.y + l.height + (shadow ? 1 : 0) > VIEW_HINT_ROW) return;
-    TextRect page;
-    rect_set(&page, 0, 0, SCREEN_COLS, SCREEN_ROWS);
-    region_set(&page);
-    std::string hints = VIEW_HINTS;
-    hints.resize(SCREEN_COLS, ' ');
-    view_put(0, VIEW_HINT_ROW, hints.data(), SCREEN_COLS, HINT_ATTR);
+    view_last_row(VIEW_HINTS);
+}
+
+// Over everything on the last row: the prompt, the status line or the keys
+// of an open window.
+void view_bottom(const Viewer &v) {
+    if (v.search.prompt) view_last_row("/" + v.search.typed);
+    else if (!v.status.empty()) view_last_row(" " + v.status);
+    else if (v.overlay == ViewOverlay::INDEX) view_last_row(VIEW_INDEX_HINTS);
+    else if (v.overlay == ViewOverlay::FILE) view_last_row(VIEW_FILE_HINTS);
 }
 
 }  // namespace
@@ -173,7 +253,11 @@ void view_draw(const Viewer &v) {
     view_draw_page(v);
     video_init(front, front_page);
     std::memcpy(front, back_page, PAGE_BYTES);
-    video_set_cursor(0, SCREEN_ROWS);  // off the page: no cursor shows
+    // The cursor after the prompt's text; else off the page: none shows.
+    if (v.search.prompt)
+        video_set_cursor(static_cast<int>(std::min<size_t>(1 + v.search.typed.size(), SCREEN_COLS - 1)), PROMPT_ROW);
+    else
+        video_set_cursor(0, SCREEN_ROWS);
 }
 
 void view_draw_page(const Viewer &v) {
@@ -192,6 +276,14 @@ void view_draw_page(const Viewer &v) {
         look_draw_bars(card_window, viewer_bars(v));
         view_overlay(v);
     }
+    view_bottom(v);
+}
+
+uint8_t view_match_attr(const ColorSet &colors) {
+    const uint8_t text = colors[COLOR_TEXT];
+    uint8_t attr = static_cast<uint8_t>(((text & 0x07) << 4) | ((text >> 4) & 0x07));
+    if (attr == colors[COLOR_HOT]) attr ^= 0x08;
+    return attr;
 }
 
 void view_close() {

@@ -1,10 +1,12 @@
 // The viewer's model: layout, selection, scrolling, history, targets, keys, mouse.
-// Calls: the deck view, the history, the outside targets, the configuration
-// record, the card look (for the bar positions) and the key and mouse codes.
+// Calls: the deck view, the history, the outside targets, the keyword window,
+// the search, the file window, the hot key, the configuration record, the
+// card look (for the bar positions) and the key and mouse codes.
 #include "cardview/viewer.h"
 
 #include <algorithm>
 
+#include "cardview/hotkey.h"
 #include "cardview/outside.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
@@ -91,6 +93,7 @@ void viewer_enter(Viewer &v, ViewCard &card, const ViewPlace &place) {
     p.top = viewer_clamp(p.top, 0, viewer_max_top(v));
     p.left = viewer_clamp(p.left, 0, viewer_max_left(v));
     if (p.selected >= viewer_link_count(v)) p.selected = viewer_link_count(v) > 0 ? 0 : -1;
+    view_search_mark(v);
 }
 
 ViewPlace viewer_fresh_place(const Viewer &v, const ViewCard &card) {
@@ -318,6 +321,17 @@ void viewer_notice(Viewer &v, const std::string &text) {
     v.overlay = ViewOverlay::NOTICE;
 }
 
+void viewer_show(Viewer &v, int line, int col, int len) {
+    const ViewPlace &p = viewer_place(v);
+    const ViewLayout &l = v.layout;
+    int top = p.top, left = p.left;
+    // A line out of sight comes a third of the window down.
+    if (line < top || line >= top + l.text_rows) top = line - l.text_rows / 3;
+    if (col < left) left = col;
+    if (col + len > left + l.text_cols) left = std::min(col, col + len - l.text_cols);
+    viewer_scroll(v, top, left);
+}
+
 void viewer_scroll(Viewer &v, int top, int left) {
     ViewPlace &p = viewer_place(v);
     p.top = viewer_clamp(top, 0, viewer_max_top(v));
@@ -385,13 +399,16 @@ void viewer_target(Viewer &v, const ViewLink &link) {
 
 // ---- keys and mouse ----------------------------------------------------------
 
-void viewer_key(Viewer &v, uint16_t key) {
-    if (v.overlay != ViewOverlay::NONE) {
-        // Any key closes what lies over the card, Esc included.
-        v.overlay = ViewOverlay::NONE;
-        v.notice.clear();
-        return;
-    }
+namespace {
+
+// Keys that type a character while the prompt or the index takes text.
+bool viewer_types(const Viewer &v, uint16_t key) {
+    const uint8_t c = static_cast<uint8_t>(key & 0xFF);
+    return (v.search.prompt || v.overlay == ViewOverlay::INDEX) && c >= 0x20 && c != 0x7F;
+}
+
+// The keys of the card itself.
+void viewer_card_key(Viewer &v, uint16_t key) {
     const ViewPlace &p = viewer_place(v);
     switch (key) {
     case KEY_TAB: viewer_select_step(v, 1); return;
@@ -420,22 +437,62 @@ void viewer_key(Viewer &v, uint16_t key) {
     case 't': viewer_goto(v, 0); return;
     case '?': v.overlay = ViewOverlay::KEYS; return;
     case 'q': v.quit = true; return;
+    case 'i': view_index_open(v); return;
+    case '/': view_search_open(v); return;
+    case 'n': view_search_step(v, true); return;
+    case 'N': view_search_step(v, false); return;
+    case ',': view_index_next_equal(v); return;
     default: break;
     }
     viewer_hot_key(v, key);
 }
 
-void viewer_mouse(Viewer &v, uint16_t event, int col, int row) {
-    if (event == MOUSE_WHEEL_UP || event == MOUSE_WHEEL_DOWN) {
-        if (v.overlay == ViewOverlay::NONE)
-            viewer_lines(v, event == MOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES);
+}  // namespace
+
+void viewer_key(Viewer &v, uint16_t key) {
+    v.status.clear();
+    if (!viewer_types(v, key) && hotkey_matches(key, v.settings.hotkey_scan, v.settings.hotkey_mask)) {
+        v.quit = true;  // the pop-up hot key closes the viewer from anywhere
         return;
     }
-    if (event != MOUSE_LEFT_DOWN) return;
-    if (v.overlay != ViewOverlay::NONE) {
+    switch (v.overlay) {
+    case ViewOverlay::KEYS:
+    case ViewOverlay::NOTICE:
+        // Any key closes what lies over the card, Esc included.
         v.overlay = ViewOverlay::NONE;
         v.notice.clear();
         return;
+    case ViewOverlay::INDEX: view_index_key(v, key); return;
+    case ViewOverlay::FILE: view_file_key(v, key); return;
+    case ViewOverlay::CONFIRM: outside_confirm_key(v, key); return;
+    case ViewOverlay::NONE: break;
     }
-    viewer_click(v, col, row);
+    if (v.search.prompt) {
+        view_search_key(v, key);
+        return;
+    }
+    viewer_card_key(v, key);
+}
+
+void viewer_mouse(Viewer &v, uint16_t event, int col, int row) {
+    const bool wheel = event == MOUSE_WHEEL_UP || event == MOUSE_WHEEL_DOWN;
+    if (!wheel && event != MOUSE_LEFT_DOWN) return;
+    v.status.clear();
+    switch (v.overlay) {
+    case ViewOverlay::INDEX: view_index_mouse(v, event, col, row); return;
+    case ViewOverlay::FILE: view_file_mouse(v, event, col, row); return;
+    case ViewOverlay::CONFIRM:
+        if (!wheel) outside_confirm_key(v, 0);  // anything but "y" does not
+        return;
+    case ViewOverlay::KEYS:
+    case ViewOverlay::NOTICE:
+        if (wheel) return;
+        v.overlay = ViewOverlay::NONE;
+        v.notice.clear();
+        return;
+    case ViewOverlay::NONE: break;
+    }
+    if (v.search.prompt) return;
+    if (wheel) viewer_lines(v, event == MOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES);
+    else viewer_click(v, col, row);
 }

@@ -1,10 +1,12 @@
 // The viewer's model: the deck, the card shown with its layout in the window,
-// the selected link, the history, the window's size, the notice or key list
-// over the card, and what every key, mouse event and link target does to them.
+// the selected link, the history, the window's size, the notice, key list,
+// keyword index, file window or question over the card, the search and the
+// status line, and what every key, mouse event and link target does to them.
 // Drawing is view_draw's; this module only changes the state, so that the rules
 // can be tested without a screen.
-// Calls: the deck view, the history, the outside targets, the configuration
-// record, the card look (for the bar positions) and the key and mouse codes.
+// Calls: the deck view, the history, the outside targets, the keyword window,
+// the search, the file window, the hot key, the configuration record, the
+// card look (for the bar positions) and the key and mouse codes.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,11 @@
 
 #include "cardview/deck_view.h"
 #include "cardview/history.h"
+#include "cardview/keyword_index.h"
+#include "cardview/outside.h"
+#include "cardview/view_file.h"
+#include "cardview/view_index.h"
+#include "cardview/view_search.h"
 #include "viewcfg/card_look.h"
 #include "viewcfg/config_record.h"
 
@@ -24,8 +31,9 @@ struct ViewLayout {
     bool menu = false;           // a separator and the menu line below them
 };
 
-// What lies over the card until a key closes it.
-enum class ViewOverlay { NONE, KEYS, NOTICE };
+// What lies over the card: the key list and a notice close at the next key;
+// the keyword index, a file and a question take the keys until they close.
+enum class ViewOverlay { NONE, KEYS, NOTICE, INDEX, FILE, CONFIRM };
 
 struct Viewer {
     ViewDeck *deck = nullptr;
@@ -38,6 +46,15 @@ struct Viewer {
     ViewOverlay overlay = ViewOverlay::NONE;
     std::string notice;          // the notice's text (lines split at '\n')
     ViewLayout layout;           // follows the deck, the card and `full`
+    std::string status;          // the status line's text until the next key
+    KeywordIndex keywords;       // the deck's keyword table as read so far
+    IndexWindow index;           // the keyword index window
+    KeywordLookup lookup;        // the last keyword gone to (for ",")
+    ViewSearch search;           // the search prompt and the search kept
+    FileWindow file;             // the $FILE window
+    Confirm confirm;             // the question before a program or a replace
+    bool no_exec = false;        // --no-exec: $EXEC links only say so
+    ProgramRunner runner;        // runs $EXEC programs; none: they cannot run
 };
 
 // Keys the viewer compares beyond those of screen/keyboard.h.
@@ -102,6 +119,10 @@ void viewer_scroll(Viewer &v, int top, int left);
 
 // Puts a notice over the card (closed by the next key).
 void viewer_notice(Viewer &v, const std::string &text);
+
+// Scrolls just enough to show the card cells from (line, col) on, `len` of
+// them (a search match); the selection is fixed as after a scroll.
+void viewer_show(Viewer &v, int line, int col, int len);
 
 // Back and forward in the history, restoring each card's place.
 bool viewer_back(Viewer &v);

@@ -156,10 +156,11 @@ TEST_F(ViewerTest, SpecialTargets) {
     EXPECT_FALSE(v.full);
     EXPECT_EQ(v.layout.text_cols, 30);
     EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+    // The targets outside the card have tests of their own; on this deck
+    // (no keywords, no file data) each gives a notice and changes nothing.
     for (int16_t outside : {TARGET_SRCH, TARGET_FILE, TARGET_EXEC, TARGET_EXPT}) {
         go(outside);
-        EXPECT_EQ(v.overlay, ViewOverlay::NOTICE);
-        EXPECT_NE(v.notice.find("not available yet"), std::string::npos) << v.notice;
+        EXPECT_EQ(v.overlay, ViewOverlay::NOTICE) << outside;
         keys({KEY_SPACE});  // closes the notice and does nothing else
         EXPECT_EQ(v.overlay, ViewOverlay::NONE);
         EXPECT_EQ(place().top, 0);

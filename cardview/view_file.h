@@ -1,0 +1,48 @@
+// The $FILE window: a text file shown over the card in the card's frame and
+// colours, its name as the title, scrolled with the card's keys. Its bytes are
+// shown as code page 437 cells, so a control byte shows as its glyph (NUL as
+// a blank) and reaches the terminal only as that glyph; a tab moves to the
+// next multiple of 8 columns and a carriage return before a line feed is
+// dropped. Only a regular file is read (nothing waits on a FIFO or a device),
+// and at most its first FILE_VIEW_MAX bytes.
+// Calls: the viewer, and POSIX for reading the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Viewer;
+
+constexpr size_t FILE_VIEW_MAX = 1u << 20;
+constexpr int FILE_TAB = 8;
+// The window fills the page above the hint row.
+constexpr int FILE_X = 0, FILE_Y = 0, FILE_WIDTH = 80, FILE_HEIGHT = 24;
+constexpr int FILE_COLS = FILE_WIDTH - 2, FILE_ROWS = FILE_HEIGHT - 2;
+
+struct FileWindow {
+    std::string title;             // the name as the link gives it
+    std::string bytes;             // what was read
+    std::vector<uint32_t> starts;  // where each line starts in `bytes`
+    bool cut = false;              // the file goes on beyond FILE_VIEW_MAX
+    int width = 0;                 // the widest line, tabs expanded
+    int top = 0, left = 0;
+};
+
+// Reads a regular file into the window (replaced); false with the system's
+// reason (or "it is not a regular file").
+bool file_window_load(FileWindow &file, const std::string &path, std::string &error);
+
+// The lines and the cells of line n (tabs expanded, a carriage return at its
+// end dropped).
+int file_window_lines(const FileWindow &file);
+std::string file_window_line(const FileWindow &file, int n);
+
+// Opens the window on the file at `path`, titled `name`; a notice with the
+// name and the reason when it cannot be read.
+void view_file_open(Viewer &v, const std::string &name, const std::string &path);
+
+// A key, a mouse event while the window is open.
+void view_file_key(Viewer &v, uint16_t key);
+void view_file_mouse(Viewer &v, uint16_t event, int col, int row);

@@ -1,0 +1,65 @@
+// The keyword index window over the card ($SRCH and the key "i"): the deck's
+// keyword table in its order, each keyword with its card's name. Typing
+// narrows to the first keyword that begins with what was typed (letter case
+// of a to z ignored); Up, Down, PgUp, PgDn, Home, End move; Enter goes to the
+// keyword's card, as a link does; Esc closes. On the card, "," goes to the
+// card of the next keyword with the same text as the one gone to last.
+// Calls: the viewer, the keyword index and the deck view.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cardview/keyword_index.h"
+
+struct Viewer;
+
+// The window: 64 x 20 on the page, the frame included; inside it 16 rows of
+// the list with a scroll bar beside them, a separator and the typed text.
+constexpr int INDEX_WIDTH = 64;
+constexpr int INDEX_LIST_ROWS = 16;
+constexpr int INDEX_HEIGHT = INDEX_LIST_ROWS + 4;
+constexpr int INDEX_X = (80 - INDEX_WIDTH) / 2;
+constexpr int INDEX_Y = (25 - INDEX_HEIGHT) / 2;
+constexpr int INDEX_KEYWORD_COLS = 30;  // the keyword's column; the card's name after it
+constexpr size_t INDEX_TYPED_MAX = 40;
+constexpr size_t INDEX_NAMES_KEPT = 512;
+
+struct IndexRow {
+    KeywordPlace place;
+    std::string keyword;
+    std::string card;  // the card's name
+};
+
+struct IndexWindow {
+    KeywordPlace top, selected;
+    std::string typed;
+    bool typed_found = true;       // a keyword begins with the typed text
+    std::vector<IndexRow> rows;    // what the list shows, from `top`
+    int thumb = 0;                 // the scroll bar's thumb: 0 to INDEX_LIST_ROWS - 3
+    std::map<uint16_t, std::string> names;  // card names read for the list
+};
+
+// The keyword gone to last, for ",".
+struct KeywordLookup {
+    bool valid = false;
+    KeywordPlace place;
+    std::string text;
+};
+
+// Opens the window on the first keyword; a notice instead when the deck has
+// no keywords or its table cannot be read.
+void view_index_open(Viewer &v);
+
+// A key, a mouse event while the window is open.
+void view_index_key(Viewer &v, uint16_t key);
+void view_index_mouse(Viewer &v, uint16_t event, int col, int row);
+
+// Goes to the card of a keyword as a link does and remembers it for ",".
+bool view_index_go(Viewer &v, const KeywordPlace &place);
+
+// ",": the card of the next keyword with the same text as the last one gone
+// to; the status line says when there is none.
+void view_index_next_equal(Viewer &v);

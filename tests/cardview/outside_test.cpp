@@ -1,0 +1,176 @@
+// The targets outside the card in the viewer: the $FILE window (its lines as
+// code page 437 cells, tabs, line ends, what cannot be read), $EXEC through an
+// injected runner (the question with the exact program line, "y" and any
+// other key, the outcomes, --no-exec), and the real runner on harmless
+// programs (exit status, a program that cannot start, its directory, the
+// viewer's files not passed on).
+#include "cardview/outside.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "screen/keyboard.h"
+#include "tests/cardview/cardview_fixture.h"
+
+namespace {
+
+using fixture::ViewerOn;
+
+const char SOURCE[] =
+    "#card one\n"
+    "!$FILE notes.txt!notes! !$FILE missing.txt!missing! !$FILE sub!dir! !$exec tool  a $HOME!run!\n"
+    "#end\n";
+
+constexpr int NOTES = 0, MISSING = 1, DIRECTORY = 2, RUN = 3;
+
+struct OutsideTest : ::testing::Test, ViewerOn {
+    std::vector<ProgramLine> ran;
+    ProgramResult answer;
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(open(SOURCE));
+        ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+        test_files::write_file(dir / "tool", "#!/bin/sh\n");
+        ASSERT_EQ(chmod((dir / "tool").c_str(), 0755), 0);
+        answer.ran = true;
+        v.runner = [this](const ProgramLine &line) {
+            ran.push_back(line);
+            return answer;
+        };
+        setenv("PATH_BEFORE_TEST", getenv("PATH") ? getenv("PATH") : "", 1);
+        setenv("PATH", dir.path.c_str(), 1);
+    }
+    void TearDown() override { setenv("PATH", getenv("PATH_BEFORE_TEST"), 1); }
+    void follow(int link) {
+        v.overlay = ViewOverlay::NONE;
+        viewer_follow(v, link);
+    }
+};
+
+TEST_F(OutsideTest, FileWindowShowsTheBytesAsCells) {
+    test_files::write_file(dir / "notes.txt", "tab\there\r\nbell \x07 esc \x1b[1m\nlast");
+    follow(NOTES);
+    ASSERT_EQ(v.overlay, ViewOverlay::FILE);
+    EXPECT_EQ(v.file.title, "notes.txt");
+    ASSERT_EQ(file_window_lines(v.file), 3);
+    EXPECT_EQ(file_window_line(v.file, 0), "tab     here");
+    EXPECT_EQ(file_window_line(v.file, 1), "bell \x07 esc \x1b[1m");
+    EXPECT_EQ(file_window_line(v.file, 2), "last");
+    keys({KEY_DOWN, KEY_END});
+    EXPECT_EQ(v.file.top, 0);  // it fits: nothing to scroll
+    keys({key_for_char('q')});
+    EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+    EXPECT_FALSE(v.quit);
+
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "line " + std::to_string(i) + "\n";
+    test_files::write_file(dir / "notes.txt", many);
+    follow(NOTES);
+    keys({KEY_DOWN, VKEY_PGDN});
+    EXPECT_EQ(v.file.top, 1 + FILE_ROWS);
+    keys({KEY_END});
+    EXPECT_EQ(v.file.top, 100 - FILE_ROWS);
+    keys({KEY_ESC});
+    EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+}
+
+TEST_F(OutsideTest, AFileThatCannotBeReadGivesItsNameAndTheReason) {
+    follow(MISSING);
+    EXPECT_EQ(v.overlay, ViewOverlay::NOTICE);
+    EXPECT_EQ(v.notice, "The file \"" + (dir / "missing.txt") + "\" cannot be read: No such file or directory.");
+    follow(DIRECTORY);
+    EXPECT_EQ(v.notice, "The file \"" + (dir / "sub") + "\" cannot be read: Is a directory.");
+    ASSERT_EQ(mkfifo((dir / "notes.txt").c_str(), 0600), 0);  // nothing waits on it
+    follow(NOTES);
+    EXPECT_EQ(v.notice, "The file \"" + (dir / "notes.txt") + "\" cannot be read: it is not a regular file.");
+}
+
+TEST_F(OutsideTest, AProgramRunsOnlyAfterY) {
+    follow(RUN);
+    ASSERT_EQ(v.overlay, ViewOverlay::CONFIRM);
+    EXPECT_EQ(v.confirm.lines, (std::vector<std::string>{"The deck asks to run the program", "  " + (dir / "tool"),
+                                                         "with the arguments", "  a $HOME", "in the directory",
+                                                         "  " + dir.path, "",
+                                                         "Press y to run it, any other key not to."}));
+    for (uint16_t other : {key_for_char('Y'), key_for_char('n'), KEY_ENTER, KEY_ESC}) {
+        viewer_key(v, other);
+        EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+        EXPECT_EQ(v.status, "The program was not run");
+        EXPECT_FALSE(v.quit);
+        follow(RUN);
+    }
+    EXPECT_TRUE(ran.empty());
+    keys({key_for_char('y')});
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].program, dir / "tool");
+    EXPECT_EQ(ran[0].args, (std::vector<std::string>{"tool", "a", "$HOME"}));
+    EXPECT_EQ(ran[0].dir, dir.path);
+    EXPECT_EQ(v.status, "The program ended with exit status 0");
+}
+
+TEST_F(OutsideTest, WhatAProgramCameToIsShown) {
+    struct Case {
+        ProgramResult result;
+        std::string notice;
+    };
+    const std::string tool = dir / "tool";
+    const Case cases[] = {
+        {{true, 3, 0, ""}, "The program \"" + tool + "\" ended with exit status 3."},
+        {{true, 0, 9, ""}, "The program \"" + tool + "\" was ended by signal 9 (Killed)."},
+        {{false, 0, 0, "Permission denied"}, "The program \"" + tool + "\" cannot be run: Permission denied."},
+    };
+    for (const Case &c : cases) {
+        answer = c.result;
+        follow(RUN);
+        keys({key_for_char('y')});
+        EXPECT_EQ(v.overlay, ViewOverlay::NOTICE);
+        EXPECT_EQ(v.notice, c.notice);
+    }
+}
+
+TEST_F(OutsideTest, NoExecAndNoRunner) {
+    v.no_exec = true;
+    follow(RUN);
+    EXPECT_EQ(v.overlay, ViewOverlay::NOTICE);
+    EXPECT_EQ(v.notice, "Running programs is off (--no-exec): this link would run \"tool  a $HOME\".");
+    v.no_exec = false;
+    v.runner = nullptr;
+    follow(RUN);
+    EXPECT_EQ(v.notice, "Programs cannot be run here.");
+    setenv("PATH", "/nonexistent", 1);
+    follow(RUN);
+    EXPECT_EQ(v.notice, "No program is run: no program \"tool\" is found in the directories of PATH.");
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST(OutsideRun, TheRealRunnerOnHarmlessPrograms) {
+    test_files::WorkDir dir("outside_run_test");
+    auto run = [](std::vector<std::string> args, const std::string &in) {
+        ProgramLine line;
+        line.program = args[0];
+        line.args = args;
+        line.dir = in;
+        return outside_run(line);
+    };
+    ProgramResult r = run({"/bin/true"}, dir.path);
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.status, 0);
+    r = run({"/bin/false"}, dir.path);
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.status, 1);
+    r = run({dir / "nothing"}, dir.path);
+    EXPECT_FALSE(r.ran);
+    EXPECT_EQ(r.error, "No such file or directory");
+    // In the deck's directory: "test -e name" answers there.
+    test_files::write_file(dir / "here", "");
+    EXPECT_EQ(run({"/usr/bin/test", "-e", "here"}, dir.path).status, 0);
+    EXPECT_EQ(run({"/usr/bin/test", "-e", "here"}, "/").status, 1);
+    // A file the viewer holds open is not passed on to the program.
+    const int fd = ::open((dir / "here").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 3);
+    EXPECT_EQ(run({"/usr/bin/test", "-e", "/proc/self/fd/" + std::to_string(fd)}, dir.path).status, 1);
+    ::close(fd);
+}
+
+}  // namespace
