@@ -7,78 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "cardview/own_block.h"
 #include "tests/cardview/cardview_fixture.h"
+#include "tests/cardview/cardview_pane.h"
 #include "tests/support/tmux_driver.h"
 
 namespace {
 
-struct PaneCell {
-    std::string ch;
-    std::string sgr;  // the look: "fg/bg/flags" after every SGR sequence so far
-};
-
-// The look SGR sequences leave: foreground, background and the flags.
-struct Look {
-    int fg = -1, bg = -1;
-    bool bold = false, blink = false, reverse = false, underline = false;
-    std::string text() const {
-        return std::to_string(fg) + "/" + std::to_string(bg) + "/" + (bold ? "b" : "") + (blink ? "k" : "") +
-               (reverse ? "r" : "") + (underline ? "u" : "");
-    }
-    void apply(const std::string &params) {
-        std::vector<int> p;
-        size_t at = 0;
-        while (at <= params.size()) {
-            size_t end = params.find(';', at);
-            std::string n = params.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            p.push_back(n.empty() ? 0 : std::stoi(n));
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-        for (size_t i = 0; i < p.size(); ++i) {
-            int v = p[i];
-            if (v == 0) *this = Look{};
-            else if (v == 1) bold = true;
-            else if (v == 4) underline = true;
-            else if (v == 5) blink = true;
-            else if (v == 7) reverse = true;
-            else if (v == 22) bold = false;
-            else if (v == 24) underline = false;
-            else if (v == 25) blink = false;
-            else if (v == 27) reverse = false;
-            else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg = v;
-            else if (v == 39) fg = -1;
-            else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg = v;
-            else if (v == 49) bg = -1;
-            else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
-                (v == 38 ? fg : bg) = 1000 + p[i + 2];
-                i += 2;
-            }
-        }
-    }
-};
-
-std::vector<std::vector<PaneCell>> parse_pane(const std::string &text) {
-    std::vector<std::vector<PaneCell>> rows(1);
-    Look look;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            rows.emplace_back();
-            ++i;
-        } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
-            size_t end = text.find('m', i);
-            if (end == std::string::npos) break;
-            look.apply(text.substr(i + 2, end - i - 2));
-            i = end + 1;
-        } else {
-            size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            rows.back().push_back({text.substr(i, len), look.text()});
-            i += len;
-        }
-    }
-    return rows;
-}
+using cardview_pane::PaneCell;
+using cardview_pane::parse_pane;
 
 const char SOURCE[] =
     "#deck title Test Deck\n"
@@ -227,6 +164,92 @@ TEST_F(CardviewE2E, ACopyPatchedByViewcfgShowsTheNewColours) {
     EXPECT_NE(rows[T][L].sgr, plain_border);
     EXPECT_EQ(rows[T][L].sgr, "97/41/") << "bright white on red";
     EXPECT_EQ(rows[T + 1][L + 1].sgr, cells()[T + 1][L + 2].sgr);
+}
+
+// The configuration round: viewcfg on a copy of cardview changes the border
+// colour, the border, the history and the start mode (a given context) with
+// keys, and the copy then starts with them; viewcfg on a batch file turns the
+// scroll bars off, and cardview --config with that file starts without them.
+TEST_F(CardviewE2E, ViewcfgSettingsReachCardview) {
+    test_files::write_file(dir / "cv", test_files::read_file(BIN_DIR "/cardview"));
+    ASSERT_TRUE(start("chmod +x cv && " BIN_DIR "/viewcfg cv"));
+    ASSERT_TRUE(tmux.wait_for("Press any key to continue")) << tmux.pane();
+    tmux.keys("Space");
+    ASSERT_TRUE(tmux.wait_for("to select command")) << tmux.pane();
+    tmux.keys("Enter");  // Colors
+    ASSERT_TRUE(tmux.wait_for("Set colors")) << tmux.pane();
+    tmux.keys("Down Enter");  // Set colors, on the border
+    ASSERT_TRUE(tmux.wait_for("TAB changes border color")) << tmux.pane();
+    tmux.keys("Tab");  // the palette at 1Fh
+    ASSERT_TRUE(tmux.wait_for("selects border color")) << tmux.pane();
+    tmux.keys("Down Tab");  // 2Fh: bright white on green
+    ASSERT_TRUE(tmux.wait_for("TAB changes")) << tmux.pane();
+    tmux.keys("Enter");  // keeps the colours
+    ASSERT_TRUE(tmux.wait_for("Color control")) << tmux.pane();
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("Use \u2190\u2192 to select command")) << tmux.pane();
+    tmux.keys("Right Enter");  // Border
+    ASSERT_TRUE(tmux.wait_for("Border Type")) << tmux.pane();
+    tmux.keys("Down Enter");  // Double Line
+    ASSERT_TRUE(tmux.wait_for("to select command")) << tmux.pane();
+    tmux.keys("Right Right Right Right Right Right Enter");  // History
+    ASSERT_TRUE(tmux.wait_for("Set History")) << tmux.pane();
+    tmux.keys("7 Enter");
+    ASSERT_TRUE(tmux.wait_for("to select command")) << tmux.pane();
+    tmux.keys("Right Enter");  // Context
+    ASSERT_TRUE(tmux.wait_for("Card Select")) << tmux.pane();
+    tmux.keys("Enter");  // Card Select
+    ASSERT_TRUE(tmux.wait_for("Read context from screen")) << tmux.pane();
+    tmux.keys("Up Enter");  // "Use given context"
+    ASSERT_TRUE(tmux.wait_for("Set context")) << tmux.pane();
+    tmux.keys("Down Enter");  // Set context
+    ASSERT_TRUE(tmux.wait_for("Set Context String")) << tmux.pane();
+    tmux.keys("t h r e e Enter");  // arrives as THREE
+    ASSERT_TRUE(tmux.wait_until([](const std::string &p) { return p.find("Set Context String") == std::string::npos; }))
+        << tmux.pane();
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("Use \u2190\u2192 to select command")) << tmux.pane();
+    tmux.keys("M-x");
+    ASSERT_TRUE(tmux.wait_for("Save changes (y/n) ?")) << tmux.pane();
+    tmux.keys("y");
+    ASSERT_TRUE(tmux.wait_for("EXE output file successfully updated")) << tmux.pane();
+
+    ConfigRecord block{};
+    ASSERT_TRUE(own_block_read(dir / "cv", block));
+    EXPECT_EQ(block.history, 7);
+    EXPECT_EQ(block.context_mode, CONTEXT_STRING);
+    EXPECT_STREQ(block.context, "THREE");
+
+    ASSERT_TRUE(start("./cv deck"));
+    ASSERT_TRUE(tmux.wait_for("The third card.")) << tmux.pane();  // the card named three
+    auto rows = cells();
+    EXPECT_EQ(rows[T][L].ch, "\u2554");  // a double line
+    EXPECT_EQ(rows[T][L].sgr, "97/42/") << "bright white on green";
+    tmux.keys("q");
+    ASSERT_TRUE(tmux.wait_for("CARDVIEW-ENDED")) << tmux.pane();
+
+    // viewcfg on a batch file, the file handed to cardview.
+    test_files::write_file(dir / "view.bat", "cardview -a 8193 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -n 0 %1\r\n");
+    ASSERT_TRUE(start(BIN_DIR "/viewcfg view.bat"));
+    ASSERT_TRUE(tmux.wait_for("Press any key to continue")) << tmux.pane();
+    tmux.keys("Space");
+    ASSERT_TRUE(tmux.wait_for("to select command")) << tmux.pane();
+    tmux.keys("Right Right Enter");  // Sliders
+    ASSERT_TRUE(tmux.wait_for("Scroll Bar Type")) << tmux.pane();
+    tmux.keys("Up Enter");  // None
+    ASSERT_TRUE(tmux.wait_for("to select command")) << tmux.pane();
+    tmux.keys("M-x");
+    ASSERT_TRUE(tmux.wait_for("Save changes (y/n) ?")) << tmux.pane();
+    tmux.keys("y");
+    ASSERT_TRUE(tmux.wait_for("Batch output file successfully written")) << tmux.pane();
+    ASSERT_TRUE(start(BIN_DIR "/cardview deck"));
+    ASSERT_TRUE(tmux.wait_for("Line 1 to two")) << tmux.pane();
+    EXPECT_EQ(cells()[T + 1][R].ch, "\u2191");  // Smart Bars: the card does not fit
+    tmux.keys("q");
+    ASSERT_TRUE(tmux.wait_for("CARDVIEW-ENDED")) << tmux.pane();
+    ASSERT_TRUE(start(BIN_DIR "/cardview --config view.bat deck"));
+    ASSERT_TRUE(tmux.wait_for("Line 1 to two")) << tmux.pane();
+    EXPECT_EQ(cells()[T + 1][R].ch, "\u2502");  // no bar
 }
 
 }  // namespace

@@ -120,6 +120,17 @@ TEST(CommandLine, NamesAndErrors) {
     WorkDir dir("command_line_test");
     test_files::write_file(dir / "bad.bat", "cardview -h 5 -Z\n");
     EXPECT_EQ(read({"--config", dir / "bad.bat", "g"}).error, dir / "bad.bat" + ": invalid batch line at word 3 (\"-Z\")");
+    // A line beyond the batch line's limits is refused at its first word past
+    // them, as viewcfg refuses it: the 31st word (30 counted from the
+    // program word's 0), or one reaching past 126 characters.
+    std::string words = "cardview";
+    for (int i = 0; i < 15; ++i) words += " -s -ns";
+    test_files::write_file(dir / "long.bat", words + " g\n");
+    EXPECT_EQ(read({"--config", dir / "long.bat", "g"}).error, dir / "long.bat" + ": invalid batch line at word 30 (\"-ns\")");
+    test_files::write_file(dir / "wide.bat", "cardview -h 5 " + std::string(120, 'd') + "\n");
+    EXPECT_EQ(read({"--config", dir / "wide.bat", "g"}).error.rfind(dir / "wide.bat" + ": invalid batch line at word 3", 0), 0u);
+    EXPECT_TRUE(read({"--no-exec", "g"}).no_exec);
+    EXPECT_FALSE(read({"g"}).no_exec);
     EXPECT_TRUE(read({"--help"}).help);
     EXPECT_TRUE(read({"x", "y", "z", "--version"}).version);  // no other checks then
 }
