@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 #include "deckdump/link_graph.h"
 #include "screen/cp437.h"
@@ -134,6 +136,26 @@ void report_keywords(const Deck &deck, std::ostream &out) {
     }
 }
 
+// Whether the file a link names is there, relative to the deck's directory
+// (a name that starts with "/" as it stands).
+const char *report_file_state(const std::string &deck_dir, const std::string &name) {
+    std::string path = name[0] == '/' ? name : deck_dir + "/" + name;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return "missing";
+    return S_ISREG(st.st_mode) ? "exists" : "not a file";
+}
+
+void report_files(const std::string &deck_dir, const std::string &where, const std::vector<GraphFile> &files,
+                  std::ostream &out) {
+    for (const GraphFile &f : files) {
+        out << "  " << where << ": " << deck_target_name(f.target);
+        if (f.data.empty())
+            out << " (no file data)\n";
+        else
+            out << " " << report_text(f.data) << " (" << report_file_state(deck_dir, f.data) << ")\n";
+    }
+}
+
 void report_list(const Deck &deck, const std::vector<uint16_t> &cards, std::ostream &out) {
     if (cards.empty()) out << "  none\n";
     for (uint16_t c : cards) out << "  " << report_card_label(deck, c) << "\n";
@@ -218,6 +240,20 @@ void report_links(const Deck &deck, std::ostream &out) {
         }
         out << "\n";
     }
+    std::string deck_dir = std::filesystem::path(deck.path).parent_path().string();
+    if (deck_dir.empty()) deck_dir = ".";
+    out << "Files the links name (relative to the deck's directory):\n";
+    bool any = !g.menu_files.empty();
+    report_files(deck_dir, "menu", g.menu_files, out);
+    for (const DeckCard &card : deck.cards) {
+        any = any || !g.files[card.number].empty();
+        report_files(deck_dir, report_card_label(deck, card.number), g.files[card.number], out);
+    }
+    if (!any) out << "  none\n";
+    out << "Cards whose name repeats an earlier card's (links reach the first):\n";
+    if (g.repeated_names.empty()) out << "  none\n";
+    for (const GraphRepeat &r : g.repeated_names)
+        out << "  " << report_card_label(deck, r.card) << " repeats " << report_card_label(deck, r.first) << "\n";
 }
 
 void report_faults(const Deck &deck, std::ostream &out) {

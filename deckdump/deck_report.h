@@ -22,7 +22,10 @@ void report_dump(const Deck &deck, std::ostream &out);
 // One card: number, name, default link, width, line count and its lines.
 void report_card(const Deck &deck, const DeckCard &card, std::ostream &out);
 
-// Cards no link or keyword reaches, cards without links, each card's targets.
+// Cards no link or keyword reaches, cards without links, each card's targets,
+// the file data of the menu's and each card's $FILE, $EXEC and $EXPT links
+// with whether each file exists relative to the deck's directory, and the
+// cards whose name repeats an earlier card's.
 void report_links(const Deck &deck, std::ostream &out);
 
 // One line per fault, "at <position>: <text>".

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "deckdump/deck_check.h"
 #include "deckdump/deck_report.h"
 #include "deckdump/link_graph.h"
@@ -251,6 +253,53 @@ TEST(DeckdumpProgram, ModesAndExitStatus) {
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
+}
+
+// --links lists the files the $FILE, $EXEC and $EXPT links name, per card
+// and for the menu, each once, with whether it is there beside the deck, and
+// the cards whose name repeats an earlier one (links reach only the first).
+TEST(DeckdumpProgram, LinksListFilesAndRepeatedNames) {
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "decks").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "decks/docs").c_str(), 0755), 0);
+    fixture::write_file(dir / "decks/readme.txt", "read me\n");
+    fixture::write_file(dir / "decks/docs/a.txt", "a\n");
+    const std::string source =
+        "#menu !$exec tool!Run! !$home!Home!\n"
+        "#card intro\n"
+        "!$FILE readme.txt!r! !$FILE readme.txt!again! !$expt!e! !$file docs!d! !$FILE docs/a.txt!a!\n"
+        "#end\n"
+        "#card Intro\nx\n#end\n"
+        "#card other\n!$exec caf\x82.exe!run!\n#end\n"
+        "#card INTRO\ny\n#end\n";
+    fixture::write_file(dir / "decks/f.txt", source);
+    fixture::Run made = fixture::run_program(dir / "decks", BIN_DIR "/mkdeck", {"f"});
+    ASSERT_EQ(made.status, 0) << made.out;
+    // Relative to the deck's directory, wherever deckdump runs.
+    fixture::Run r = fixture::run_deckdump(dir.path, {"--links", "decks/f.dck"});
+    EXPECT_EQ(r.status, 0);
+    const std::string tail =
+        "Files the links name (relative to the deck's directory):\n"
+        "  menu: $EXEC tool (missing)\n"
+        "  0 \"intro\": $FILE readme.txt (exists)\n"
+        "  0 \"intro\": $EXPT (no file data)\n"
+        "  0 \"intro\": $FILE docs (not a file)\n"
+        "  0 \"intro\": $FILE docs/a.txt (exists)\n"
+        "  2 \"other\": $EXEC caf\u00e9.exe (missing)\n"
+        "Cards whose name repeats an earlier card's (links reach the first):\n"
+        "  1 \"Intro\" repeats 0 \"intro\"\n"
+        "  3 \"INTRO\" repeats 0 \"intro\"\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+
+    // A deck without such links or repeated names says so.
+    fixture::write_file(dir / "decks/g.txt", "#card a\nx\n#end\n");
+    ASSERT_EQ(fixture::run_program(dir / "decks", BIN_DIR "/mkdeck", {"g"}).status, 0);
+    fixture::Run plain = fixture::run_deckdump(dir / "decks", {"--links", "g.dck"});
+    EXPECT_NE(plain.out.find("Files the links name (relative to the deck's directory):\n  none\n"
+                             "Cards whose name repeats an earlier card's (links reach the first):\n  none\n"),
+              std::string::npos)
+        << plain.out;
 }
 
 TEST(DeckdumpProgram, RandomBytesEndInAFaultReport) {
