@@ -136,9 +136,26 @@ void report_keywords(const Deck &deck, std::ostream &out) {
     }
 }
 
-// Whether the file a link names is there, relative to the deck's directory
-// (a name that starts with "/" as it stands).
-const char *report_file_state(const std::string &deck_dir, const std::string &name) {
+bool report_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A link's file data as the viewer takes it: without the blanks around it.
+std::string report_trimmed(const std::string &data) {
+    size_t from = 0, to = data.size();
+    while (from < to && report_blank(data[from])) ++from;
+    while (to > from && report_blank(data[to - 1])) --to;
+    return data.substr(from, to - from);
+}
+
+// Whether the file a link's data names is there, relative to the deck's
+// directory (a name that starts with "/" as it stands): for $EXEC the
+// program, the data's first word.
+const char *report_file_state(const std::string &deck_dir, int16_t target, const std::string &data) {
+    std::string name = data;
+    if (target == TARGET_EXEC) {
+        size_t end = 0;
+        while (end < name.size() && !report_blank(name[end])) ++end;
+        name.resize(end);
+    }
     std::string path = name[0] == '/' ? name : deck_dir + "/" + name;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return "missing";
@@ -149,10 +166,11 @@ void report_files(const std::string &deck_dir, const std::string &where, const s
                   std::ostream &out) {
     for (const GraphFile &f : files) {
         out << "  " << where << ": " << deck_target_name(f.target);
-        if (f.data.empty())
+        const std::string data = report_trimmed(f.data);
+        if (data.empty())
             out << " (no file data)\n";
         else
-            out << " " << report_text(f.data) << " (" << report_file_state(deck_dir, f.data) << ")\n";
+            out << " " << report_text(data) << " (" << report_file_state(deck_dir, f.target, data) << ")\n";
     }
 }
 

@@ -270,7 +270,7 @@ TEST(DeckdumpProgram, LinksListFilesAndRepeatedNames) {
         "!$FILE readme.txt!r! !$FILE readme.txt!again! !$expt!e! !$file docs!d! !$FILE docs/a.txt!a!\n"
         "#end\n"
         "#card Intro\nx\n#end\n"
-        "#card other\n!$exec caf\x82.exe!run!\n#end\n"
+        "#card other\n!$exec caf\x82.exe!run! !$exec  readme.txt -x !view! !$expt  \t!none!\n#end\n"
         "#card INTRO\ny\n#end\n";
     fixture::write_file(dir / "decks/f.txt", source);
     fixture::Run made = fixture::run_program(dir / "decks", BIN_DIR "/mkdeck", {"f"});
@@ -286,6 +286,8 @@ TEST(DeckdumpProgram, LinksListFilesAndRepeatedNames) {
         "  0 \"intro\": $FILE docs (not a file)\n"
         "  0 \"intro\": $FILE docs/a.txt (exists)\n"
         "  2 \"other\": $EXEC caf\u00e9.exe (missing)\n"
+        "  2 \"other\": $EXEC readme.txt -x (exists)\n"  // the program: the first word
+        "  2 \"other\": $EXPT (no file data)\n"
         "Cards whose name repeats an earlier card's (links reach the first):\n"
         "  1 \"Intro\" repeats 0 \"intro\"\n"
         "  3 \"INTRO\" repeats 0 \"intro\"\n";
