@@ -329,6 +329,111 @@ void cut_output(const SourceReader &r, Conversion &cv) {
     cv.visible = LINE_VISIBLE_MAX;
 }
 
+// The part of a line past its first piece (a line longer than the read
+// limit), passed over up to its line feed. Its text is measured as the
+// conversion would go on over it, without writing anything: the visible
+// length the whole line would have, for the truncation warning.
+struct LineRest {
+    // The conversion's walk, carried on from the end of the first piece.
+    int state = 0;
+    long column = 0;
+    size_t visible = 0;  // before trailing blanks are removed
+    size_t kept = 0;     // visible bytes up to the last byte that is not blank
+    char prev = 0;       // the raw byte before, for an escaped marker
+    long tab_size = 8;
+    char marker = '!';
+    bool blank_codes = false;
+    // The line's bytes before its line feed, the last of them, and whether a
+    // line feed ended it (not the end of the source); where a zero byte ended
+    // the line's text.
+    size_t bytes = 0;
+    char last = 0;
+    bool line_feed = false;
+    bool text_ended = false;
+    size_t text_bytes = 0;
+};
+
+// A tab, a marker or a byte 01h to 03h of the rest, as convert_piece takes it.
+void measure_special(LineRest &m, char c) {
+    const bool escaped = m.prev == '\\';
+    m.prev = c;
+    if (c == '\t') {
+        // Spaces: blanks, visible outside a target.
+        const long spaces = m.tab_size > 0 ? m.tab_size - m.column % m.tab_size : 1;
+        if (m.state == 1) return;
+        m.visible += static_cast<size_t>(spaces);
+        m.column += spaces;
+        return;
+    }
+    if (c == m.marker && !escaped) {
+        m.state = m.state == 2 ? 0 : m.state + 1;
+        m.kept = m.visible;  // a link code is not blank
+        return;
+    }
+    if (c == m.marker && m.state != 1) {  // the backslash written before is taken back
+        m.visible--;
+        m.column--;
+    }
+    if (m.state != 1) {
+        m.visible++;
+        m.column++;
+    }
+    if (!(m.blank_codes && is_low_byte(c))) m.kept = m.visible;
+}
+
+// Measures `length` bytes of the rest (none of them a line feed) up to a zero
+// byte, which ends the line's text.
+void measure_rest(LineRest &m, const char *bytes, size_t length) {
+    for (size_t i = 0; i < length && !m.text_ended;) {
+        const size_t at = i + scan_special(bytes + i, length - i, m.marker);
+        // A run of plain bytes: its last one that is not blank keeps the
+        // visible bytes up to it.
+        size_t end = at;
+        while (end > i && is_blank(bytes[end - 1])) end--;
+        if (m.state != 1) {
+            m.visible += at - i;
+            m.column += static_cast<long>(at - i);
+        }
+        if (end > i) m.kept = m.state != 1 ? m.visible - (at - end) : m.visible;
+        if (at > i) m.prev = bytes[at - 1];
+        if (at == length) break;
+        if (bytes[at] == '\0') {
+            m.text_ended = true;
+            m.text_bytes = m.bytes + at;
+            break;
+        }
+        measure_special(m, bytes[at]);
+        i = at + 1;
+    }
+    if (length > 0) m.last = bytes[length - 1];
+    m.bytes += length;
+}
+
+// Passes over the rest of the card file's line, its line feed included.
+void rest_from_file(SourceReader &r, LineRest &m) {
+    for (;;) {
+        const size_t have = r.filled - r.start;
+        const char *from = r.buffer + r.start;
+        const void *lf = std::memchr(from, '\n', have);
+        const size_t n = lf ? static_cast<size_t>(static_cast<const char *>(lf) - from) : have;
+        measure_rest(m, from, n);
+        r.start += lf ? n + 1 : n;
+        m.line_feed = lf != nullptr;
+        if (lf || r.file_done) return;
+        source_fill(r);
+    }
+}
+
+// Passes over the rest of the text's line, its line feed included (a line
+// of the text always has one).
+void rest_from_text(SourceReader &r, LineRest &m) {
+    const char *lf = std::strchr(r.text, '\n');
+    const size_t n = lf ? static_cast<size_t>(lf - r.text) : std::strlen(r.text);
+    measure_rest(m, r.text, n);
+    r.text += lf ? n + 1 : n;
+    m.line_feed = lf != nullptr;
+}
+
 bool keyword_matches(const char *text, const char *keyword) {
     for (; *keyword; text++, keyword++) {
         char c = *text;
@@ -411,6 +516,15 @@ void source_count_characters(SourceReader &r, bool on) {
 
 namespace {
 
+// Appends the line feed and zero byte to the converted line; returns its
+// visible length.
+int end_output(SourceReader &r, const Conversion &cv, char *buffer) {
+    buffer[cv.out] = '\n';
+    buffer[cv.out + 1] = '\0';
+    r.line_length = cv.out;
+    return static_cast<int>(cv.visible);
+}
+
 // The end of every line, its trailing white space removed: the cut at
 // LINE_VISIBLE_MAX visible characters, the line feed and zero byte.
 int finish_line(SourceReader &r, Conversion &cv, char *buffer) {
@@ -422,10 +536,47 @@ int finish_line(SourceReader &r, Conversion &cv, char *buffer) {
             report_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %d characters\n", r.line_number, before,
                            LINE_VISIBLE_MAX);
     }
-    buffer[cv.out] = '\n';
-    buffer[cv.out + 1] = '\0';
-    r.line_length = cv.out;
-    return static_cast<int>(cv.visible);
+    return end_output(r, cv, buffer);
+}
+
+// The end of a line that lost bytes: its text ended at a zero byte within
+// the piece (`text` bytes of `piece`), or the piece is only the first part of
+// a longer line, whose rest is passed over here. Each loss is reported with
+// the line's true measures: its bytes before the line end, and the visible
+// length its whole text would have.
+int finish_cut_line(SourceReader &r, Conversion &cv, char *buffer, size_t piece, size_t text, bool continues) {
+    LineRest m;
+    m.state = cv.state;
+    m.column = cv.column;
+    m.visible = cv.visible;
+    m.tab_size = r.tab_size;
+    m.marker = r.link_marker;
+    m.blank_codes = cv.blank_codes;
+    m.text_ended = text < piece;
+    m.text_bytes = text;
+    m.prev = r.raw_line[piece - 1];
+    m.line_feed = m.prev == '\n';
+    m.bytes = m.line_feed ? piece - 1 : piece;
+    m.last = m.bytes > 0 ? r.raw_line[m.bytes - 1] : 0;
+    trim_output(r, cv, buffer);
+    m.kept = cv.visible;
+    if (continues) {
+        if (r.fd >= 0)
+            rest_from_file(r, m);
+        else
+            rest_from_text(r, m);
+    }
+    r.line_number++;
+    // The line end is a line feed, with a carriage return before it.
+    const size_t bytes = m.bytes - (m.line_feed && m.last == '\r' ? 1 : 0);
+    if (r.report_truncation && m.text_ended)
+        report_warning(*r.diag, r.line_number, "line %d was truncated at a zero byte: %zu -> %zu bytes\n",
+                       r.line_number, bytes, m.text_bytes);
+    if (cv.visible > LINE_VISIBLE_MAX) cut_output(r, cv);
+    if (r.report_truncation && m.kept > cv.visible)
+        report_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %zu characters\n", r.line_number,
+                       m.kept, cv.visible);
+    return end_output(r, cv, buffer);
 }
 
 // A common line of the card file straight from the read buffer: it ends with
@@ -469,19 +620,24 @@ int read_card_line(SourceReader &r, char *buffer, int limit) {
         r.line_number++;
         return end_line(r, buffer);
     }
+    // A piece that fills the room without a line feed is the first part of
+    // a longer line: it takes the general way, whose walk the rest goes on.
+    const bool continues = length == room && r.raw_line[length - 1] != '\n';
     Conversion cv;
     // A piece that convert_link_piece takes holds no zero byte, so nothing
     // of it is cut and its command code is the one it has.
-    if (r.fd >= 0 &&
+    if (r.fd >= 0 && !continues &&
         convert_link_piece(r, buffer, length, r.count_characters && !is_command(classify_piece(r, length)), cv))
         return finish_line(r, cv, buffer);
+    const size_t piece = length;
     bool special = scan_piece(r, length);
     const int code = classify_piece(r, length);
     bool counting = r.count_characters && !is_command(code);
     // The lines whose text is coded: text lines and the menu line.
     bool blank_codes = code == CMD_TEXT || code == CMD_MENU;
-    cv = special ? convert_piece(r, buffer, length, counting, blank_codes)
-                 : convert_plain_piece(r, buffer, length, counting);
+    cv = special || continues ? convert_piece(r, buffer, length, counting, blank_codes)
+                              : convert_plain_piece(r, buffer, length, counting);
+    if (continues || length < piece) return finish_cut_line(r, cv, buffer, piece, length, continues);
     trim_output(r, cv, buffer);
     return finish_line(r, cv, buffer);
 }

@@ -32,8 +32,10 @@ enum : int {
 };
 constexpr bool is_command(int code) { return (code & 0x80) != 0; }
 
-// Read limit of one physical line, terminator included: a longer line arrives
-// in pieces of at most READ_LIMIT - 1 bytes.
+// Read limit of one physical line, terminator included: a line is converted
+// from at most its first READ_LIMIT - 1 bytes. The rest of a longer line, up
+// to its line feed, is passed over (only measured, for the truncation
+// warning), so that it never reads as lines of its own.
 constexpr int READ_LIMIT = 1024;
 // Longest visible line; longer lines are cut.
 constexpr int LINE_VISIBLE_MAX = 256;
@@ -122,16 +124,19 @@ void source_from_text(SourceReader &reader, const char *text);
 // True once the source is exhausted (the end line has been delivered).
 bool source_at_end(const SourceReader &reader);
 
-// Truncation reports ("line %d was truncated: ...") are given only while on
-// (pass 2), so that each long line is reported once.
+// Truncation reports ("line %d was truncated: ..." for a line cut at 256
+// visible characters or at the read limit, "line %d was truncated at a zero
+// byte: ..." for a line whose text a zero byte ends) are given only while on
+// (pass 2), so that each line is reported once.
 void source_report_truncation(SourceReader &reader, bool on);
 // Character counting for the Huffman model (pass 1 only); the counts are in
 // the coder's table once counting is turned off.
 void source_count_characters(SourceReader &reader, bool on);
 
 // Reads and converts the next line into `buffer` (at least CONVERTED_LINE_ROOM
-// bytes; normally the reader's converted_line) and counts it. Returns its
-// visible length 0..256; 5 for the end line (command_char + "end\n") that
+// bytes; normally the reader's converted_line) and counts it: one physical
+// line however long (see READ_LIMIT), its text ending at a zero byte. Returns
+// its visible length 0..256; 5 for the end line (command_char + "end\n") that
 // follows the last line or a line that starts with Ctrl-Z; -1 once the source
 // is exhausted (buffer untouched, nothing counted).
 int read_card_line(SourceReader &reader, char *buffer, int limit = READ_LIMIT);

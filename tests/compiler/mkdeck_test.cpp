@@ -246,6 +246,19 @@ TEST(Mkdeck, CompilesDecks) {
              EXPECT_EQ(d.cards[0].lines,
                        (std::vector<std::string>{link(1, "to b") + " and !not a link!\n"}));
          }},
+        {"a line past the read limit is one line, and a zero byte ends a line with a report",
+         "#card a\n" + std::string(1023, 'a') + "#card evil\nx" + '\0' + "dropped\n#end\n#what\n#card b\ny\n#end\n",
+         {},
+         "WARNING: line 2 was truncated: 1033 -> 256 characters\n"
+         "WARNING: line 3 was truncated at a zero byte: 9 -> 1 bytes\n"
+         "WARNING: Unrecognized command on line 5\n"
+         "\n" + totals(3, 0, 2) + COMPLETE,
+         0,
+         [](const Deck &d) {
+             ASSERT_EQ(d.cards.size(), 2u);
+             EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{std::string(256, 'a') + "\n", "x\n"}));
+             EXPECT_EQ(d.cards[1].name, "b");
+         }},
         {"command character by option",
          ".card a\nx\n.end\n", {"-cc", ".x"}, "\n" + totals(0, 0, 1) + COMPLETE, 0, nullptr},
         {"tab size option",
@@ -660,7 +673,7 @@ TEST(Mkdeck, HostileSourcesCompileOrFailCleanly) {
         {"no final line feed", "#card a\nx\n#end", 0, ""},
         {"Ctrl-Z ends the source", "#card a\nx\n#end\n\x1a#card b\n", 0, "Cards Processed: 1\n"},
         {"Ctrl-Z inside a line", "#card a\nx\x1ay\n#end\n", 0, ""},
-        {"1 MB line", big_line, 0, "WARNING: line 2 was truncated: 1023 -> 256 characters\n"},
+        {"1 MB line", big_line, 0, "WARNING: line 2 was truncated: 1048576 -> 256 characters\n\nWarnings       : 1\n"},
         {"cards beyond 4096", many, 0, "WARNING: Sorry, limited to 4096 cards per deck\n"},
         {"name of 1000 characters", "#card " + std::string(1000, 'n') + "\nx\n#end\n", 0, ""},
         {"only Ctrl-Z", "\x1a", 2, "ERROR: No cards in deck\n"},

@@ -161,18 +161,173 @@ TEST_F(SourceReaderTest, CtrlZAtLineStartEndsTheInputAndNulEndsALine) {
     EXPECT_EQ(next_line(), "<none>");
 }
 
-TEST_F(SourceReaderTest, LongPhysicalLineArrivesInPieces) {
+// Reads every line of the source with truncation reports on: each delivered
+// line, and what was reported.
+struct ReadOut {
+    std::vector<std::string> lines;
+    std::string reports;
+};
+
+ReadOut read_reported(SourceReader &r) {
+    source_report_truncation(r, true);
+    ReadOut out;
+    testing::internal::CaptureStdout();
+    while (read_card_line(r, r.converted_line) >= 0) out.lines.push_back(r.converted_line);
+    out.reports = testing::internal::GetCapturedStdout();
+    return out;
+}
+
+TEST_F(SourceReaderTest, LongPhysicalLineIsOneLine) {
+    // Whatever falls past the read limit stays in its line: a command there
+    // is text of the cut line, the next line is the next physical line, and
+    // the report names the whole line's length. The longest line here spans
+    // refills of the read buffer.
+    for (size_t n : {size_t{1022}, size_t{1023}, size_t{1024}, size_t{2046}, size_t{2047}, size_t{300000}}) {
+        SCOPED_TRACE(n);
+        const std::string text = "#card a\n" + std::string(n, 'a') + "#card evil\nnext\n";
+        const std::vector<std::string> lines = {"#card a\n", std::string(256, 'a') + "\n", "next\n", "#end\n"};
+        const std::string report =
+            "WARNING: line 2 was truncated: " + std::to_string(n + 10) + " -> 256 characters\n";
+        TempSource src(r, text);
+        ReadOut file = read_reported(r);
+        EXPECT_EQ(file.lines, lines);
+        EXPECT_EQ(file.reports, report);
+        EXPECT_EQ(r.line_number, 4);
+        source_from_text(r, text.c_str());
+        ReadOut memory = read_reported(r);
+        EXPECT_EQ(memory.lines, lines);
+        EXPECT_EQ(memory.reports, report);
+    }
+}
+
+TEST_F(SourceReaderTest, LongLineEndsAndWhatFollows) {
+    struct Case {
+        const char *name;
+        std::string source;
+        std::vector<std::string> lines;
+        std::string reports;
+    };
+    const std::string cut = std::string(256, 'a') + "\n";
+    const Case cases[] = {
+        {"exactly the read limit, then its line feed", std::string(1023, 'a') + "\nnext\n", {cut, "next\n", "#end\n"},
+         "WARNING: line 1 was truncated: 1023 -> 256 characters\n"},
+        {"CR LF line end", std::string(1500, 'a') + "\r\nnext\r\n", {cut, "next\n", "#end\n"},
+         "WARNING: line 1 was truncated: 1500 -> 256 characters\n"},
+        {"no line feed at the end", "one\n" + std::string(2000, 'a'), {"one\n", cut, "#end\n"},
+         "WARNING: line 2 was truncated: 2000 -> 256 characters\n"},
+        {"Ctrl-Z past the limit is text", std::string(1023, 'a') + "\x1a more\nnext\n", {cut, "next\n", "#end\n"},
+         "WARNING: line 1 was truncated: 1029 -> 256 characters\n"},
+        {"blanks past the limit lose nothing", "short" + std::string(3000, ' ') + "\nnext\n",
+         {"short\n", "next\n", "#end\n"}, ""},
+        {"a target past the limit", "x !" + std::string(1100, 't') + "!shown! y\n", {"x \x01" + std::string(1020, 't') + "\n", "#end\n"},
+         "WARNING: line 1 was truncated: 9 -> 2 characters\n"},
+        {"tabs past the limit", std::string(1000, 'a') + std::string(30, '\t') + "b\n", {cut, "#end\n"},
+         "WARNING: line 1 was truncated: 1241 -> 256 characters\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempSource src(r, c.source);
+        ReadOut out = read_reported(r);
+        EXPECT_EQ(out.lines, c.lines);
+        EXPECT_EQ(out.reports, c.reports);
+    }
+    // The cut line is read alike after a rewind.
+    source_report_truncation(r, false);
     TempSource src(r, std::string(1500, 'a') + "\nnext\n");
-    int v = 0;
-    EXPECT_EQ(next_line(&v), std::string(1023, 'a').substr(0, 256) + "\n");
-    EXPECT_EQ(next_line(&v), std::string(477, 'a').substr(0, 256) + "\n");
-    EXPECT_EQ(next_line(), "next\n");
-    // After a rewind the file is read from its start again.
     source_from_text(r, "menu\n");  // another source in between, as the menu does
     EXPECT_EQ(next_line(), "menu\n");
     source_from_file(r, src.fd);
     ASSERT_TRUE(source_rewind(r));
-    EXPECT_EQ(next_line(&v).size(), 257u);
+    EXPECT_EQ(next_line(), cut);
+    EXPECT_EQ(next_line(), "next\n");
+}
+
+TEST_F(SourceReaderTest, ReportedLengthIsTheWholeLinesVisibleLength) {
+    // Read with a smaller limit, each line is cut at every place in turn; the
+    // length its report names (or, unreported, the length it is delivered
+    // with) is the visible length of the whole line read at once: the rest's
+    // measure carries on the conversion's tabs, links, escapes and blanks.
+    const std::string lines[] = {
+        "a\tb\tc  d",
+        "See !intro!the introduction! here.",
+        "Price \\!5 and \\\\!x!y! z",
+        "!a\tb!c!\tx",
+        "ab!cd  ",
+        "a\x01" "b\x02" "c\x03" "d!t\x01!\x03!",
+        "trail \x01\x02",
+        "#card a\x01" "b \x01",
+        "x  \t  ",
+        "ab  \r",
+        "\\!\tx\\",
+        "!t!x!\\!",
+        "a!b",
+    };
+    for (int tabs : {8, 3}) {
+        r.tab_size = tabs;
+        for (const std::string &line : lines) {
+            SCOPED_TRACE(testing::PrintToString(line) + " tab size " + std::to_string(tabs));
+            const Converted whole = convert(line, tabs);
+            TempSource src(r, line + "\nnext\n");
+            for (size_t limit = 2; limit <= line.size() + 2; limit++) {
+                SCOPED_TRACE(limit);
+                ASSERT_TRUE(source_rewind(r));
+                source_report_truncation(r, true);
+                testing::internal::CaptureStdout();
+                const int visible = read_card_line(r, r.converted_line, static_cast<int>(limit));
+                const std::string report = testing::internal::GetCapturedStdout();
+                int told = visible;
+                if (!report.empty()) {
+                    int shown = -1;
+                    ASSERT_EQ(std::sscanf(report.c_str(), "WARNING: line 1 was truncated: %d -> %d characters\n",
+                                          &told, &shown),
+                              2)
+                        << report;
+                    EXPECT_EQ(shown, visible);
+                    EXPECT_GT(told, visible);
+                }
+                EXPECT_EQ(told, whole.visible);
+                EXPECT_EQ(next_line(), "next\n");
+                EXPECT_EQ(r.line_number, 2);
+            }
+        }
+    }
+}
+
+TEST_F(SourceReaderTest, ZeroByteEndsTheLineWithAReport) {
+    struct Case {
+        const char *name;
+        std::string line;
+        std::string delivered;
+        std::string reports;
+    };
+    const Case cases[] = {
+        {"mid-line", "ab\0cd"s, "ab", "WARNING: line 1 was truncated at a zero byte: 5 -> 2 bytes\n"},
+        {"alone", "\0"s, "", "WARNING: line 1 was truncated at a zero byte: 1 -> 0 bytes\n"},
+        {"before a CR LF line end", "abc\0\r"s, "abc", "WARNING: line 1 was truncated at a zero byte: 4 -> 3 bytes\n"},
+        {"with a tab and a link before it", "\t!t!x! \0!"s, "        \x01t\x02x\x03",
+         "WARNING: line 1 was truncated at a zero byte: 9 -> 7 bytes\n"},
+        {"after 300 characters", std::string(300, 'x') + "\0y"s, std::string(256, 'x'),
+         "WARNING: line 1 was truncated at a zero byte: 302 -> 300 bytes\n"
+         "WARNING: line 1 was truncated: 300 -> 256 characters\n"},
+        {"in a long line, within the limit", std::string(10, 'a') + "\0"s + std::string(2000, 'b'), std::string(10, 'a'),
+         "WARNING: line 1 was truncated at a zero byte: 2011 -> 10 bytes\n"},
+        {"in a long line, past the limit", std::string(1500, 'a') + "\0tail"s, std::string(256, 'a'),
+         "WARNING: line 1 was truncated at a zero byte: 1505 -> 1500 bytes\n"
+         "WARNING: line 1 was truncated: 1500 -> 256 characters\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempSource src(r, c.line + "\nnext\n");
+        ReadOut out = read_reported(r);
+        EXPECT_EQ(out.lines, (std::vector<std::string>{c.delivered + "\n", "next\n", "#end\n"}));
+        EXPECT_EQ(out.reports, c.reports);
+        // Pass 1 reads the same lines without a word.
+        ASSERT_TRUE(source_rewind(r));
+        source_report_truncation(r, false);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(next_line(), c.delivered + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
 }
 
 TEST_F(SourceReaderTest, ANewCardFileOnAReusedDescriptorStartsEmpty) {
@@ -334,7 +489,7 @@ TEST_F(SourceReaderTest, CardFileReadsLikeTheSameTextInMemory) {
         return lines;
     });
     ASSERT_EQ(from_file.first.size(), from_text.first.size());
-    ASSERT_EQ(from_file.first.size(), 40 * 8 + 2 + 2 + 1 + 3 + 6 + plain + std::size(with_links) + 1);  // the end line last
+    ASSERT_EQ(from_file.first.size(), 40 * 8 + 1 + 1 + 1 + 3 + 4 + plain + std::size(with_links) + 1);  // the end line last
     ASSERT_EQ(by_lane.first.size(), from_file.first.size());
     EXPECT_GT(taken, 100u);
     for (size_t i = 0; i < by_lane.first.size(); i++) {
