@@ -38,7 +38,7 @@ const char USAGE[] =
 const char HELP[] =
     "Usage: mkdeck <options> cardfile\n"
     "Compiles a card source into a deck: the card file's base name with \".dck\",\n"
-    "written in the current directory.\n"
+    "written in the current directory (or where --output says).\n"
     "Options:\n"
     "  -ts n           Sets tab size to n columns (0 to 80; default 8)\n"
     "  -os             Allow old-style of input format\n"
@@ -47,6 +47,8 @@ const char HELP[] =
     "  -lm c           Link marker c (default !)\n"
     "  --gnu-messages  Messages as FILE:LINE: warning: TEXT, one line each\n"
     "  --werror        Warnings count as errors: no deck, exit status 2\n"
+    "  --output PATH   The deck goes into the directory PATH, or is the file PATH\n"
+    "                  (\".dck\" assumed when it has no extension)\n"
     "  --help          Prints this text\n"
     "  --version       Prints the version\n"
     "Extension of '.txt' assumed on cardfile\n"
@@ -61,16 +63,26 @@ std::string card_file_as_named(const std::string &argument) {
 }
 
 // The deck's name: the card file's base name up to its last "." and ".dck",
-// in the current directory (or in the options' output directory).
-std::string deck_name_of(const std::string &path, const std::string &output_dir) {
+// in the current directory (or in the options' output directory); with
+// --output, in the directory it names, or the file it names with ".dck"
+// assumed.
+std::string deck_name_of(const std::string &path, const CompileOptions &options) {
     std::string base = path_base_name(path);
     size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.erase(dot);
-    return output_dir.empty() ? base + ".dck" : output_dir + "/" + base + ".dck";
+    base += ".dck";
+    std::string output = options.output;
+    if (output.empty()) return options.output_dir.empty() ? base : options.output_dir + "/" + base;
+    struct stat st;
+    if (output.back() == '/' || (::stat(output.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return output.back() == '/' ? output + base : output + "/" + base;
+    return path_default_ext(output, ".dck");
 }
 
-// True when the deck name names the card file itself (compiling "help.dck"
-// from the current directory), which creating the deck would destroy.
+// True when the deck name names the card file itself, in any spelling: the
+// name resolves, through symlinks or as a hard link, to the card file
+// (compiling "help.dck" from the current directory, or --output naming the
+// card file), which a deck must never take the place of.
 bool deck_is_card_file(int card_file, const std::string &deck) {
     struct stat card_stat, deck_stat;
     if (::fstat(card_file, &card_stat) != 0 || ::stat(deck.c_str(), &deck_stat) != 0) return false;
@@ -112,7 +124,7 @@ int open_files(Compilation &c, int argc, char **argv) {
         return 1;
     }
     c.card_stamp = card_file_stamp(card_file);  // the card file as pass 1 reads it
-    deck_name = deck_name_of(card_path, c.options.output_dir);
+    deck_name = deck_name_of(card_path, c.options);
     // The deck goes into a new file of its own until it is complete; the
     // deck's name is not touched before then.
     if (deck_is_card_file(card_file, deck_name) || deck_file_create(deck_store, deck_name) != RC_OK) {

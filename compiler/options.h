@@ -22,6 +22,10 @@ struct CompileOptions {
     // The options that begin with "--", all of them off unless given.
     bool werror = false;        // --werror: a warning fails the compilation as an error does
     bool gnu_messages = false;  // --gnu-messages: "FILE:LINE: warning: TEXT" on one line
+    // --output PATH as given: the deck goes into the directory PATH names, or
+    // is the file PATH (".dck" assumed when it has no extension); empty for
+    // the current directory (or output_dir).
+    std::string output;
 };
 
 // What the command line asks for.
@@ -35,8 +39,8 @@ enum class OptionsAction {
 // Reads the arguments argv[1..argc) left to right into the options; the card
 // file argument (the last non-option) into card_argument. The usage text is
 // due for a value-taking option without its value (the last argument), or -cc
-// / -lm with an empty one (no character to take); an empty -ts value reads as
-// 0 like any other text. --help and --version end the reading where they
+// / -lm / --output with an empty one; an empty -ts value reads as 0 like any
+// other text. --help and --version end the reading where they
 // stand. The options of one dash are compared without regard to case, those
 // of two dashes exactly; any other argument is the card file, "-xyz" and
 // "--xyz" too.

@@ -344,7 +344,7 @@ TEST(Mkdeck, HelpAndVersion) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: mkdeck <options> cardfile\n", 0), 0u) << help.out;
     for (const char *option : {"\n  -ts n ", "\n  -os ", "\n  -st ", "\n  -cc c ", "\n  -lm c ", "\n  --werror ",
-                               "\n  --help ", "\n  --version "})
+                               "\n  --gnu-messages ", "\n  --output PATH ", "\n  --help ", "\n  --version "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     RunResult version = run_mkdeck(dir.path, {"--version", "a"});
     EXPECT_EQ(version.status, 0);
@@ -492,6 +492,69 @@ TEST(Mkdeck, DeckGoesToTheCurrentDirectory) {
     write_file(dir / "out/b.txt", "no cards\n");
     EXPECT_EQ(run_mkdeck(dir / "out", {"b"}).status, 2);
     EXPECT_FALSE(exists(dir / "out/b.dck"));
+}
+
+// --output: into a directory, or as a file (".dck" assumed without an
+// extension); the deck is the same as in the current directory.
+TEST(Mkdeck, OutputPutsTheDeckWhereItSays) {
+    WorkDir dir;
+    ASSERT_EQ(mkdir((dir / "src").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+    write_file(dir / "src/help.txt", ONE_CARD);
+    ASSERT_EQ(run_mkdeck(dir.path, {"src/help"}).status, 0);
+    const std::string deck = read_file(dir / "help.dck");
+    ::unlink((dir / "help.dck").c_str());
+    struct Case {
+        std::vector<std::string> args;
+        std::string deck;  // where it goes, relative to dir
+    } cases[] = {
+        {{"--output", "out", "src/help"}, "out/help.dck"},
+        {{"src/help", "--output", "out/"}, "out/help.dck"},
+        {{"--output", dir / "out", "src/help"}, "out/help.dck"},
+        {{"--output", "out/named", "src/help"}, "out/named.dck"},
+        {{"--output", "out/v1.0", "src/help"}, "out/v1.0"},
+        {{"--output", "other.deck", "src/help"}, "other.deck"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deck);
+        RunResult r = run_mkdeck(dir.path, c.args);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(read_file(dir / c.deck), deck);
+        EXPECT_FALSE(exists(dir / "help.dck"));
+        ::unlink((dir / c.deck).c_str());
+    }
+    // A directory that is not there: the deck cannot be created.
+    RunResult missing = run_mkdeck(dir.path, {"--output", "none/", "src/help"});
+    EXPECT_EQ(missing.out, "ERROR: Unable to create file none/help.dck\n");
+    EXPECT_EQ(missing.status, 1);
+    // --output without a path: the usage text.
+    EXPECT_EQ(run_mkdeck(dir.path, {"src/help", "--output"}).out, USAGE);
+    EXPECT_EQ(run_mkdeck(dir.path, {"--output", "", "src/help"}).status, 1);
+}
+
+// A deck name that resolves to the card file, however it is spelled (the card
+// file itself, a symlink to it, a hard link of it, a path through a symlinked
+// directory), is refused and the card file stays as it was.
+TEST(Mkdeck, OutputNeverTakesThePlaceOfTheCardFile) {
+    WorkDir dir;
+    ASSERT_EQ(mkdir((dir / "src").c_str(), 0755), 0);
+    write_file(dir / "src/help.txt", ONE_CARD);
+    ASSERT_EQ(symlink("src/help.txt", (dir / "sym.dck").c_str()), 0);
+    ASSERT_EQ(::link((dir / "src/help.txt").c_str(), (dir / "hard.dck").c_str()), 0);
+    ASSERT_EQ(symlink("src", (dir / "via").c_str()), 0);
+    const char *outputs[] = {"src/help.txt", "sym", "hard.dck", "via/help.txt", "src/../via/help.txt"};
+    for (const char *output : outputs) {
+        SCOPED_TRACE(output);
+        RunResult r = run_mkdeck(dir.path, {"--output", output, "src/help"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out.rfind("ERROR: Unable to create file ", 0), 0u) << r.out;
+        EXPECT_EQ(read_file(dir / "src/help.txt"), ONE_CARD);
+    }
+    // The links themselves are left as they are.
+    char target[64] = {};
+    EXPECT_GT(readlink((dir / "sym.dck").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "src/help.txt");
+    EXPECT_EQ(read_file(dir / "hard.dck"), ONE_CARD);
 }
 
 TEST(Mkdeck, DeckThatCannotBeCreated) {
