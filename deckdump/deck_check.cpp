@@ -1,7 +1,13 @@
 // Deck checker: the whole deck read into a model, and the checks across it.
 #include "deckdump/deck_check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "decklib/result_code.h"
 
@@ -187,4 +193,18 @@ int16_t deck_load(const std::string &path, Deck &deck) {
     }
     reader_close(deck.file);
     return RC_OK;
+}
+
+std::string deck_load_error(const std::string &path, int16_t rc) {
+    std::string text = rc_text(rc);
+    if (rc != RC_OPEN) return text;
+    // The reader says only that the file did not open; ask the system why, as
+    // the reader's own checks would have found it.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return text + ": " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return text + ": not a regular file";
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return text + ": " + std::strerror(errno);
+    close(fd);
+    return text;
 }

@@ -34,3 +34,8 @@ struct Deck {
 // Loads and checks the deck at the path: RC_OK (the faults, if any, are in
 // deck.faults), or RC_OPEN / RC_IO when the file cannot be read at all.
 int16_t deck_load(const std::string &path, Deck &deck);
+
+// The message for a deck that deck_load could not read: the result code's text
+// and, for RC_OPEN, the reason in the system's words ("Error opening file: No
+// such file or directory", "Error opening file: not a regular file").
+std::string deck_load_error(const std::string &path, int16_t rc);

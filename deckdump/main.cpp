@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
     auto deck = std::make_unique<Deck>();
     int16_t rc = deck_load(argv[i], *deck);
     if (rc != RC_OK) {
-        std::cerr << "deckdump: " << argv[i] << ": " << rc_text(rc) << "\n";
+        std::cerr << "deckdump: " << argv[i] << ": " << deck_load_error(argv[i], rc) << "\n";
         return EXIT_UNREADABLE;
     }
     switch (mode) {

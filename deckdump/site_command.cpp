@@ -71,7 +71,7 @@ int site_main(int argc, char **argv) {
     auto deck = std::make_unique<Deck>();
     int16_t rc = deck_load(args.deck, *deck);
     if (rc != RC_OK) {
-        std::cerr << "deckdump: " << args.deck << ": " << rc_text(rc) << "\n";
+        std::cerr << "deckdump: " << args.deck << ": " << deck_load_error(args.deck, rc) << "\n";
         return SITE_FAILED;
     }
     if (!deck->faults.empty()) {

@@ -45,7 +45,7 @@ TEST(SiteCommand, ArgumentsAndUnreadableInputs) {
         {{"--html", "site", "small.dck", "more"}, "usage: deckdump --html DIR [--config FILE] [--html-files] DECK\n"},
         {{"--html", "site", "--colour", "small.dck"}, "usage: deckdump --html DIR [--config FILE] [--html-files] DECK\n"},
         {{"--html", "site", "small.dck", "--config"}, "usage: deckdump --html DIR [--config FILE] [--html-files] DECK\n"},
-        {{"--html", "site", "missing.dck"}, "deckdump: missing.dck: Error opening file\n"},
+        {{"--html", "site", "missing.dck"}, "deckdump: missing.dck: Error opening file: No such file or directory\n"},
         {{"--html", "site", "--config", "plain.exe", "small.dck"},
          "deckdump: plain.exe: no configuration block in the viewer executable\n"},
         {{"--html", "site", "--config", "none.bat", "small.dck"},
