@@ -62,6 +62,8 @@ struct TtyState {
     bool noticing = false;       // the "terminal too small" notice is up
     int off_col = 0, off_row = 0;  // the terminal cell of the page's top left
     bool has_mouse = false;      // terminfo says the terminal reports the mouse
+    bool known = false;          // terminfo knows the terminal type
+    bool addressable = false;    // and it can move the cursor to any cell
     std::u32string pending;      // characters read, not decoded yet
     std::deque<uint16_t> keys;   // key words decoded, not read yet
 };
@@ -89,6 +91,12 @@ constexpr char TTY_MOUSE_OFF[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 // ---- terminal capabilities -------------------------------------------------
 
+// A string capability of the terminal set up last, present and not empty.
+bool tty_has_string(const char *name) {
+    const char *value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<const char *>(-1) && *value != '\0';
+}
+
 // Colours of the terminal as terminfo describes it, looked up without taking
 // the terminal over (the mode is asked for before the first draw).
 Palette tty_palette_of(int colours, int pairs) {
@@ -105,8 +113,9 @@ void tty_learn_palette() {
     if (setupterm(nullptr, tty.fd, &err) == OK) {
         colours = tigetnum("colors");
         pairs = tigetnum("pairs");
-        const char *kmous = tigetstr("kmous");
-        tty.has_mouse = kmous != nullptr && kmous != reinterpret_cast<const char *>(-1) && *kmous != '\0';
+        tty.has_mouse = tty_has_string("kmous");
+        tty.known = true;
+        tty.addressable = tty_has_string("cup");
         del_curterm(cur_term);
     }
     set_curterm(current);
@@ -310,9 +319,19 @@ void tty_open_screen() {
     tty.escape_delay = tty_escape_delay();
     tty_set_signals();
     use_tioctl(TRUE);
-    tty.screen = newterm(nullptr, tty.out, tty.in);
+    const char *term = std::getenv("TERM");
+    // A terminal that cannot move its cursor (TERM=dumb, a printing terminal)
+    // would show the page as a stream of cells one after another: refused
+    // before anything is sent to it.
+    if (tty.known && !tty.addressable) {
+        std::fprintf(stderr, "The terminal type \"%s\" cannot move the cursor; the full-screen display cannot start\n",
+                     term ? term : "");
+        std::exit(1);
+    }
+    // A type terminfo does not know is refused without asking newterm, which
+    // would fail the same way.
+    if (tty.known) tty.screen = newterm(nullptr, tty.out, tty.in);
     if (!tty.screen) {
-        const char *term = std::getenv("TERM");
         std::fprintf(stderr, "The terminal type \"%s\" is not known; the full-screen display cannot start\n",
                      term ? term : "");
         std::exit(1);

@@ -496,4 +496,29 @@ TEST_F(ScreenTty, NoTerminal) {
     EXPECT_EQ(r.err, std::string(TTY_NO_TERMINAL) + "\n");
 }
 
+// Terminal types the page cannot be shown on, one that terminfo does not know
+// and one that cannot move its cursor: refused with the reason, status 1, and
+// nothing sent to the terminal.
+TEST_F(ScreenTty, TerminalTypesThatCannotShowThePage) {
+    const struct {
+        std::string term, reason;
+    } cases[] = {
+        {"dumb", "The terminal type \"dumb\" cannot move the cursor; the full-screen display cannot start\n"},
+        {"no-such-terminal",
+         "The terminal type \"no-such-terminal\" is not known; the full-screen display cannot start\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.term);
+        Tmux tmux("refused-" + c.term);
+        ASSERT_TRUE(tmux.started());
+        const std::string err = work_.path + "/" + c.term + ".err";
+        tmux.line("TERM=" + c.term + " " + DEMO + " 2>" + err);
+        ASSERT_TRUE(tmux.wait_for("screen demo: before the windows"));
+        EXPECT_EQ(tmux.last_status(), 1);
+        EXPECT_EQ(test_files::read_file(err), c.reason);
+        EXPECT_EQ(tmux.plain().find("Step 1:"), std::string::npos);
+        EXPECT_EQ(tmux.flags(), "0 1");
+    }
+}
+
 }  // namespace
