@@ -47,6 +47,7 @@ const char HELP[] =
     "  -lm c           Link marker c (default !)\n"
     "  --gnu-messages  Messages as FILE:LINE: warning: TEXT, one line each\n"
     "  --werror        Warnings count as errors: no deck, exit status 2\n"
+    "  --utf8          The card file is UTF-8 (else code page 437 bytes)\n"
     "  --output PATH   The deck goes into the directory PATH, or is the file PATH\n"
     "                  (\".dck\" assumed when it has no extension)\n"
     "  --help          Prints this text\n"

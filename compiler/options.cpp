@@ -52,6 +52,8 @@ OptionsAction options_read(CompileOptions &options, int argc, char **argv, std::
             options.werror = true;
         } else if (std::strcmp(arg, "--gnu-messages") == 0) {
             options.gnu_messages = true;
+        } else if (std::strcmp(arg, "--utf8") == 0) {
+            options.utf8 = true;
         } else if (std::strcmp(arg, "--output") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return OptionsAction::usage;
             options.output = argv[++i];

@@ -22,6 +22,7 @@ struct CompileOptions {
     // The options that begin with "--", all of them off unless given.
     bool werror = false;        // --werror: a warning fails the compilation as an error does
     bool gnu_messages = false;  // --gnu-messages: "FILE:LINE: warning: TEXT" on one line
+    bool utf8 = false;          // --utf8: the card file is UTF-8, turned into code page 437
     // --output PATH as given: the deck goes into the directory PATH names, or
     // is the file PATH (".dck" assumed when it has no extension); empty for
     // the current directory (or output_dir).

@@ -143,7 +143,9 @@ void run_pass1(Compilation &c) {
     reader.tab_size = c.options.tab_size;
     reader.command_char = c.options.command_char;
     reader.link_marker = c.options.link_marker;
+    reader.utf8.on = c.options.utf8;
     source_report_truncation(reader, false);
+    source_report_conversion(reader, true);  // pass 1 reads every line
     huff_reset();
     card_table_init(c.cards);
     Pass1 p{c};

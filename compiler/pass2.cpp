@@ -121,11 +121,13 @@ void run_pass2(Compilation &c) {
     source_from_file(reader, c.card_file);
     source_rewind(reader);
     source_report_truncation(reader, true);
+    source_report_conversion(reader, false);
     // Both passes read the source alike: from the option values, with the
     // command character and link marker commands applied in order.
     reader.tab_size = c.options.tab_size;
     reader.command_char = c.options.command_char;
     reader.link_marker = c.options.link_marker;
+    reader.utf8.on = c.options.utf8;
     keyword_reset(c.keywords);
     c.default_global_link = 0;
     Pass2 p{c};

@@ -28,19 +28,31 @@ void source_fill(SourceReader &r) {
         r.filled -= r.start;
         r.start = 0;
     }
-    while (!r.file_done && r.filled < SOURCE_BUFFER_SIZE) {
-        ssize_t got = ::read(r.fd, r.buffer + r.filled, SOURCE_BUFFER_SIZE - r.filled);
+    // With --utf8 the bytes of a character that the last read left
+    // incomplete go in front of those read now.
+    const size_t pending = r.utf8.on ? utf8_pending(r.utf8) : 0;
+    while (!r.file_done && r.filled + pending < SOURCE_BUFFER_SIZE) {
+        ssize_t got = ::read(r.fd, r.buffer + r.filled + pending, SOURCE_BUFFER_SIZE - r.filled - pending);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             // A failed read ends the source like the end of the file, but the
             // bytes after it are missing: an error, so no deck is kept.
             if (got < 0) report_error(*r.diag, NO_LINE, "%s; when reading card file\n", rc_text(RC_IO));
             r.file_done = true;
+            if (r.utf8.on) r.filled += utf8_convert(r.utf8, r.buffer + r.filled, 0, true);
             break;
         }
-        r.filled += static_cast<size_t>(got);
+        r.filled += r.utf8.on ? utf8_convert(r.utf8, r.buffer + r.filled, static_cast<size_t>(got), false)
+                              : static_cast<size_t>(got);
         break;
     }
+}
+
+// One more line delivered: its number, and with --utf8 the conversion's
+// notes of the lines up to it.
+void next_line(SourceReader &r) {
+    r.line_number++;
+    if (!r.utf8.notes.empty()) utf8_report_notes(r.utf8, *r.diag, r.line_number, r.report_conversion);
 }
 
 // Next piece of the card file: up to and including a line feed, at most
@@ -482,6 +494,7 @@ void source_from_file(SourceReader &r, int fd) {
     r.at_end = false;
     r.special_line = nullptr;
     r.line_number = 0;
+    utf8_restart(r.utf8);
 }
 
 bool source_rewind(SourceReader &r) {
@@ -490,6 +503,7 @@ bool source_rewind(SourceReader &r) {
     r.at_end = false;
     r.special_line = nullptr;
     r.line_number = 0;
+    utf8_restart(r.utf8);
     return r.fd >= 0 && ::lseek(r.fd, 0, SEEK_SET) == 0;
 }
 
@@ -503,6 +517,8 @@ void source_from_text(SourceReader &r, const char *text) {
 bool source_at_end(const SourceReader &r) { return r.at_end; }
 
 void source_report_truncation(SourceReader &r, bool on) { r.report_truncation = on; }
+
+void source_report_conversion(SourceReader &r, bool on) { r.report_conversion = on; }
 
 void source_count_characters(SourceReader &r, bool on) {
     if (on && !r.run_pairs) {
@@ -528,7 +544,7 @@ int end_output(SourceReader &r, const Conversion &cv, char *buffer) {
 // The end of every line, its trailing white space removed: the cut at
 // LINE_VISIBLE_MAX visible characters, the line feed and zero byte.
 int finish_line(SourceReader &r, Conversion &cv, char *buffer) {
-    r.line_number++;
+    next_line(r);
     if (cv.visible > LINE_VISIBLE_MAX) {
         size_t before = cv.visible;
         cut_output(r, cv);
@@ -566,7 +582,7 @@ int finish_cut_line(SourceReader &r, Conversion &cv, char *buffer, size_t piece,
         else
             rest_from_text(r, m);
     }
-    r.line_number++;
+    next_line(r);
     // The line end is a line feed, with a carriage return before it.
     const size_t bytes = m.bytes - (m.line_feed && m.last == '\r' ? 1 : 0);
     if (r.report_truncation && m.text_ended)
@@ -617,7 +633,7 @@ int read_card_line(SourceReader &r, char *buffer, int limit) {
     if (length == 0 || r.raw_line[0] == CTRL_Z) {
         r.at_end = true;
         r.line_length = 4;
-        r.line_number++;
+        next_line(r);
         return end_line(r, buffer);
     }
     // A piece that fills the room without a line feed is the first part of
@@ -661,7 +677,7 @@ const char *source_plain_line(SourceReader &r, size_t &length) {
     if (r.count_characters) count_run(r, reinterpret_cast<const uint8_t *>(from), n);
     r.line_length = n - 1;
     r.line_link_codes = false;
-    r.line_number++;
+    next_line(r);
     length = n;
     return from;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "compiler/utf8_source.h"
 #include "decklib/deck_records.h"  // the link codes that replace a link's three markers
 
 // Command codes of classify_line; every command code has bit 7 set.
@@ -63,6 +64,9 @@ struct SourceReader {
     int tab_size = 8;
     char command_char = '#';
     char link_marker = '!';
+    // --utf8: the card file's bytes are UTF-8, turned into code page 437 as
+    // they are read (utf8.on); set before the file is chosen as the source.
+    Utf8Source utf8;
     // Lines delivered from the current source: the number of the line in
     // hand, 1-based. Every choice of a source starts it at 0.
     int32_t line_number = 0;
@@ -75,6 +79,7 @@ struct SourceReader {
 
     // ---- Internal to the reader.
     bool report_truncation = false;
+    bool report_conversion = false;
     bool count_characters = false;
     // The current line source: the card file, or a text in memory.
     int fd = -1;
@@ -129,6 +134,10 @@ bool source_at_end(const SourceReader &reader);
 // byte: ..." for a line whose text a zero byte ends) are given only while on
 // (pass 2), so that each line is reported once.
 void source_report_truncation(SourceReader &reader, bool on);
+// With --utf8, the characters the conversion could not take ("?" put in their
+// place) are reported, each with its line when the line is read, only while on
+// (pass 1, which reads the whole file).
+void source_report_conversion(SourceReader &reader, bool on);
 // Character counting for the Huffman model (pass 1 only); the counts are in
 // the coder's table once counting is turned off.
 void source_count_characters(SourceReader &reader, bool on);

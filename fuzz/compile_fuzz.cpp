@@ -2,7 +2,7 @@
 //
 // Input: the first byte chooses the options, the rest is the card file.
 //   bit 0 -os, bit 1 -st, bits 2-4 the tab size (8 0 1 2 3 4 7 80),
-//   bit 5 "-cc @", bit 6 "-lm ^".
+//   bit 5 "-cc @", bit 6 "-lm ^", bit 7 --utf8.
 // Each input is compiled from a card file in a private directory (under
 // $TMPDIR), the deck going to that directory, and the run must leave: exit status 0 or 2; a deck exactly when the status is 0 and
 // nothing else beside the card file; standard output made of labelled messages
@@ -266,6 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     args.push_back(tab_sizes[(options >> 2) & 7]);
     if (options & 0x20) args.insert(args.end(), {"-cc", "@"});
     if (options & 0x40) args.insert(args.end(), {"-lm", "^"});
+    if (options & 0x80) args.push_back("--utf8");
     args.push_back(run_dir + "/card");
 
     clear_dir(run_dir);
@@ -295,17 +296,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // deckdump --check finds nothing in a deck the compiler completed.
         auto deck = std::make_unique<Deck>();
         if (deck_load(run_dir + "/card.dck", *deck) != 0) fault("deckdump cannot read a completed deck");
-        // Two kinds are let pass, both known and open: the checker holds bytes of
-        // 80h and up in a link's file data against the deck, where the source gave
-        // them (a file name in code page 437) and the compiler copies the target
-        // as it stands; and a menu cut to 78 characters loses bytes, not visible
-        // characters, so a menu whose links hide bytes stays wider than the
-        // min_width it gives.
+        // One kind is let pass, known and open: a menu cut to 78 characters
+        // loses bytes, not visible characters, so a menu whose links hide bytes
+        // stays wider than the min_width it gives.
         const bool menu_cut = out.find("WARNING: Menu too long -- truncated from ") != std::string::npos;
         std::string found;
         for (const DeckFault &f : deck->faults)
-            if (f.text.find("file data byte") == std::string::npos &&
-                !(menu_cut && f.text.find("deck header: min_width is") != std::string::npos))
+            if (!(menu_cut && f.text.find("deck header: min_width is") != std::string::npos))
                 found += f.text + "\n";
         if (!found.empty()) fault("deckdump finds faults in a completed deck", found);
     }

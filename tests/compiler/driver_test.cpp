@@ -79,8 +79,15 @@ TEST(MkdeckOptions, OptionsOfTwoDashes) {
     std::string card;
     EXPECT_TRUE(read({"card"}, options, card));
     EXPECT_FALSE(options.werror);
-    EXPECT_TRUE(read({"--werror", "card"}, options, card));
+    EXPECT_FALSE(options.gnu_messages);
+    EXPECT_FALSE(options.utf8);
+    EXPECT_EQ(options.output, "");
+    EXPECT_TRUE(read({"--werror", "--gnu-messages", "--output", "-x", "--utf8", "card"}, options, card));
     EXPECT_TRUE(options.werror);
+    EXPECT_TRUE(options.gnu_messages);
+    EXPECT_TRUE(options.utf8);
+    EXPECT_EQ(options.output, "-x");  // the value of --output, not a card file
+    EXPECT_EQ(card, "card");
     struct Case {
         std::vector<std::string> args;
         OptionsAction action;
@@ -90,6 +97,8 @@ TEST(MkdeckOptions, OptionsOfTwoDashes) {
         {{"--version", "card", "-ts"}, OptionsAction::version, ""},
         {{"--help", "--version"}, OptionsAction::help, ""},
         {{"-ts", "--help", "card"}, OptionsAction::compile, "card"},  // the value of -ts
+        {{"card", "--output"}, OptionsAction::usage, ""},
+        {{"--output", "", "card"}, OptionsAction::usage, ""},
         {{"--HELP"}, OptionsAction::compile, "--HELP"},
         {{"--werror=yes"}, OptionsAction::compile, "--werror=yes"},
         {{"--xyz"}, OptionsAction::compile, "--xyz"},

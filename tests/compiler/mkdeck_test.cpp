@@ -494,6 +494,45 @@ TEST(Mkdeck, DeckGoesToTheCurrentDirectory) {
     EXPECT_FALSE(exists(dir / "out/b.dck"));
 }
 
+// --utf8: the card file is UTF-8, each character its code page 437 byte
+// before anything else sees the line, so widths, centring and the limit of 256
+// count characters; a byte order mark at the start is skipped. The problems
+// are warnings with their lines. Without the option the bytes stand as they are.
+TEST(Mkdeck, Utf8SourcesBecomeCodePage437) {
+    const std::string e_acute = "\xc3\xa9";
+    std::string wide;
+    for (int i = 0; i < 256; i++) wide += e_acute;  // 512 bytes, 256 characters
+    const std::string source = "\xef\xbb\xbf#deck title Caf" + e_acute + "\n"                // 1
+                               "#card menu\n"                                               // 2
+                               "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 na\xc3\xafve\n"          // 3
+                               "#center line\n"                                             // 4
+                               + e_acute + e_acute + "\n"                                   // 5
+                               "price 5 \xe2\x82\xac, bad \xff\xfe.\n" +                       // 6
+                               wide + "\n"                                                  // 7
+                               "#end\n";
+    run_cases({
+        {"converted", source, {"--utf8", "--gnu-messages"},
+         "src.txt:6: warning: Character '\xe2\x82\xac' (U+20AC) on line 6 is not in code page 437, '?' substituted\n"
+         "src.txt:6: warning: Malformed UTF-8 on line 6, '?' substituted\n"
+         "\n" + totals(2, 0, 1) + COMPLETE,
+         0,
+         [&](const Deck &d) {
+             EXPECT_STREQ(d.header.deck_title, "Caf\x82");
+             ASSERT_EQ(d.cards.size(), 1u);
+             EXPECT_EQ(d.cards[0].width, 256);
+             EXPECT_EQ(d.cards[0].lines,
+                       (std::vector<std::string>{"\xda\xc4\xbf na\x8bve\n", std::string(127, ' ') + "\x82\x82\n",
+                                                 "price 5 ?, bad ??.\n", std::string(256, '\x82') + "\n"}));
+         }},
+        // The same bytes read as code page 437: the mark before "#deck title"
+        // makes that line text, and the wide line is cut.
+        {"without --utf8", source, {},
+         "WARNING: Extra text found between cards starting on line 1.\n"
+         "WARNING: line 7 was truncated: 512 -> 256 characters\n\n" + totals(2, 0, 1) + COMPLETE,
+         0, [&](const Deck &d) { EXPECT_EQ(d.cards[0].lines[3], wide.substr(0, 256) + "\n"); }},
+    });
+}
+
 // --output: into a directory, or as a file (".dck" assumed without an
 // extension); the deck is the same as in the current directory.
 TEST(Mkdeck, OutputPutsTheDeckWhereItSays) {

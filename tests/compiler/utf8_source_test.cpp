@@ -1,0 +1,122 @@
+// UTF-8 card sources: each character to its code page 437 byte, "?" for what
+// has none or would be read as a control code, the byte order mark at the
+// start, malformed sequences, characters cut between two reads, and the notes
+// reported when their lines are read.
+#include "compiler/utf8_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/diagnostics.h"
+
+namespace {
+
+struct Converted {
+    std::string bytes;
+    std::vector<std::string> notes;  // "line:U+XXXX" ("control" marked), "line:malformed"
+};
+
+std::string note_text(const Utf8Note &n) {
+    if (n.ch == 0) return std::to_string(n.line) + ":malformed";
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(n.ch));
+    return std::to_string(n.line) + ":" + code + (n.control ? " control" : "") + " '" + n.shown + "'";
+}
+
+// Converts `text` read in pieces of at most `piece` bytes, as the reader's
+// buffer takes them.
+Converted convert(const std::string &text, size_t piece = 1 << 20) {
+    Utf8Source s;
+    s.on = true;
+    Converted c;
+    std::vector<char> buffer(text.size() + 8);
+    size_t filled = 0;
+    for (size_t at = 0; at < text.size(); at += piece) {
+        const size_t n = std::min(piece, text.size() - at);
+        text.copy(buffer.data() + filled + utf8_pending(s), n, at);
+        filled += utf8_convert(s, buffer.data() + filled, n, false);
+    }
+    filled += utf8_convert(s, buffer.data() + filled, 0, true);
+    c.bytes.assign(buffer.data(), filled);
+    for (const Utf8Note &n : s.notes) c.notes.push_back(note_text(n));
+    return c;
+}
+
+TEST(Utf8Source, CharactersBecomeTheirCodePage437Bytes) {
+    struct Case {
+        const char *name;
+        std::string in;
+        std::string out;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"ASCII and control bytes", "a\tb\r\n\x01z\x7f", "a\tb\r\n\x01z\x7f", {}},
+        {"accented letters", "caf\xc3\xa9 na\xc3\xafve \xc3\x87", "caf\x82 na\x8bve \x80", {}},
+        {"box drawing and shades", "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\xe2\x96\x91\xe2\x95\x9d", "\xda\xc4\xbf\xb0\xbc",
+         {}},
+        {"no-break space and the glyphs of control codes", "\xc2\xa0\xe2\x96\xba\xe2\x86\x91\xe2\x8c\x82",
+         "\xff\x10\x18\x7f", {}},
+        {"a character code page 437 lacks", "1\n\xe2\x82\xac and \xf0\x9f\x98\x80", "1\n? and ?",
+         {"2:U+20AC '\xe2\x82\xac'", "2:U+1F600 '\xf0\x9f\x98\x80'"}},
+        // Glyphs whose bytes the reader takes for link codes, a tab, line ends
+        // or (first on a line) the end of the source.
+        {"glyphs of the codes the reader acts on", "\xe2\x99\xa5\xe2\x97\x8b\xe2\x97\x99\xe2\x99\xaa x\xe2\x86\x92\n\xe2\x86\x92",
+         "???? x\x1a\n?",
+         {"1:U+2665 control '\xe2\x99\xa5'", "1:U+25CB control '\xe2\x97\x8b'", "1:U+25D9 control '\xe2\x97\x99'",
+          "1:U+266A control '\xe2\x99\xaa'", "2:U+2192 control '\xe2\x86\x92'"}},
+        {"a byte order mark at the start only", "\xef\xbb\xbf#x \xef\xbb\xbf", "#x ?", {"1:U+FEFF '\xef\xbb\xbf'"}},
+        // Each maximal malformed part is one "?"; one note per line.
+        {"malformed sequences", "\x80 \xc0\x80 \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82x \xff\n\xc3",
+         "? ?? ??? ???? ?x ?\n?", {"1:malformed", "2:malformed"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Converted got = convert(c.in);
+        EXPECT_EQ(got.bytes, c.out);
+        EXPECT_EQ(got.notes, c.notes);
+    }
+}
+
+// However the reads cut the bytes, the result is the same: a character cut at
+// the end of a read is completed by the next one.
+TEST(Utf8Source, CharactersCutBetweenReadsAreJoined) {
+    const std::string text = "\xef\xbb\xbf" "a\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80\xe2\x82\n\xe2\x95\x9d\xc3";
+    const Converted whole = convert(text);
+    EXPECT_EQ(whole.bytes, "a\x82\xc4??\n\xbc?");
+    for (size_t piece = 1; piece < text.size(); piece++) {
+        SCOPED_TRACE(piece);
+        Converted split = convert(text, piece);
+        EXPECT_EQ(split.bytes, whole.bytes);
+        EXPECT_EQ(split.notes, whole.notes);
+    }
+}
+
+// A Ctrl-Z that starts a line ends the source: nothing after it is converted
+// or noted.
+TEST(Utf8Source, NothingAfterTheEndOfTheSource) {
+    Converted c = convert("\xc3\xa9\n\x1a\xe2\x82\xac\xff\n\xe2\x82\xac");
+    EXPECT_EQ(c.bytes, "\x82\n\x1a\xe2\x82\xac\xff\n\xe2\x82\xac");
+    EXPECT_TRUE(c.notes.empty());
+}
+
+// The notes are reported when their lines are read, and only when asked.
+TEST(Utf8Source, NotesAreReportedWithTheirLines) {
+    Utf8Source s;
+    s.on = true;
+    std::string text = "\xe2\x82\xac\nok\n\xff\n";
+    utf8_convert(s, text.data(), text.size(), true);
+    Diagnostics diag;
+    testing::internal::CaptureStdout();
+    utf8_report_notes(s, diag, 2, true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WARNING: Character '\xe2\x82\xac' (U+20AC) on line 1 is not in code page 437, '?' substituted\n");
+    EXPECT_EQ(diag.warning_count, 1);
+    testing::internal::CaptureStdout();
+    utf8_report_notes(s, diag, 3, false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(s.notes.empty());
+    EXPECT_EQ(diag.warning_count, 1);
+}
+
+}  // namespace
