@@ -1,7 +1,8 @@
 // The cardview run.
 // Calls: the command line, the own block, the deck view, the start card and
-// the start by context, the program runner of the outside targets, the
-// viewer, its drawing and the screen library's window, key and mouse layers.
+// the start by context, the program runner of the outside targets, the card
+// export, the viewer, its drawing and the screen library's window, key and
+// mouse layers.
 #include "cardview/driver.h"
 
 #include <climits>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cardview/card_export.h"
 #include "cardview/command_line.h"
 #include "cardview/deck_view.h"
 #include "cardview/own_block.h"
@@ -96,6 +98,7 @@ int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &
         if (result.ran && release) outside_ask_enter();
         return result;
     };
+    v.writer = export_write;
     const std::string state = start_state_path(), key = driver_deck_key(c.deck);
     const ContextStart start = driver_start(c, v, state, key);
     viewer_start(v, start.card);

@@ -24,8 +24,9 @@ namespace {
 
 void outside_ask(Viewer &v, Confirm confirm) {
     confirm.lines.push_back("");
-    confirm.lines.push_back(confirm.kind == Confirm::Kind::RUN ? "Press y to run it, any other key not to."
-                                                               : "Press y to replace it, any other key not to.");
+    confirm.lines.push_back(confirm.kind == Confirm::Kind::RUN       ? "Press y to run it, any other key not to."
+                            : confirm.kind == Confirm::Kind::REPLACE ? "Press y to replace it, any other key not to."
+                                                                     : "Press y to write it, any other key not to.");
     v.confirm = std::move(confirm);
     v.overlay = ViewOverlay::CONFIRM;
 }
@@ -75,7 +76,11 @@ void outside_exec(Viewer &v, const ViewLink &link) {
 
 void outside_write(Viewer &v, const std::string &path, const std::string &text) {
     std::string error;
-    if (export_write(path, text, error))
+    if (!v.writer) {
+        viewer_notice(v, "Files cannot be written here.");
+        return;
+    }
+    if (v.writer(path, text, error))
         viewer_notice(v, "The card was written to \"" + path + "\".");
     else
         viewer_notice(v, "The card cannot be written to \"" + path + "\": " + error + ".");
@@ -89,17 +94,22 @@ void outside_export(Viewer &v, const ViewLink &link) {
     }
     const std::string text = export_text(v.card.lines);
     std::string why;
+    Confirm c;
+    c.kind = Confirm::Kind::WRITE;
     switch (export_target(path, why)) {
-    case ExportTarget::ABSENT: outside_write(v, path, text); return;
+    case ExportTarget::ABSENT:
+        c.title = " Write a file? ";
+        c.lines = {"The card is to be written to the new file", "  " + path};
+        break;
     case ExportTarget::REFUSED:
         viewer_notice(v, "The card is not written to \"" + path + "\": " + why + ".");
         return;
-    case ExportTarget::REGULAR: break;
+    case ExportTarget::REGULAR:
+        c.kind = Confirm::Kind::REPLACE;
+        c.title = " Replace a file? ";
+        c.lines = {"The card is to be written to", "  " + path, "which exists already."};
+        break;
     }
-    Confirm c;
-    c.kind = Confirm::Kind::REPLACE;
-    c.title = " Replace a file? ";
-    c.lines = {"The card is to be written to", "  " + path, "which exists already."};
     c.path = path;
     c.text = text;
     outside_ask(v, std::move(c));
@@ -167,9 +177,9 @@ void outside_follow(Viewer &v, const ViewLink &link) {
 void outside_confirm_key(Viewer &v, uint16_t key) {
     v.overlay = ViewOverlay::NONE;
     const bool yes = (key & 0xFF) == 'y';
-    if (v.confirm.kind == Confirm::Kind::REPLACE) {
+    if (v.confirm.kind != Confirm::Kind::RUN) {
         if (yes) outside_write(v, v.confirm.path, v.confirm.text);
-        else v.status = "The file was not replaced";
+        else v.status = v.confirm.kind == Confirm::Kind::REPLACE ? "The file was not replaced" : "The card was not written";
         return;
     }
     if (!yes) {

@@ -4,7 +4,9 @@
 // untrusted: a program runs only after the reader answered "y" in a window
 // that shows the program, its arguments and its directory, never through a
 // shell, and never with --no-exec; an existing file is replaced only after
-// the same kind of question.
+// the same kind of question, and so is a new file (a deck names any path, and
+// the card's text is the deck's: a file made without asking could be one
+// that another program trusts).
 // Calls: the viewer, the keyword window, the file window, the file data, the
 // card export, and POSIX for running a program.
 #pragma once
@@ -31,13 +33,17 @@ struct ProgramResult {
 // target run nothing. Without one, a program link gives a notice.
 using ProgramRunner = std::function<ProgramResult(const ProgramLine &)>;
 
-// The question over the card before a program runs or a file is replaced.
+// Writes the card's text to a file; the viewer's is injectable as the runner
+// is. Without one, an export gives a notice.
+using CardWriter = std::function<bool(const std::string &path, const std::string &text, std::string &error)>;
+
+// The question over the card before a program runs or a file is written.
 struct Confirm {
-    enum class Kind { RUN, REPLACE } kind = Kind::RUN;
+    enum class Kind { RUN, WRITE, REPLACE } kind = Kind::RUN;
     std::string title;
     std::vector<std::string> lines;  // the window's text
     ProgramLine program;             // RUN
-    std::string path;                // REPLACE: the file, and the text for it
+    std::string path;                // WRITE, REPLACE: the file, and the text for it
     std::string text;
 };
 

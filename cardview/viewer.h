@@ -55,6 +55,7 @@ struct Viewer {
     Confirm confirm;             // the question before a program or a replace
     bool no_exec = false;        // --no-exec: $EXEC links only say so
     ProgramRunner runner;        // runs $EXEC programs; none: they cannot run
+    CardWriter writer;           // writes $EXPT files; none: they cannot be written
 };
 
 // Keys the viewer compares beyond those of screen/keyboard.h.

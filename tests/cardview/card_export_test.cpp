@@ -1,7 +1,8 @@
 // The card as text: code page 437 in UTF-8, links as their shown text,
 // trailing blanks dropped; the target's kinds; the write through a new file
 // renamed over the target (permission bits kept, a failure leaving it as it
-// was); and $EXPT in the viewer with the question before a replace.
+// was); and $EXPT in the viewer with its question before a new file is
+// written and before a file is replaced.
 #include "cardview/card_export.h"
 
 #include <gtest/gtest.h>
@@ -67,18 +68,27 @@ TEST(CardExport, TargetsAndWrites) {
     EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"link", "new.txt", "sub"}));
 }
 
-TEST(CardExport, TheViewerAsksBeforeReplacing) {
+TEST(CardExport, TheViewerAsksBeforeWritingAndBeforeReplacing) {
     fixture::ViewerOn on;
     ASSERT_NO_FATAL_FAILURE(on.open("#card one\nTo a file: !$EXPT out.txt!export! \xB0\n#end\n"));
+    on.v.writer = export_write;
     const std::string out = on.dir / "out.txt";
     const std::string text = "To a file: export \u2591\n";
     on.keys({KEY_ENTER});
+    ASSERT_EQ(on.v.overlay, ViewOverlay::CONFIRM);
+    EXPECT_EQ(on.v.confirm.title, " Write a file? ");
+    EXPECT_EQ(on.v.confirm.lines[1], "  " + out);
+    on.keys({KEY_ENTER});  // not "y"
+    EXPECT_EQ(on.v.status, "The card was not written");
+    EXPECT_FALSE(test_files::path_exists(out));
+    on.keys({KEY_ENTER, key_for_char('y')});
     EXPECT_EQ(on.v.overlay, ViewOverlay::NOTICE);
     EXPECT_EQ(on.v.notice, "The card was written to \"" + out + "\".");
     EXPECT_EQ(test_files::read_file(out), text);
     test_files::write_file(out, "old\n");
     on.keys({KEY_SPACE, KEY_ENTER});
     ASSERT_EQ(on.v.overlay, ViewOverlay::CONFIRM);
+    EXPECT_EQ(on.v.confirm.title, " Replace a file? ");
     EXPECT_EQ(on.v.confirm.lines[1], "  " + out);
     on.keys({key_for_char('n')});
     EXPECT_EQ(on.v.overlay, ViewOverlay::NONE);
@@ -92,6 +102,18 @@ TEST(CardExport, TheViewerAsksBeforeReplacing) {
     ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
     on.keys({KEY_SPACE, KEY_ENTER});
     EXPECT_EQ(on.v.notice, "The card is not written to \"" + out + "\": it is a directory.");
+    // A failed write names the reason; without a writer nothing is written.
+    ASSERT_EQ(rmdir(out.c_str()), 0);
+    on.v.writer = [](const std::string &, const std::string &, std::string &error) {
+        error = "No space left on device";
+        return false;
+    };
+    on.keys({KEY_SPACE, KEY_ENTER, key_for_char('y')});
+    EXPECT_EQ(on.v.notice, "The card cannot be written to \"" + out + "\": No space left on device.");
+    on.v.writer = nullptr;
+    on.keys({KEY_SPACE, KEY_ENTER, key_for_char('y')});
+    EXPECT_EQ(on.v.notice, "Files cannot be written here.");
+    EXPECT_FALSE(test_files::path_exists(out));
 }
 
 }  // namespace

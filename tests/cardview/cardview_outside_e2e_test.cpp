@@ -186,9 +186,16 @@ TEST_F(CardviewOutsideE2E, ExportWritesTheCard) {
     ASSERT_TRUE(start("-n 6 deck"));
     ASSERT_TRUE(tmux.wait_for("export")) << tmux.pane();
     tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_for("Write a file?")) << tmux.pane();
+    EXPECT_NE(tmux.pane().find(dir / "card.txt"), std::string::npos) << tmux.pane();
+    tmux.keys("y");
     ASSERT_TRUE(tmux.wait_for("The card was written to")) << tmux.pane();
     EXPECT_EQ(test_files::read_file(dir / "card.txt"), "Box \u2500\u2500 and export\n");
     tmux.keys("Space Enter");  // again: the file is there now
+    ASSERT_TRUE(tmux.wait_for("Replace a file?")) << tmux.pane();
+    tmux.keys("n");
+    ASSERT_TRUE(tmux.wait_for("The file was not replaced")) << tmux.pane();
+    tmux.keys("Enter");
     ASSERT_TRUE(tmux.wait_for("Replace a file?")) << tmux.pane();
     tmux.keys("y");
     ASSERT_TRUE(tmux.wait_for("The card was written to")) << tmux.pane();
