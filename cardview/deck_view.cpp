@@ -12,9 +12,10 @@
 
 struct ViewDeckState {
     DeckFile file;  // the viewer comes back to records: blocks are not claimed
-    // For the search and the names: the decoder table, made at the first
-    // use, and the card record positions of the leaf pages read so far.
-    std::unique_ptr<DeckTextDecoder> decoder;
+    // For the search and the names: the text reader (its decoding table and
+    // its window of the file), made at the first use, and the card record
+    // positions of the leaf pages read so far.
+    std::unique_ptr<DeckTextReader> reader;
     bool top_read = false;
     std::vector<uint32_t> leaves;            // the top page's entries
     std::vector<bool> leaf_read;             // per leaf page
@@ -169,12 +170,16 @@ bool deck_view_card_text(ViewDeck &deck, uint16_t n, std::string &text) {
     text.clear();
     if (!deck.state) return false;
     ViewDeckState &s = *deck.state;
-    if (!s.decoder) {
-        s.decoder = std::make_unique<DeckTextDecoder>();
-        reader_text_decoder(s.file, *s.decoder);
+    if (!s.reader) {
+        s.reader = std::make_unique<DeckTextReader>();
+        reader_text_reader(s.file, *s.reader);
     }
     const uint32_t position = deck_view_position(deck, n);
-    return position != 0 && reader_card_text(s.file, position, *s.decoder, text);
+    return position != 0 && reader_card_text(s.file, position, *s.reader, text);
+}
+
+uint32_t deck_view_card_position(ViewDeck &deck, uint16_t n) {
+    return deck.state ? deck_view_position(deck, n) : 0;
 }
 
 bool deck_view_card_name(ViewDeck &deck, uint16_t n, std::string &name) {

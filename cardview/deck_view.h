@@ -75,6 +75,10 @@ bool deck_view_card(ViewDeck &deck, uint16_t n, ViewCard &card, std::string &rea
 // kept (at most 4096 of them).
 bool deck_view_card_text(ViewDeck &deck, uint16_t n, std::string &text);
 
+// The file position of card n's record through the index pages kept (0 when
+// the index does not lead to it). Two cards of one record have one text.
+uint32_t deck_view_card_position(ViewDeck &deck, uint16_t n);
+
 // The name of card n, read from the start of its record only; false when it
 // cannot be read.
 bool deck_view_card_name(ViewDeck &deck, uint16_t n, std::string &name);

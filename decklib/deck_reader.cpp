@@ -718,12 +718,14 @@ void reader_text_step(const HuffTree &tree, uint32_t pattern, DeckTextStep &step
 
 }  // namespace
 
-void reader_text_decoder(const DeckFile &deck, DeckTextDecoder &decoder) {
-    decoder.ready = deck.tree_ok;
-    if (!decoder.ready) return;
-    decoder.tree = deck.tree;
+void reader_text_reader(const DeckFile &deck, DeckTextReader &reader) {
+    reader.ready = deck.tree_ok;
+    reader.window.clear();
+    reader.window_ends_file = false;
+    if (!reader.ready) return;
+    reader.tree = deck.tree;
     for (uint32_t pattern = 0; pattern < (1u << DECK_TEXT_BITS); ++pattern)
-        reader_text_step(deck.tree, pattern, decoder.steps[pattern]);
+        reader_text_step(deck.tree, pattern, reader.steps[pattern]);
 }
 
 namespace {
@@ -736,23 +738,38 @@ namespace {
 // reader_decode_line's, without the items and the faults: a link's target
 // bytes and file data are passed over, its display text kept.
 struct TextLine {
-    const DeckTextDecoder &dec;
+    const DeckTextReader &dec;
     const uint8_t *data;
     size_t size;
     size_t next;        // the next byte to load
-    std::string &out;   // the text: written at `at`, its size the room there is
-    size_t at;
+    std::string &out;   // the text, written at `cur`; `end` is the end of the room
+    char *cur;
+    char *end;
     uint64_t word = 0;  // the bits not taken yet, from the top
     int held = 0;       // how many of them there are
-    size_t taken = 0;   // bits taken since the line's first byte
 
+    TextLine(const DeckTextReader &d, const std::vector<uint8_t> &bytes, size_t from, std::string &text,
+             size_t at)
+        : dec(d), data(bytes.data()), size(bytes.size()), next(from), out(text), cur(text.data() + at),
+          end(text.data() + text.size()) {}
+
+    // The bits taken since the line's first byte (`start`).
+    size_t taken(size_t start) const { return (next - start) * 8 - static_cast<size_t>(held); }
+    size_t written() const { return static_cast<size_t>(cur - out.data()); }
+
+    __attribute__((noinline)) void grow() {
+        const size_t at = written();
+        out.resize(out.size() * 2 + 64);
+        cur = out.data() + at;
+        end = out.data() + out.size();
+    }
     // Room for a run of bytes and the line feed after it.
     TEXT_INLINE void room() {
-        if (out.size() - at < DECK_TEXT_RUN + 1) out.resize(out.size() * 2 + 64);
+        if (end - cur < DECK_TEXT_RUN + 1) grow();
     }
     TEXT_INLINE void put(int c) {
         room();
-        out[at++] = static_cast<char>(c);
+        *cur++ = static_cast<char>(c);
     }
 
     TEXT_INLINE void fill() {
@@ -776,7 +793,6 @@ struct TextLine {
     TEXT_INLINE void take(int n) {
         word <<= n;
         held -= n;
-        taken += static_cast<size_t>(n);
     }
     // The rest of a code longer than the table's bits, from its entry.
     int longer(unsigned entry) {
@@ -808,7 +824,7 @@ struct TextLine {
         if (step.count <= 1 || step.bits > held) return one();
         take(step.bits);
         room();
-        for (int i = 0; i + 1 < step.count; ++i) out[at++] = static_cast<char>(step.bytes[i]);
+        for (int i = 0; i + 1 < step.count; ++i) *cur++ = static_cast<char>(step.bytes[i]);
         return step.bytes[step.count - 1];
     }
     // A link after its 0x01 byte: 1 when it ends with its 0x03 byte, 0 when the
@@ -855,25 +871,79 @@ struct TextLine {
 // One line's visible text from data byte `offset`, which moves past the line,
 // written into `out` at `at`, which moves past its line feed; false when the
 // data ends before the line's line feed.
-bool reader_text_line(const DeckTextDecoder &dec, const std::vector<uint8_t> &data, size_t &offset,
+bool reader_text_line(const DeckTextReader &dec, const std::vector<uint8_t> &data, size_t &offset,
                       std::string &out, size_t &at) {
-    TextLine line{dec, data.data(), data.size(), offset, out, at};
+    TextLine line(dec, data, offset, out, at);
     bool complete = line.line();
-    offset += (line.taken + 7) / 8;
+    offset += (line.taken(offset) + 7) / 8;
     line.put('\n');
-    at = line.at;
+    at = line.written();
     return complete;
 }
 
 }  // namespace
 
-bool reader_card_text(DeckFile &deck, uint32_t position, const DeckTextDecoder &decoder,
-                      std::string &text) {
+namespace {
+
+// The bytes of the file at `p`, up to a block's length, through the window
+// (read again from `p` when it does not hold them): how many there are, as a
+// read of the block would give them.
+size_t reader_window_bytes(DeckFile &deck, DeckTextReader &r, uint32_t p, const uint8_t *&bytes) {
+    const uint64_t end = static_cast<uint64_t>(r.window_at) + r.window.size();
+    const bool inside = p >= r.window_at && p < end;
+    if (!inside || (end - p < BLOCK_SIZE && !r.window_ends_file)) {
+        r.window.resize(DECK_TEXT_WINDOW);
+        int32_t n = p > static_cast<uint32_t>(INT32_MAX)
+                        ? -1
+                        : uf_transfer(deck.store.file, UF_READ, r.window.data(), DECK_TEXT_WINDOW,
+                                      static_cast<int32_t>(p));
+        r.window.resize(n < 0 ? 0 : static_cast<size_t>(n));
+        r.window_at = p;
+        r.window_ends_file = r.window.size() < DECK_TEXT_WINDOW;
+    }
+    bytes = r.window.data() + (p - r.window_at);
+    return std::min<uint64_t>(BLOCK_SIZE, static_cast<uint64_t>(r.window_at) + r.window.size() - p);
+}
+
+// A record's data through the window, walked as reader_read_record walks its
+// chain (every block to the last, the same refusals); false when that read
+// would not be whole.
+bool reader_window_record(DeckFile &deck, DeckTextReader &r, uint32_t position, std::vector<uint8_t> &data) {
+    data.clear();
+    std::vector<uint32_t> visited;
+    bool have_length = false;
+    size_t length = 0;
+    for (uint32_t p = position;;) {
+        if (p < DECK_DATA_START || p >= deck.file_size) return false;
+        const uint8_t *block = nullptr;
+        const size_t n = reader_window_bytes(deck, r, p, block);
+        if (n < 2 || block[1] != SYNC_BYTE) return false;
+        const size_t whole = static_cast<size_t>(block[0]) + 1;
+        if (n < whole || whole < BLOCK_HEADER_SIZE) return false;
+        const uint32_t next = get_u32(block + 2);
+        visited.push_back(p);
+        const uint8_t *payload = block + BLOCK_HEADER_SIZE;
+        size_t size = whole - BLOCK_HEADER_SIZE;
+        if (!have_length && size >= LENGTH_WORD) {
+            length = get_u16(payload);
+            have_length = true;
+            payload += LENGTH_WORD;
+            size -= LENGTH_WORD;
+        }
+        if (have_length) data.insert(data.end(), payload, payload + std::min(size, length - data.size()));
+        if (next == 0) break;
+        if (std::find(visited.begin(), visited.end(), next) != visited.end()) return false;
+        p = next;
+    }
+    return have_length && data.size() >= length;
+}
+
+}  // namespace
+
+bool reader_card_text(DeckFile &deck, uint32_t position, DeckTextReader &reader, std::string &text) {
     text.clear();
-    DeckFaults ignored;
-    DeckRecord record;
-    if (!decoder.ready || !reader_read_record(deck, position, "card", record, ignored)) return false;
-    const std::vector<uint8_t> &data = record.data;
+    std::vector<uint8_t> data;
+    if (!reader.ready || !reader_window_record(deck, reader, position, data)) return false;
     if (data.size() < CARD_HEADER_SIZE) return false;
     auto nul = std::find(data.begin() + CARD_OFF_NAME, data.end(), 0);
     if (nul == data.end()) return false;
@@ -884,7 +954,7 @@ bool reader_card_text(DeckFile &deck, uint32_t position, const DeckTextDecoder &
     text.resize(data.size() * 2 + 64);
     size_t at = 0;
     for (uint16_t i = 0; i < header.line_count; ++i) {
-        if (offset >= data.size() || !reader_text_line(decoder, data, offset, text, at)) {
+        if (offset >= data.size() || !reader_text_line(reader, data, offset, text, at)) {
             text.clear();
             return false;
         }

@@ -232,14 +232,19 @@ bool reader_load_card(DeckFile &deck, uint16_t number, DeckCard &card, DeckFault
 // itself may still fail to load.
 bool reader_card_name(DeckFile &deck, uint32_t position, std::string &name);
 
-// A table for decoding coded lines a group of bits at a time, for a reader
-// that decodes every card (a search through a deck). For each value of the
-// next DECK_TEXT_BITS bits it holds the bytes of the codes that end within
-// them (up to DECK_TEXT_RUN; only the last may be one of the bytes that steer
-// a line: LINK_START, LINK_END, LINK_TEXT_COMPILED, LINE_END), or, when no
-// code ends within them, the tree entry the bits lead to.
+// What a reader that decodes every card (a search through a deck) keeps
+// between cards: a table for decoding coded lines a group of bits at a time,
+// and a window of the file read ahead, so that records that lie one after
+// another are read with one system call for many of them.
+//
+// For each value of the next DECK_TEXT_BITS bits the table holds the bytes of
+// the codes that end within them (up to DECK_TEXT_RUN; only the last may be
+// one of the bytes that steer a line: LINK_START, LINK_END,
+// LINK_TEXT_COMPILED, LINE_END), or, when no code ends within them, the tree
+// entry the bits lead to.
 constexpr int DECK_TEXT_BITS = 11;
 constexpr int DECK_TEXT_RUN = 3;
+constexpr size_t DECK_TEXT_WINDOW = 64 * 1024;
 struct DeckTextStep {
     uint8_t count = 0;       // codes ending within the bits; 0: a longer code
     uint8_t bits = 0;        // bits of those codes (DECK_TEXT_BITS when count is 0)
@@ -247,23 +252,26 @@ struct DeckTextStep {
     uint8_t bytes[DECK_TEXT_RUN] = {};
     uint16_t entry = 0;      // count 0: the tree entry reached
 };
-struct DeckTextDecoder {
+struct DeckTextReader {
     bool ready = false;  // built from a tree that can decode
     HuffTree tree{};
     DeckTextStep steps[1u << DECK_TEXT_BITS];
+    uint32_t window_at = 0;       // file position of window[0]
+    std::vector<uint8_t> window;  // the bytes read there
+    bool window_ends_file = false;
 };
 
 // Builds the table from the deck's code tree; not ready when tree_ok is not
 // set.
-void reader_text_decoder(const DeckFile &deck, DeckTextDecoder &decoder);
+void reader_text_reader(const DeckFile &deck, DeckTextReader &reader);
 
 // The visible text of the card record at `position`: each line's text runs
 // and link display texts, as reader_load_card decodes them, each line
-// followed by '\n'. True exactly when reader_load_card reads that record
-// whole (a chain read whole, a header and a name with its NUL, every line to
-// its line feed); false with `text` empty otherwise. Names no faults.
-bool reader_card_text(DeckFile &deck, uint32_t position, const DeckTextDecoder &decoder,
-                      std::string &text);
+// followed by '\n'. True exactly when reader_load_card (of a reader that does
+// not claim blocks) reads that record whole (a chain read whole, a header and
+// a name with its NUL, every line to its line feed); false with `text` empty
+// otherwise. Names no faults.
+bool reader_card_text(DeckFile &deck, uint32_t position, DeckTextReader &reader, std::string &text);
 
 // ---- global menu -------------------------------------------------------
 

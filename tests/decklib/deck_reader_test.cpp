@@ -433,26 +433,26 @@ const std::string TEXTS = std::string() +
 TEST(DeckReader, CardTextAndNameAreThoseOfTheLoadedCard) {
     TempDir dir;
     Opened d(compile(dir, "texts", TEXTS));
-    DeckTextDecoder decoder;
-    reader_text_decoder(*d.deck, decoder);
-    ASSERT_TRUE(decoder.ready);
+    DeckTextReader reader;
+    reader_text_reader(*d.deck, reader);
+    ASSERT_TRUE(reader.ready);
     for (uint16_t n = 0; n < d.card_count(); ++n) {
         SCOPED_TRACE(n);
         DeckCard card;
         ASSERT_TRUE(reader_load_card(*d.deck, n, card, d.faults)) << fault_list(d.faults);
         std::string text, name;
-        ASSERT_TRUE(reader_card_text(*d.deck, card.position, decoder, text));
+        ASSERT_TRUE(reader_card_text(*d.deck, card.position, reader, text));
         EXPECT_EQ(text, loaded_text(card));
         ASSERT_TRUE(reader_card_name(*d.deck, card.position, name));
         EXPECT_EQ(name, card.name);
     }
     std::string text;
-    reader_card_text(*d.deck, reader_card_position(*d.deck, 0, d.faults), decoder, text);
+    reader_card_text(*d.deck, reader_card_position(*d.deck, 0, d.faults), reader, text);
     EXPECT_EQ(text.substr(0, text.find('\n')), "Plain text ~ with rare bytes \xB0\xB1\xB2 and \xDB.");
     EXPECT_NE(text.find("Go to two or notes or run.\n"), std::string::npos) << text;
     // Some codes are longer than the table's bits (the tree holds all 256 byte
     // values), so the bit-at-a-time way down is taken too.
-    EXPECT_TRUE(std::any_of(std::begin(decoder.steps), std::end(decoder.steps),
+    EXPECT_TRUE(std::any_of(std::begin(reader.steps), std::end(reader.steps),
                             [](const DeckTextStep &step) { return step.count == 0; }));
 }
 
@@ -477,13 +477,13 @@ TEST(DeckReader, CardTextOfADamagedRecordReadsExactlyWhenTheCardLoads) {
             bytes[at] = static_cast<char>(value);
             write_file(copy, bytes);
             Opened d(copy);
-            DeckTextDecoder decoder;
-            reader_text_decoder(*d.deck, decoder);
+            DeckTextReader reader;
+            reader_text_reader(*d.deck, reader);
             DeckCard card;
             DeckFaults faults;
             const bool ok = reader_load_card(*d.deck, 0, card, faults);
             std::string text;
-            ASSERT_EQ(reader_card_text(*d.deck, first, decoder, text), ok) << "byte " << at;
+            ASSERT_EQ(reader_card_text(*d.deck, first, reader, text), ok) << "byte " << at;
             if (ok) {
                 EXPECT_EQ(text, loaded_text(card)) << "byte " << at;
                 ++loaded;
