@@ -14,11 +14,23 @@ const std::string *search_text(SearchCache &cache, ViewDeck &deck, uint16_t n) {
     if (cache.known.size() != deck.card_count) {
         cache.known.assign(deck.card_count, KNOWN_NOT);
         cache.folded.assign(deck.card_count, std::string());
+        cache.first_of.clear();
         cache.kept = 0;
     }
     if (n >= cache.known.size()) return nullptr;
     if (cache.known[n] == KNOWN_KEPT) return &cache.folded[n];
     if (cache.known[n] == KNOWN_BAD) return nullptr;
+    const uint32_t position = deck_view_card_position(deck, n);
+    auto first = cache.first_of.emplace(position, n).first;
+    if (first->second != n) {
+        // Another card of the same record: its text (kept, or read again into
+        // the scratch string when the bound was reached).
+        if (cache.known[first->second] == KNOWN_BAD) {
+            cache.known[n] = KNOWN_BAD;
+            return nullptr;
+        }
+        return search_text(cache, deck, first->second);
+    }
     ++cache.decoded;
     if (!deck_view_card_text(deck, n, cache.scratch)) {
         cache.known[n] = KNOWN_BAD;
@@ -91,8 +103,11 @@ bool operator==(const SearchMatch &a, const SearchMatch &b) {
 }
 
 void search_fold(std::string &text) {
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    // Without a branch, so that the compiler can fold many bytes at once.
+    for (char &c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        c = static_cast<char>(u - (static_cast<unsigned char>(u - 'a') < 26 ? 0x20 : 0));
+    }
 }
 
 std::vector<std::pair<int, int>> search_lines(const std::vector<std::string> &lines, const std::string &pattern) {

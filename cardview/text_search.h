@@ -3,13 +3,15 @@
 // order from a place, on through the following (or preceding) cards and
 // around. Each card's text is decoded by the deck view's fast decoder and
 // kept, folded, until the kept texts reach a bound; the cards beyond it are
-// decoded again at each search.
+// decoded again at each search. A search takes time in proportion to the
+// deck's text: cards that share a record share its text.
 // Calls: the deck view.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,10 @@ bool operator==(const SearchMatch &a, const SearchMatch &b);
 struct SearchCache {
     std::vector<std::string> folded;  // per card, once read and kept
     std::vector<uint8_t> known;       // per card: 0 not read, 1 kept, 2 cannot be shown
+    // The first card of each record position read: a damaged index can name
+    // one record for many cards, whose text is then decoded once, not once a
+    // card.
+    std::unordered_map<uint32_t, uint16_t> first_of;
     size_t kept = 0;                  // bytes kept
     size_t limit = SEARCH_KEPT_BYTES;
     std::string scratch;              // the text of a card that is not kept

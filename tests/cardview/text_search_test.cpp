@@ -110,6 +110,27 @@ TEST(TextSearchDamaged, ACardThatCannotBeShownIsPassedBy) {
     EXPECT_EQ(shown(found), "4:0:5");
 }
 
+TEST(TextSearchDamaged, CardsOfOneRecordAreDecodedOnce) {
+    ViewerOn on;
+    std::string log;
+    const std::string path = fixture::compile(on.dir, "deck", SOURCE, &log);
+    ASSERT_FALSE(path.empty()) << log;
+    std::string bytes = fixture::read_file(path);
+    uint8_t *b = reinterpret_cast<uint8_t *>(bytes.data());
+    const uint32_t leaf = get_u32(b + get_u32(b + 8) + 8);
+    const uint32_t zero = get_u32(b + leaf + 8);
+    for (int card = 1; card < 5; ++card) put_u32(b + leaf + 8 + 4 * card, zero);  // all lead to card 0's record
+    fixture::write_file(path, bytes);
+    std::string reason;
+    ASSERT_TRUE(deck_view_open(on.deck, path, reason)) << reason;
+    SearchCache cache;
+    SearchMatch found;
+    EXPECT_EQ(search_step(cache, on.deck, "NEEDLE", at(0, 1, 4), true, false, found), SearchOutcome::FOUND);
+    EXPECT_EQ(shown(found), "1:0:6");  // card 1 has card 0's text now
+    EXPECT_EQ(search_step(cache, on.deck, "NOWHERE", at(0, 0, 0), true, true, found), SearchOutcome::NOT_FOUND);
+    EXPECT_EQ(cache.decoded, 1u);
+}
+
 TEST_F(TextSearchTest, PromptHighlightsWhileTypingAndEnterKeepsTheSearch) {
     keys({key_for_char('/')});
     ASSERT_TRUE(v.search.prompt);
