@@ -171,7 +171,8 @@ void view_index(const Viewer &v) {
     if (!w.typed_found) find += "   (no keyword begins so)";
     view_put(0, INDEX_LIST_ROWS + 1, find.data(), std::min(static_cast<int>(find.size()), cols), c[COLOR_TEXT]);
     LookBars bars;
-    bars.vertical = true;
+    const int type = (v.settings.style & STYLE_BARS_MASK) >> STYLE_BARS_SHIFT;
+    bars.vertical = type == 2 || (type == 1 && !w.fits);
     bars.v_rows = INDEX_LIST_ROWS;
     bars.v_thumb = w.thumb;
     look_draw_bars(over_window, bars);

@@ -41,12 +41,17 @@ void index_rows(Viewer &v) {
     index_keep_shown(v);
     w.rows.clear();
     KeywordPlace p = w.top;
-    for (int r = 0; r < INDEX_LIST_ROWS; ++r) {
+    bool ended = false;  // the table ends on a row shown: nothing below is hidden
+    for (int r = 0; r < INDEX_LIST_ROWS && !ended; ++r) {
         DeckKeyword k;
-        if (!keyword_at(v.keywords, *v.deck, p, k)) break;
+        if (!keyword_at(v.keywords, *v.deck, p, k)) {
+            ended = true;
+            break;
+        }
         w.rows.push_back({p, k.text, index_card_name(v, k.card)});
-        if (!keyword_next(v.keywords, *v.deck, p)) break;
+        ended = !keyword_next(v.keywords, *v.deck, p);
     }
+    w.fits = ended && w.top == KeywordPlace{};
     w.thumb = keyword_position(v.keywords, w.selected, INDEX_LIST_ROWS - 3);
 }
 
@@ -96,7 +101,8 @@ void view_index_open(Viewer &v) {
     w.typed_found = true;
     // Back on the keyword gone to last, else on the first.
     w.selected = v.lookup.valid ? v.lookup.place : KeywordPlace{};
-    w.top = w.selected;
+    // The list from its start, scrolled only as far as the selection needs.
+    w.top = KeywordPlace{};
     v.overlay = ViewOverlay::INDEX;
     index_rows(v);
 }

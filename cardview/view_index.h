@@ -39,6 +39,7 @@ struct IndexWindow {
     bool typed_found = true;       // a keyword begins with the typed text
     std::vector<IndexRow> rows;    // what the list shows, from `top`
     int thumb = 0;                 // the scroll bar's thumb: 0 to INDEX_LIST_ROWS - 3
+    bool fits = true;              // the whole table is shown, so a smart bar is not drawn
     std::map<uint16_t, std::string> names;  // card names read for the list
 };
 

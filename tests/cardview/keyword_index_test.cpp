@@ -145,9 +145,11 @@ TEST_F(KeywordIndexTest, WindowTypingNarrowsAndEnterGoesAsALink) {
     EXPECT_EQ(v.card.number, 102);
     keys({KEY_BACKSPACE});  // back, as after a link
     EXPECT_EQ(v.card.number, 0);
-    keys({key_for_char('i')});  // opens on the keyword gone to
+    keys({key_for_char('i')});  // opens on the keyword gone to, scrolled just far enough
     ASSERT_TRUE(keyword_at(v.keywords, deck, v.index.selected, k));
     EXPECT_EQ(k.text, "word102");
+    EXPECT_EQ(v.index.rows.back().keyword, "word102");
+    EXPECT_FALSE(v.index.fits);
     keys({KEY_END});
     ASSERT_TRUE(keyword_at(v.keywords, deck, v.index.selected, k));
     EXPECT_EQ(k.text, "word149");
@@ -192,3 +194,23 @@ TEST(KeywordIndexDeck, ADeckWithoutKeywordsSaysSo) {
 }
 
 }  // namespace
+
+// A table that fits the window is shown whole from its first keyword, also
+// when the window opens on a keyword gone to, and needs no smart bar.
+TEST(KeywordIndexWindow, ASmallTableIsShownWholeFromItsStart) {
+    fixture::ViewerOn on;
+    ASSERT_NO_FATAL_FAILURE(on.open("#card start welcome hello\nHello\n#end\n"
+                                    "#card more other second\nOther\n#end\n"));
+    Viewer &v = on.v;
+    on.keys({key_for_char('i')});
+    for (char c : std::string("sec")) on.keys({key_for_char(static_cast<uint8_t>(c))});
+    on.keys({KEY_ENTER});
+    ASSERT_EQ(v.card.number, 1);
+    on.keys({key_for_char('i')});
+    ASSERT_EQ(v.overlay, ViewOverlay::INDEX);
+    ASSERT_EQ(v.index.rows.size(), 4u);
+    EXPECT_EQ(v.index.rows[0].keyword, "hello");
+    EXPECT_TRUE(v.index.rows[2].place == v.index.selected);
+    EXPECT_EQ(v.index.rows[2].keyword, "second");
+    EXPECT_TRUE(v.index.fits);
+}
