@@ -11,20 +11,6 @@
 
 namespace {
 
-
-void report_utf8(std::string &out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 std::string report_card_label(const Deck &deck, size_t number) {
     if (number < deck.cards.size() && deck.cards[number].read)
         return reader_format("%zu \"", number) + report_text(deck.cards[number].name) + "\"";
@@ -188,7 +174,7 @@ std::string report_text(const std::string &bytes) {
         if (c >= 0x20 && c < 0x7F)
             out.push_back(static_cast<char>(c));
         else if (c >= 0x80)
-            report_utf8(out, cp437_to_unicode(c));
+            utf8_append(out, cp437_to_unicode(c));
         else
             out += reader_format("\\x%02X", c);
     }

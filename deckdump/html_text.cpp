@@ -7,19 +7,6 @@ namespace {
 
 constexpr char32_t HTML_NUL_PICTURE = 0x2400;  // SYMBOL FOR NULL
 
-void html_utf8(std::string &out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 bool html_unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            c == '-' || c == '_' || c == '.' || c == '~';
@@ -46,8 +33,8 @@ void html_append_text(std::string &out, std::string_view bytes) {
         case '&': out += "&amp;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
-        case 0x00: html_utf8(out, HTML_NUL_PICTURE); break;
-        default: html_utf8(out, cp437_to_unicode(c));
+        case 0x00: utf8_append(out, HTML_NUL_PICTURE); break;
+        default: utf8_append(out, cp437_to_unicode(c));
         }
         i = run + 1;
     }

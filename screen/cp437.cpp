@@ -40,9 +40,7 @@ char32_t cp437_to_unicode(uint8_t code) {
     return cp437_high[code - 0x80];
 }
 
-std::string cp437_to_utf8(uint8_t code) {
-    char32_t ch = cp437_to_unicode(code);  // all of them in the Basic Multilingual Plane
-    std::string out;
+void utf8_append(std::string &out, char32_t ch) {
     if (ch < 0x80) {
         out += static_cast<char>(ch);
     } else if (ch < 0x800) {
@@ -53,6 +51,11 @@ std::string cp437_to_utf8(uint8_t code) {
         out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
         out += static_cast<char>(0x80 | (ch & 0x3F));
     }
+}
+
+std::string cp437_to_utf8(uint8_t code) {
+    std::string out;
+    utf8_append(out, cp437_to_unicode(code));
     return out;
 }
 

@@ -19,3 +19,7 @@ int cp437_from_unicode(char32_t ch);
 
 // The glyph of `code` (cp437_to_unicode) as UTF-8.
 std::string cp437_to_utf8(uint8_t code);
+
+// Appends `ch`, a character of the Basic Multilingual Plane (every glyph of
+// the table is one), to `out` as UTF-8.
+void utf8_append(std::string &out, char32_t ch);
