@@ -139,7 +139,10 @@ TEST(HtmlChromium, BackLinkGoesBackThroughTheHistory) {
     ASSERT_TRUE(browser.started()) << browser.error();
     ASSERT_TRUE(browser.navigate(g.url("keywords.html"))) << browser.error();
     browser.evaluate("document.querySelector('a[href=\"text.html\"]').click()");
-    ASSERT_TRUE(browser.wait_for("location.href === '" + g.url("text.html") + "'")) << browser.error();
+    // The new page parsed before its menu is clicked: the address changes first.
+    ASSERT_TRUE(browser.wait_for("location.href === '" + g.url("text.html") +
+                                 "' && document.readyState === 'complete'"))
+        << browser.error();
     browser.evaluate("document.querySelector('nav a[onclick]').click()");
     EXPECT_TRUE(browser.wait_for("location.href === '" + g.url("keywords.html") +
                                  "' && document.readyState === 'complete'"))
