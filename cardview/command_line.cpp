@@ -8,7 +8,7 @@
 
 #include "decklib/path/path.h"
 #include "helpkit_version.h"
-#include "viewcfg/batch.h"
+#include "viewerconf/batch.h"
 
 namespace {
 

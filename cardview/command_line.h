@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 struct CommandLine {
     ConfigRecord settings{};

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 // The executable of the running program.
 constexpr const char *OWN_EXECUTABLE = "/proc/self/exe";

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "screen/region.h"
 #include "screen/video.h"
 #include "screen/window.h"
-#include "viewcfg/card_look.h"
+#include "viewerconf/card_look.h"
 
 const char *const VIEW_HINTS = " F1 keys  Tab link  Enter follow  l back  i index  / search  q quit";
 const char *const VIEW_INDEX_HINTS = " Type to find  Up Down PgUp PgDn Home End move  Enter go  Esc close";

@@ -19,8 +19,8 @@
 #include "cardview/view_file.h"
 #include "cardview/view_index.h"
 #include "cardview/view_search.h"
-#include "viewcfg/card_look.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/card_look.h"
+#include "viewerconf/config_record.h"
 
 // The window on the 80 x 25 page.
 struct ViewLayout {

@@ -7,7 +7,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "viewcfg/batch.h"
+#include "viewerconf/batch.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "deckdump/site_style.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 // The look of a record's card window as the viewer picks it on a colour
 // screen: `colors`, or `mono_colors` when the colour control says always

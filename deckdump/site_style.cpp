@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "screen/region.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "viewcfg/batch.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/batch.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

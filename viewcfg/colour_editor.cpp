@@ -6,9 +6,9 @@
 
 #include "screen/region.h"
 #include "screen/window.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/edit_screen.h"
 #include "viewcfg/line_editor.h"
+#include "viewerconf/config_record.h"
 
 const ColourMoves colour_moves[COLOUR_LAST + 1] = {
     {0, 0, 0, 0, 0},

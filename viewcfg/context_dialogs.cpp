@@ -7,12 +7,12 @@
 
 #include "screen/region.h"
 #include "screen/window.h"
-#include "viewcfg/batch.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/edit_screen.h"
 #include "viewcfg/line_editor.h"
 #include "viewcfg/main_menu.h"
 #include "viewcfg/radio.h"
+#include "viewerconf/batch.h"
+#include "viewerconf/config_record.h"
 
 const char CONTEXT_UNDEFINED[] = "UNDEFINED";
 

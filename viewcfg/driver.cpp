@@ -16,10 +16,10 @@
 #include "screen/region.h"
 #include "screen/tty_backend.h"
 #include "screen/window.h"
-#include "viewcfg/batch.h"
 #include "viewcfg/context_dialogs.h"
 #include "viewcfg/edit_screen.h"
 #include "viewcfg/main_menu.h"
+#include "viewerconf/batch.h"
 
 std::string driver_reason;
 

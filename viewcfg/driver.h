@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 // How the run reaches the terminal. The program passes the terminal backend's
 // state and hand-back; tests run on the headless screen and pass the defaults.

@@ -9,8 +9,8 @@
 #include "screen/region.h"
 #include "screen/video.h"
 #include "screen/window.h"
-#include "viewcfg/card_look.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/card_look.h"
+#include "viewerconf/config_record.h"
 
 Window *backdrop = nullptr;
 Window *palette_win = nullptr;

@@ -6,11 +6,11 @@
 
 #include "screen/region.h"
 #include "screen/window.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/edit_screen.h"
 #include "viewcfg/line_editor.h"
 #include "viewcfg/main_menu.h"
 #include "viewcfg/radio.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

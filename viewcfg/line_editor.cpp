@@ -7,8 +7,8 @@
 #include "screen/mouse.h"
 #include "screen/region.h"
 #include "screen/window.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/edit_screen.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

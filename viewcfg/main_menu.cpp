@@ -7,11 +7,11 @@
 #include "screen/region.h"
 #include "screen/window.h"
 #include "viewcfg/colour_editor.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/context_dialogs.h"
 #include "viewcfg/edit_screen.h"
 #include "viewcfg/hotkey_dialogs.h"
 #include "viewcfg/setting_dialogs.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

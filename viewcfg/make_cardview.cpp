@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "decklib/le.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "screen/region.h"
 #include "screen/window.h"
 #include "screen/keyboard.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 #include "viewcfg/edit_screen.h"
 
 const char RADIO_BUTTONS[] = "< OK >  < Cancel >";

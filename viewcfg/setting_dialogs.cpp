@@ -8,10 +8,10 @@
 #include "screen/keyboard.h"
 #include "screen/region.h"
 #include "screen/window.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/edit_screen.h"
 #include "viewcfg/line_editor.h"
 #include "viewcfg/radio.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "cardview/deck_view.h"
 #include "cardview/viewer.h"
 #include "tests/support/test_files.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 namespace fixture {
 

@@ -37,9 +37,9 @@
 
 #include "screen/headless.h"
 #include "screen/keyboard.h"
-#include "viewcfg/batch.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/driver.h"
+#include "viewerconf/batch.h"
+#include "viewerconf/config_record.h"
 #include "tests/support/test_files.h"
 
 namespace {

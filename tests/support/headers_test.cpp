@@ -54,10 +54,10 @@
 #include "screen/tty_row.h"
 #include "screen/video.h"
 #include "screen/window.h"
-#include "viewcfg/batch.h"
-#include "viewcfg/card_look.h"
+#include "viewerconf/batch.h"
+#include "viewerconf/card_look.h"
+#include "viewerconf/config_record.h"
 #include "viewcfg/colour_editor.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/context_dialogs.h"
 #include "viewcfg/driver.h"
 #include "viewcfg/edit_screen.h"
@@ -110,7 +110,7 @@ TEST(Headers, EveryLibraryHeaderIsIncludedHere) {
     ASSERT_FALSE(self.empty());
     std::vector<std::string> missing;
     for (const char *dir :
-         {"decklib", "decklib/path", "compiler", "deckdump", "screen", "viewcfg", "cardview"}) {
+         {"decklib", "decklib/path", "compiler", "deckdump", "screen", "viewerconf", "viewcfg", "cardview"}) {
         const std::string folder = std::string(PROJECT_SOURCE_DIR "/") + dir;
         for (const auto &entry : std::filesystem::directory_iterator(folder)) {
             if (entry.path().extension() != ".h") continue;

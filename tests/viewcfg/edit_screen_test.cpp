@@ -8,7 +8,7 @@
 
 #include "screen/headless.h"
 #include "screen/video.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "screen/headless.h"
 #include "screen/mouse.h"
 #include "screen/video.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/edit_screen.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "screen/headless.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/edit_screen.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "screen/headless.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/edit_screen.h"
 #include "viewcfg/radio.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "screen/headless.h"
 #include "screen/window.h"
-#include "viewcfg/config_record.h"
 #include "viewcfg/edit_screen.h"
+#include "viewerconf/config_record.h"
 
 // The built-in headless backend, keeping the page as it stood at each key read.
 struct SnapshotBackend : HeadlessBackend {

@@ -23,7 +23,7 @@
 #include "screen/keyboard.h"
 #include "screen/tty_backend.h"
 #include "screen/window.h"
-#include "viewcfg/batch.h"
+#include "viewerconf/batch.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "tests/support/tmux_driver.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 namespace fs = std::filesystem;
 

@@ -1,12 +1,12 @@
 // The card window look shared by the viewer and the sample card: thumb cells,
 // one bar at a time with a shorter vertical bar, and the menu separator for
 // each border type (the sample card's own bars are in edit_screen_test).
-#include "viewcfg/card_look.h"
+#include "viewerconf/card_look.h"
 
 #include <gtest/gtest.h>
 
 #include "screen/headless.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Configuration record: the block's byte layout, the block search, loading and
 // saving through executables and batch files (a block past 4 GiB, a save under
 // a file size limit), the output check, and the record comparison.
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/support/test_files.h"
-#include "viewcfg/batch.h"
+#include "viewerconf/batch.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The batch option line: writing a record as a viewer command line and reading a
 // command line back into a record, option by option.
-#include "viewcfg/batch.h"
+#include "viewerconf/batch.h"
 
 #include <cstdarg>
 #include <cstdlib>

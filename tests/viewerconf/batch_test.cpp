@@ -1,6 +1,6 @@
 // Batch option line: the written line, the option table of the reader with its
 // case rules and limits, and round trips between the two.
-#include "viewcfg/batch.h"
+#include "viewerconf/batch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The configuration record and its block: the default block, the field-by-field
 // byte layout, the block search in an executable, writing in place with the old
 // bytes kept, loading, saving and comparing.
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 #include <cerrno>
 #include <csignal>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "decklib/le.h"
-#include "viewcfg/batch.h"
+#include "viewerconf/batch.h"
 
 // viewcfg's own block. It is writable data on purpose: the marker is read from
 // here at run time and nowhere else holds it, so that the compiler puts no copy

@@ -1,12 +1,12 @@
 // The look of a card window: frame, bars, glyphs, separator and link spans.
 // Calls: the window, region and video layers and the mouse guards of the screen
 // library.
-#include "viewcfg/card_look.h"
+#include "viewerconf/card_look.h"
 
 #include "screen/mouse.h"
 #include "screen/region.h"
 #include "screen/video.h"
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 namespace {
 

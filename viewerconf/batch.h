@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "viewcfg/config_record.h"
+#include "viewerconf/config_record.h"
 
 constexpr int BATCH_LINE_MAX = 126;  // characters of the first line that are read
 constexpr int BATCH_WORD_MAX = 30;   // words taken from the line
