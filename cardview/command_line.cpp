@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "decklib/path/path.h"
+#include "deckpath/path.h"
 #include "helpkit_version.h"
 #include "viewerconf/batch.h"
 

@@ -8,7 +8,7 @@
 
 #include "decklib/deck_reader.h"
 #include "decklib/deck_records.h"
-#include "decklib/path/path.h"
+#include "deckpath/path.h"
 
 struct ViewDeckState {
     DeckFile file;  // the viewer comes back to records: blocks are not claimed

@@ -11,11 +11,11 @@
 #include "compiler/commands.h"
 #include "compiler/compilation.h"
 #include "compiler/source_reader.h"
-#include "decklib/card_index.h"
-#include "decklib/huff.h"
+#include "deckwrite/card_index.h"
+#include "deckwrite/huff.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 
 
 namespace {

@@ -4,7 +4,7 @@
 // Calls: the Vstr arrays.
 #pragma once
 
-#include "decklib/vstr.h"
+#include "deckwrite/vstr.h"
 
 struct CardTable {
     Vstr names;          // char *: heap copies of the names, owned here

@@ -13,7 +13,7 @@
 #include "compiler/diagnostics.h"
 #include "compiler/source_reader.h"
 #include "decklib/result_code.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "decklib/diag.h"
+#include "deckwrite/diag.h"
 #include "screen/platform.h"
 #include "screen/region.h"
 #include "screen/tty_row.h"

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "decklib/card_index.h"
+#include "deckwrite/card_index.h"
 #include "decklib/deck_format.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 
 struct DeckBuild {
     // The deck header image, written once at the end (layout and field names

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "decklib/diag.h"
+#include "deckwrite/diag.h"
 
 namespace {
 

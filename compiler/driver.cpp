@@ -18,9 +18,9 @@
 #include "compiler/pass1.h"
 #include "compiler/pass2.h"
 #include "decklib/deck_records.h"
-#include "decklib/diag.h"
-#include "decklib/huff.h"
-#include "decklib/path/path.h"
+#include "deckwrite/diag.h"
+#include "deckwrite/huff.h"
+#include "deckpath/path.h"
 #include "decklib/result_code.h"
 #include "helpkit_version.h"
 
@@ -111,7 +111,7 @@ int open_files(Compilation &c, int argc, char **argv) {
     int &card_file = c.card_file;
     std::string &deck_name = c.deck_name;
     RecordStore &deck_store = c.deck.store;
-    if (card_argument.empty() || path_full(card_path, card_argument, ".txt") != RC_OK) {
+    if (card_argument.empty() || !path_full(card_path, card_argument, ".txt")) {
         report_uncounted_error(c.diag, NO_LINE, "Invalid path or no path specified\n");
         return 1;
     }

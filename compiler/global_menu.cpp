@@ -13,9 +13,9 @@
 #include "compiler/source_reader.h"
 #include "decklib/deck_format.h"
 #include "decklib/deck_records.h"
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 #include "decklib/result_code.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 
 const char BUILTIN_MENU_TEXT[] =
     "!$last!\360!  !$home!Home!  !$prev!Prev!  !$next!Next!  !$srch!Srch!  !$quit!Quit!\n";

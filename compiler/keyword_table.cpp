@@ -11,7 +11,7 @@
 #include "compiler/source_reader.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "compiler/commands.h"
 #include "compiler/compilation.h"
-#include "decklib/diag.h"
-#include "decklib/huff.h"
+#include "deckwrite/diag.h"
+#include "deckwrite/huff.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "compiler/card_file.h"
 #include "compiler/commands.h"
 #include "compiler/compilation.h"
-#include "decklib/diag.h"
+#include "deckwrite/diag.h"
 #include "decklib/result_code.h"
 
 namespace {

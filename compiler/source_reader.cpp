@@ -11,7 +11,7 @@
 
 #include "compiler/byte_scan.h"
 #include "compiler/diagnostics.h"
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 #include "decklib/result_code.h"
 
 namespace {

@@ -87,3 +87,16 @@ int16_t deck_check_format(const StoreHeader &header) {
     if (header.format_version != FORMAT_VERSION) return RC_WRONG_FORMAT;
     return RC_OK;
 }
+
+int32_t deck_read_block(UnitFile &file, uint32_t position, uint32_t &next, StoreBlock &block) {
+    if (position > static_cast<uint32_t>(INT32_MAX)) return RC_SEEK;
+    int32_t n = uf_transfer(file, UF_READ, block.data(), BLOCK_SIZE, static_cast<int32_t>(position));
+    if (n < 0) return n;
+    if (n < 2) return RC_IO;  // the file ends before the sync byte
+    if (block[1] != SYNC_BYTE) return RC_NO_SYNC;
+    uint8_t l = block[0];
+    if (n < l + 1) return RC_IO;
+    if (l + 1u < BLOCK_HEADER_SIZE) return RC_MISMATCH;  // shorter than its own head
+    next = get_u32(block.data() + 2);
+    return l + 1 - static_cast<int32_t>(BLOCK_HEADER_SIZE);
+}

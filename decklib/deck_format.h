@@ -40,6 +40,7 @@
 //   6  L-5 payload; the first payload of a record starts with its u16 data length
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -145,6 +146,26 @@ int16_t deck_write_header(UnitFile &file, const DeckHeader &header);
 // Reads the deck header from 32: 0, the transfer's code, or RC_IO when the
 // file ends inside the header.
 int16_t deck_read_header(UnitFile &file, DeckHeader &header);
+
+// One block of a record chain as read from the file (the bytes past its
+// length are left as they were).
+using StoreBlock = std::array<uint8_t, BLOCK_SIZE>;
+
+// Reads the block at the position: its payload length (L - 5), or a code:
+// RC_SEEK for a position beyond 2^31 - 1, the transfer's code, RC_IO when the
+// file ends inside the block (or before its sync byte), RC_NO_SYNC for a
+// block without its sync byte, RC_MISMATCH for a block shorter than its own
+// 6-byte head. next receives the block's next position.
+int32_t deck_read_block(UnitFile &file, uint32_t position, uint32_t &next, StoreBlock &block);
+
+// A deck's code tree as read back: entry 0 is the root; a child word below 255
+// names another entry, 256 + b the leaf of byte value b.
+constexpr int HUFF_SYMBOLS = 256;
+constexpr size_t CODE_TREE_ENTRIES = 255;
+struct HuffTree {
+    uint16_t child[CODE_TREE_ENTRIES][2];
+};
+static_assert(CODE_TREE_COUNT == CODE_TREE_ENTRIES * 4);
 
 // Whether a store header belongs to a finished deck this reader can use:
 // 0; RC_NOT_DECK when format_mark is not 0x8000; RC_WRONG_FORMAT when the

@@ -1,6 +1,6 @@
 // Deck reader: the fixed areas and the code tree, chains, coded lines, and the
 // card index, card, menu and keyword records of an untrusted deck.
-// Calls: the record store, the deck and record layouts, the result codes.
+// Calls: the unit file, the deck and record layouts, the result codes.
 #include "decklib/deck_reader.h"
 
 #include <sys/stat.h>
@@ -204,7 +204,7 @@ bool reader_block(DeckFile &deck, uint32_t p, const std::string &what, StoreBloc
         }
         deck.block_owner.emplace(p, what);
     }
-    payload = store_read_block(deck.store, p, next, block);
+    payload = deck_read_block(deck.file, p, next, block);
     if (payload == RC_NO_SYNC) {
         reader_fault(faults, p + 1, reader_format("%s: block at %u has 0x%02X where its sync byte "
                                                   "0xFD belongs", what.c_str(), p, block[1]));
@@ -233,10 +233,10 @@ bool reader_block(DeckFile &deck, uint32_t p, const std::string &what, StoreBloc
 int16_t reader_open(DeckFile &deck, const std::string &path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return RC_OPEN;
-    store_init(deck.store, static_cast<int16_t>(DECK_DATA_START), 0);
-    if (store_open(deck.store, path, OPEN_READONLY) != RC_OK) return RC_OPEN;
+    uf_init(deck.file, 1);
+    if (uf_open(deck.file, path, OPEN_READONLY) != RC_OK) return RC_OPEN;
     deck.file_size = static_cast<uint64_t>(st.st_size);
-    int32_t n = uf_transfer(deck.store.file, UF_READ, deck.fixed, DECK_DATA_START, 0);
+    int32_t n = uf_transfer(deck.file, UF_READ, deck.fixed, DECK_DATA_START, 0);
     if (n < 0) {
         reader_close(deck);
         return RC_IO;
@@ -244,11 +244,10 @@ int16_t reader_open(DeckFile &deck, const std::string &path) {
     deck.fixed_read = static_cast<size_t>(n);
     deck_get_store_header(deck.fixed, deck.store_header);
     deck_get_header(deck.fixed + DECK_HEADER_POS, deck.deck_header);
-    deck.store.header = deck.store_header;
     return RC_OK;
 }
 
-void reader_close(DeckFile &deck) { store_close(deck.store); }
+void reader_close(DeckFile &deck) { uf_close(deck.file); }
 
 bool reader_fixed_whole(const DeckFile &deck) {
     return deck.fixed_read >= CODE_TREE_POS + CODE_TREE_SIZE;
@@ -895,7 +894,7 @@ size_t reader_window_bytes(DeckFile &deck, DeckTextReader &r, uint32_t p, const 
         r.window.resize(DECK_TEXT_WINDOW);
         int32_t n = p > static_cast<uint32_t>(INT32_MAX)
                         ? -1
-                        : uf_transfer(deck.store.file, UF_READ, r.window.data(), DECK_TEXT_WINDOW,
+                        : uf_transfer(deck.file, UF_READ, r.window.data(), DECK_TEXT_WINDOW,
                                       static_cast<int32_t>(p));
         r.window.resize(n < 0 ? 0 : static_cast<size_t>(n));
         r.window_at = p;

@@ -27,8 +27,8 @@
 // faults of a read are appended to the caller's list; a read that finds
 // faults still fills in what it could read.
 //
-// Calls: the record store, the deck and record layouts, the Huffman tree
-// type and the result codes.
+// Calls: the unit file, the deck and record layouts (blocks and the code
+// tree among them) and the result codes.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +39,7 @@
 
 #include "decklib/deck_format.h"
 #include "decklib/deck_records.h"
-#include "decklib/huff.h"
-#include "decklib/store.h"
+#include "decklib/unit_file.h"
 
 // ---- faults ------------------------------------------------------------
 
@@ -59,7 +58,7 @@ std::string reader_format(const char *format, ...) __attribute__((format(printf,
 
 // A deck opened for reading, with its fixed areas as found in the file.
 struct DeckFile {
-    RecordStore store;
+    UnitFile file;
     uint64_t file_size = 0;
     uint8_t fixed[DECK_DATA_START] = {};  // the bytes before the record area
     size_t fixed_read = 0;                // how many of them the file has

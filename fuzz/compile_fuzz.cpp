@@ -27,12 +27,12 @@
 
 #include "compiler/driver.h"
 #include "deckdump/deck_check.h"
-#include "decklib/card_index.h"
+#include "deckwrite/card_index.h"
 #include "decklib/deck_format.h"
 #include "decklib/deck_records.h"
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 #include "decklib/le.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 #include "screen/video.h"
 
 namespace {

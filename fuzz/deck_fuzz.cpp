@@ -24,14 +24,14 @@
 #include "deckdump/deck_check.h"
 #include "deckdump/deck_report.h"
 #include "deckdump/link_graph.h"
-#include "decklib/card_index.h"
+#include "deckwrite/card_index.h"
 #include "decklib/deck_format.h"
 #include "decklib/deck_reader.h"
 #include "decklib/deck_records.h"
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 
 namespace {
 

@@ -12,8 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "decklib/path/path.h"
-#include "decklib/result_code.h"
+#include "deckpath/path.h"
 
 namespace {
 
@@ -74,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (path_base_name(out).find(sep) != std::string::npos) fault("base name holds a separator", in, out);
     }
     std::string full;
-    const int rc = path_full(full, in, ".txt");
-    if ((rc == RC_OK) == out.empty()) fault("path_full and path_normalize disagree", in, out);
-    if (rc == RC_OK && full.compare(0, out.size(), out) != 0) fault("path_full is not the full path", in, full);
-    if (rc != RC_OK && !full.empty()) fault("failed path_full leaves a path", in, full);
+    const bool ok = path_full(full, in, ".txt");
+    if (ok == out.empty()) fault("path_full and path_normalize disagree", in, out);
+    if (ok && full.compare(0, out.size(), out) != 0) fault("path_full is not the full path", in, full);
+    if (!ok && !full.empty()) fault("failed path_full leaves a path", in, full);
 
     // The in-place form: `out` viewing its own input.
     std::string same = in;

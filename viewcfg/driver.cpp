@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "decklib/path/path.h"
+#include "deckpath/path.h"
 #include "screen/keyboard.h"
 #include "screen/region.h"
 #include "screen/tty_backend.h"
@@ -112,7 +112,7 @@ FILE *driver_open_batch(const std::string &path, std::string *created) {
 // when it cannot be formed.
 bool driver_full_path(const std::string &name, const char *ext, std::string &path, const char *message) {
     errno = 0;
-    if (path_full(path, name, ext) == 0) return true;
+    if (path_full(path, name, ext)) return true;
     driver_fail(errno != 0 ? errno : EINVAL);
     std::fputs(message, stdout);
     return false;

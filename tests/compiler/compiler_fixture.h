@@ -11,8 +11,8 @@
 #include <string>
 
 #include "compiler/compilation.h"
-#include "decklib/diag.h"
-#include "decklib/store.h"
+#include "deckwrite/diag.h"
+#include "deckwrite/store.h"
 
 namespace compiler_fixture {
 

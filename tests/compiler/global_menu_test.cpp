@@ -13,10 +13,10 @@
 #include "compiler/card_compiler.h"
 #include "compiler/compilation.h"
 #include "decklib/deck_format.h"
-#include "decklib/diag.h"
-#include "decklib/huff.h"
+#include "deckwrite/diag.h"
+#include "deckwrite/huff.h"
 #include "decklib/le.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 #include "tests/compiler/compiler_fixture.h"
 #include "tests/support/deck_bytes.h"
 

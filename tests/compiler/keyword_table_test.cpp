@@ -15,10 +15,10 @@
 
 #include "compiler/compilation.h"
 #include "decklib/deck_format.h"
-#include "decklib/diag.h"
+#include "deckwrite/diag.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 #include "tests/compiler/compiler_fixture.h"
 
 namespace {

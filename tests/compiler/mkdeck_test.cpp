@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "decklib/card_index.h"
+#include "deckwrite/card_index.h"
 #include "decklib/deck_format.h"
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 #include "decklib/le.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 #include "helpkit_version.h"
 #include "tests/support/deck_bytes.h"
 #include "tests/support/deck_readback.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "compiler/diagnostics.h"
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 #include "tests/support/test_files.h"
 
 using namespace std::string_literals;

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "deckdump/deck_check.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 #include "tests/deckdump/deckdump_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "deckdump/deck_check.h"
 #include "decklib/deck_records.h"
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
 #include "tests/support/deck_bytes.h"

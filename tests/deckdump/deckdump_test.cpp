@@ -10,7 +10,7 @@
 #include "deckdump/deck_check.h"
 #include "deckdump/deck_report.h"
 #include "deckdump/link_graph.h"
-#include "decklib/card_index.h"
+#include "deckwrite/card_index.h"
 #include "helpkit_version.h"
 #include "tests/deckdump/deckdump_fixture.h"
 

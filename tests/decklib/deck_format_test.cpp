@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "decklib/card_index.h"
-#include "decklib/huff.h"
+#include "deckwrite/card_index.h"
+#include "deckwrite/huff.h"
 #include "decklib/result_code.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "decklib/card_index.h"
+#include "deckwrite/card_index.h"
 #include "decklib/deck_records.h"
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 #include "decklib/le.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 
 namespace deck_readback {
 

@@ -2,18 +2,18 @@
 // compile together (no name defined twice, no layout constant with two
 // meanings), this file must name every header the library folders hold, and
 // the names the compiler and the readers use are the deck record layout's.
-#include "decklib/card_index.h"
 #include "decklib/deck_format.h"
 #include "decklib/deck_reader.h"
 #include "decklib/deck_records.h"
-#include "decklib/diag.h"
-#include "decklib/huff.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
-#include "decklib/store.h"
 #include "decklib/unit_file.h"
-#include "decklib/vstr.h"
-#include "decklib/path/path.h"
+#include "deckwrite/card_index.h"
+#include "deckwrite/diag.h"
+#include "deckwrite/huff.h"
+#include "deckwrite/store.h"
+#include "deckwrite/vstr.h"
+#include "deckpath/path.h"
 #include "compiler/byte_scan.h"
 #include "compiler/card_compiler.h"
 #include "compiler/card_file.h"
@@ -110,7 +110,7 @@ TEST(Headers, EveryLibraryHeaderIsIncludedHere) {
     ASSERT_FALSE(self.empty());
     std::vector<std::string> missing;
     for (const char *dir :
-         {"decklib", "decklib/path", "compiler", "deckdump", "screen", "viewerconf", "viewcfg", "cardview"}) {
+         {"decklib", "deckwrite", "deckpath", "compiler", "deckdump", "screen", "viewerconf", "viewcfg", "cardview"}) {
         const std::string folder = std::string(PROJECT_SOURCE_DIR "/") + dir;
         for (const auto &entry : std::filesystem::directory_iterator(folder)) {
             if (entry.path().extension() != ".h") continue;

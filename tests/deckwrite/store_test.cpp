@@ -1,6 +1,6 @@
 // Record store and unit file: block layout, round trips through a reopened
 // file, free-list reuse, damaged files, gathered writes, new files.
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 
 #include "decklib/le.h"
 #include "decklib/result_code.h"
-#include "decklib/vstr.h"
+#include "deckwrite/vstr.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Vstr growable arrays: creation, growth, deletion and insertion of elements.
-#include "decklib/vstr.h"
+#include "deckwrite/vstr.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -25,7 +25,6 @@ struct HuffNode {
     int16_t parent;
 };
 
-constexpr int HUFF_SYMBOLS = 256;
 constexpr int HUFF_MAX_NODES = 512;
 constexpr int16_t HUFF_ROOT = 510;  // with all 256 leaves in the tree
 
@@ -62,12 +61,6 @@ uint32_t huff_encode(uint8_t *output, uint32_t output_size, const uint8_t *input
 
 // Length in bits of the code of a byte value (after huff_build).
 int huff_code_length(uint8_t byte);
-
-// A deck's code tree as read back: entry 0 is the root; a child word below 255
-// names another entry, 256 + b the leaf of byte value b.
-struct HuffTree {
-    uint16_t child[255][2];
-};
 
 // Checks and loads a code tree from its 1022 bytes. A count word other than
 // 1020, a child word of 255 or beyond 511, an entry that is not higher than

@@ -5,14 +5,14 @@
 // itself with RC_MISMATCH. The length word of a record lives in the first
 // block of its chain whose payload can take it; blocks in front of it (only
 // a damaged or hand-made file has them) carry nothing.
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "decklib/le.h"
 #include "decklib/result_code.h"
-#include "decklib/vstr.h"
+#include "deckwrite/vstr.h"
 
 namespace {
 
@@ -40,7 +40,6 @@ struct ChainGuard {
 constexpr size_t BLOCK_LENGTH_WORD = 2;
 
 uint8_t block_l(const StoreBlock &block) { return block[0]; }
-uint32_t block_next(const StoreBlock &block) { return get_u32(block.data() + 2); }
 void block_set_next(StoreBlock &block, uint32_t next) { put_u32(block.data() + 2, next); }
 uint8_t *block_payload(StoreBlock &block) { return block.data() + BLOCK_HEADER_SIZE; }
 
@@ -249,15 +248,7 @@ int16_t store_write_header(RecordStore &store) {
 
 int32_t store_read_block(RecordStore &store, uint32_t position, uint32_t &next,
                          StoreBlock &block) {
-    int32_t n = store_io(store, UF_READ, block.data(), BLOCK_SIZE, position);
-    if (n < 0) return n;
-    if (n < 2) return RC_IO;  // the file ends before the sync byte
-    if (block[1] != SYNC_BYTE) return RC_NO_SYNC;
-    uint8_t l = block_l(block);
-    if (n < l + 1) return RC_IO;
-    if (l + 1u < BLOCK_HEADER_SIZE) return RC_MISMATCH;  // shorter than its own head
-    next = block_next(block);
-    return l + 1 - static_cast<int32_t>(BLOCK_HEADER_SIZE);
+    return deck_read_block(store.file, position, next, block);
 }
 
 int32_t store_record_length(RecordStore &store, uint32_t position) {

@@ -1,12 +1,10 @@
 // Path utilities: full paths, default extensions, base names. Asks the
 // installed PathHost for current directories; the system host asks getcwd.
-#include "decklib/path/path.h"
+#include "deckpath/path.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
-
-#include "decklib/result_code.h"
 
 namespace {
 
@@ -169,9 +167,9 @@ std::string &path_normalize(std::string &out, std::string_view in) {
     return out;
 }
 
-int path_full(std::string &out, std::string_view in, std::string_view ext) {
+bool path_full(std::string &out, std::string_view in, std::string_view ext) {
     if (path_normalize(out, in).empty())
-        return RC_BAD_PATH;
+        return false;
     path_default_ext(out, ext);
-    return RC_OK;
+    return true;
 }

@@ -1,5 +1,5 @@
 // Vstr: growth rule, fixed-capacity truncation, moves, deletion, validity.
-#include "decklib/vstr.h"
+#include "deckwrite/vstr.h"
 
 #include <gtest/gtest.h>
 

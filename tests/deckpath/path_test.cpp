@@ -1,7 +1,7 @@
 // Path utilities in both forms: the drive form through a test host with drives
 // A: to C:, the POSIX form through a fixed current directory and through the
 // system host with a real, long working directory.
-#include "decklib/path/path.h"
+#include "deckpath/path.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
-#include "decklib/result_code.h"
 
 namespace {
 
@@ -57,14 +56,14 @@ class HostGuard {
 
 struct FullCase {
     const char *in;
-    int rc;
+    bool ok;
     const char *out;
 };
 
 void check_full(const FullCase *cases, size_t n, const char *ext) {
     for (size_t i = 0; i < n; ++i) {
         std::string out = "stale";
-        EXPECT_EQ(path_full(out, cases[i].in, ext), cases[i].rc) << cases[i].in;
+        EXPECT_EQ(path_full(out, cases[i].in, ext), cases[i].ok) << cases[i].in;
         EXPECT_EQ(out, cases[i].out) << cases[i].in;
     }
 }
@@ -73,31 +72,31 @@ TEST(PathDriveForm, Full) {
     DriveHost d;
     HostGuard guard(d.host);
     const FullCase cases[] = {
-        {"FILE", RC_OK, "C:\\WORK\\FILE.txt"},
-        {"FILE.DOC", RC_OK, "C:\\WORK\\FILE.DOC"},
-        {"FILE.", RC_OK, "C:\\WORK\\FILE."},
-        {".\\FILE", RC_OK, "C:\\WORK\\FILE.txt"},
-        {"SUB\\..\\FILE", RC_OK, "C:\\WORK\\FILE.txt"},
-        {"..\\FILE", RC_OK, "C:\\FILE.txt"},
-        {"..\\..\\FILE", RC_BAD_PATH, ""},
+        {"FILE", true, "C:\\WORK\\FILE.txt"},
+        {"FILE.DOC", true, "C:\\WORK\\FILE.DOC"},
+        {"FILE.", true, "C:\\WORK\\FILE."},
+        {".\\FILE", true, "C:\\WORK\\FILE.txt"},
+        {"SUB\\..\\FILE", true, "C:\\WORK\\FILE.txt"},
+        {"..\\FILE", true, "C:\\FILE.txt"},
+        {"..\\..\\FILE", false, ""},
         // Dots inside a name, or at its start, are part of the name; only a
         // whole ".." goes up, and a path ending with it names no file.
-        {"..FILE", RC_OK, "C:\\WORK\\..FILE"},
-        {"MY..NOTES.TXT", RC_OK, "C:\\WORK\\MY..NOTES.TXT"},
-        {"SUB..\\FILE", RC_OK, "C:\\WORK\\SUB..\\FILE.txt"},
-        {"...\\FILE", RC_OK, "C:\\WORK\\...\\FILE.txt"},
-        {"SUB\\..", RC_BAD_PATH, ""},
-        {"SUB\\..\\..\\..FILE", RC_OK, "C:\\..FILE"},
-        {"\\DATA\\FILE", RC_OK, "C:\\DATA\\FILE.txt"},
-        {"\\..\\FILE", RC_BAD_PATH, ""},
-        {"V1.0\\FILE", RC_OK, "C:\\WORK\\V1.0\\FILE.txt"},
-        {"V1.\\FILE", RC_OK, "C:\\WORK\\V1.\\FILE.txt"},  // a trailing dot of a name stays
-        {"b:FILE", RC_OK, "b:\\DOCS\\OLD\\FILE.txt"},     // the drive letter as typed
-        {"B:..\\FILE", RC_OK, "B:\\DOCS\\FILE.txt"},
-        {"B:\\FILE", RC_OK, "B:\\FILE.txt"},
-        {"A:FILE", RC_OK, "A:\\FILE.txt"},
-        {"A:..\\FILE", RC_BAD_PATH, ""},                  // above the root of A:
-        {"Q:FILE", RC_BAD_PATH, ""},                      // a drive the host does not know
+        {"..FILE", true, "C:\\WORK\\..FILE"},
+        {"MY..NOTES.TXT", true, "C:\\WORK\\MY..NOTES.TXT"},
+        {"SUB..\\FILE", true, "C:\\WORK\\SUB..\\FILE.txt"},
+        {"...\\FILE", true, "C:\\WORK\\...\\FILE.txt"},
+        {"SUB\\..", false, ""},
+        {"SUB\\..\\..\\..FILE", true, "C:\\..FILE"},
+        {"\\DATA\\FILE", true, "C:\\DATA\\FILE.txt"},
+        {"\\..\\FILE", false, ""},
+        {"V1.0\\FILE", true, "C:\\WORK\\V1.0\\FILE.txt"},
+        {"V1.\\FILE", true, "C:\\WORK\\V1.\\FILE.txt"},  // a trailing dot of a name stays
+        {"b:FILE", true, "b:\\DOCS\\OLD\\FILE.txt"},     // the drive letter as typed
+        {"B:..\\FILE", true, "B:\\DOCS\\FILE.txt"},
+        {"B:\\FILE", true, "B:\\FILE.txt"},
+        {"A:FILE", true, "A:\\FILE.txt"},
+        {"A:..\\FILE", false, ""},                  // above the root of A:
+        {"Q:FILE", false, ""},                      // a drive the host does not know
     };
     check_full(cases, std::size(cases), ".txt");
 }
@@ -107,9 +106,9 @@ TEST(PathDriveForm, RootAsCurrentDirectory) {
     d.current = 1;
     HostGuard guard(d.host);
     const FullCase cases[] = {
-        {"FILE", RC_OK, "A:\\FILE.exe"},
-        {"..\\FILE", RC_BAD_PATH, ""},
-        {"SUB\\..\\..\\FILE", RC_BAD_PATH, ""},
+        {"FILE", true, "A:\\FILE.exe"},
+        {"..\\FILE", false, ""},
+        {"SUB\\..\\..\\FILE", false, ""},
     };
     check_full(cases, std::size(cases), ".exe");
 }
@@ -119,8 +118,8 @@ TEST(PathDriveForm, CurrentDirectoryNotReported) {
     d.current = 5;  // the host knows no drive E:
     HostGuard guard(d.host);
     std::string out;
-    EXPECT_EQ(path_full(out, "FILE", ".txt"), RC_BAD_PATH);
-    EXPECT_EQ(path_full(out, "B:FILE", ".txt"), RC_OK);  // a named drive does not ask for it
+    EXPECT_EQ(path_full(out, "FILE", ".txt"), false);
+    EXPECT_EQ(path_full(out, "B:FILE", ".txt"), true);  // a named drive does not ask for it
     EXPECT_EQ(out, "B:\\DOCS\\OLD\\FILE.txt");
 }
 
@@ -164,25 +163,25 @@ TEST(PathPosixForm, Full) {
     PosixHost h;
     HostGuard guard(h.host);
     const FullCase cases[] = {
-        {"help", RC_OK, "/home/ann/work/help.txt"},
-        {"help.src", RC_OK, "/home/ann/work/help.src"},
-        {"help.", RC_OK, "/home/ann/work/help."},
-        {"./help", RC_OK, "/home/ann/work/help.txt"},
-        {"sub/../help", RC_OK, "/home/ann/work/help.txt"},
-        {"../../../help", RC_OK, "/help.txt"},
-        {"../../../../help", RC_BAD_PATH, ""},
-        {"..help", RC_OK, "/home/ann/work/..help"},
-        {"my..notes.txt", RC_OK, "/home/ann/work/my..notes.txt"},
-        {"old../..help/x..", RC_OK, "/home/ann/work/old../..help/x.."},
-        {"sub/..", RC_BAD_PATH, ""},
-        {"..", RC_BAD_PATH, ""},
-        {"/data/help", RC_OK, "/data/help.txt"},
-        {"/../help", RC_BAD_PATH, ""},
-        {"v1.0/help", RC_OK, "/home/ann/work/v1.0/help.txt"},
-        {"v1./help", RC_OK, "/home/ann/work/v1./help.txt"},
-        {".hidden/help", RC_OK, "/home/ann/work/.hidden/help.txt"},
-        {"b:help", RC_OK, "/home/ann/work/b:help.txt"},  // no drives here
-        {"a\\b", RC_OK, "/home/ann/work/a\\b.txt"},        // nor backslashes
+        {"help", true, "/home/ann/work/help.txt"},
+        {"help.src", true, "/home/ann/work/help.src"},
+        {"help.", true, "/home/ann/work/help."},
+        {"./help", true, "/home/ann/work/help.txt"},
+        {"sub/../help", true, "/home/ann/work/help.txt"},
+        {"../../../help", true, "/help.txt"},
+        {"../../../../help", false, ""},
+        {"..help", true, "/home/ann/work/..help"},
+        {"my..notes.txt", true, "/home/ann/work/my..notes.txt"},
+        {"old../..help/x..", true, "/home/ann/work/old../..help/x.."},
+        {"sub/..", false, ""},
+        {"..", false, ""},
+        {"/data/help", true, "/data/help.txt"},
+        {"/../help", false, ""},
+        {"v1.0/help", true, "/home/ann/work/v1.0/help.txt"},
+        {"v1./help", true, "/home/ann/work/v1./help.txt"},
+        {".hidden/help", true, "/home/ann/work/.hidden/help.txt"},
+        {"b:help", true, "/home/ann/work/b:help.txt"},  // no drives here
+        {"a\\b", true, "/home/ann/work/a\\b.txt"},        // nor backslashes
     };
     check_full(cases, std::size(cases), ".txt");
 }
@@ -193,9 +192,9 @@ TEST(PathPosixForm, CurrentDirectoryMustBeAbsolute) {
         h.cwd = cwd;
         HostGuard guard(h.host);
         std::string out = "stale";
-        EXPECT_EQ(path_full(out, "help", ".txt"), RC_BAD_PATH) << cwd;
+        EXPECT_EQ(path_full(out, "help", ".txt"), false) << cwd;
         EXPECT_EQ(out, "") << cwd;
-        EXPECT_EQ(path_full(out, "/abs/help", ".txt"), RC_BAD_PATH) << cwd;
+        EXPECT_EQ(path_full(out, "/abs/help", ".txt"), false) << cwd;
     }
 }
 
@@ -206,10 +205,10 @@ TEST(PathPosixForm, ColonInADirectoryName) {
     h.cwd = "/srv/a:b";
     HostGuard guard(h.host);
     const FullCase cases[] = {
-        {"../help", RC_OK, "/srv/help.txt"},
-        {"c:d/../help", RC_OK, "/srv/a:b/help.txt"},
-        {"../../help", RC_OK, "/help.txt"},
-        {"../../../help", RC_BAD_PATH, ""},
+        {"../help", true, "/srv/help.txt"},
+        {"c:d/../help", true, "/srv/a:b/help.txt"},
+        {"../../help", true, "/help.txt"},
+        {"../../../help", false, ""},
     };
     check_full(cases, std::size(cases), ".txt");
 }
@@ -219,8 +218,8 @@ TEST(PathPosixForm, RootAsCurrentDirectory) {
     h.cwd = "/";
     HostGuard guard(h.host);
     const FullCase cases[] = {
-        {"help", RC_OK, "/help.txt"},
-        {"../help", RC_BAD_PATH, ""},
+        {"help", true, "/help.txt"},
+        {"../help", false, ""},
     };
     check_full(cases, std::size(cases), ".txt");
 }
@@ -233,11 +232,11 @@ TEST(PathPosixForm, LongPathsAreNotCut) {
     h.cwd = deep.substr(0, deep.size() - 1);
     HostGuard guard(h.host);
     std::string out;
-    ASSERT_EQ(path_full(out, "help", ".txt"), RC_OK);
+    ASSERT_EQ(path_full(out, "help", ".txt"), true);
     EXPECT_EQ(out, deep + "help.txt");
-    ASSERT_EQ(path_full(out, "../help", ".txt"), RC_OK);
+    ASSERT_EQ(path_full(out, "../help", ".txt"), true);
     EXPECT_EQ(out, deep.substr(0, deep.size() - 12) + "help.txt");  // "directory39/" dropped
-    ASSERT_EQ(path_full(out, deep + "sub/./../help", ".txt"), RC_OK);
+    ASSERT_EQ(path_full(out, deep + "sub/./../help", ".txt"), true);
     EXPECT_EQ(out, deep + "help.txt");
 }
 
@@ -266,7 +265,7 @@ TEST(PathPosixForm, OutputMayBeTheInput) {
     PosixHost h;
     HostGuard guard(h.host);
     std::string s = "sub/../help";
-    ASSERT_EQ(path_full(s, s, ".txt"), RC_OK);
+    ASSERT_EQ(path_full(s, s, ".txt"), true);
     EXPECT_EQ(s, "/home/ann/work/help.txt");
 }
 
@@ -289,18 +288,18 @@ TEST(PathSystemHost, FollowsTheRealWorkingDirectory) {
     ASSERT_EQ(chdir(deep.c_str()), 0);
 
     std::string out;
-    int rc = path_full(out, "help", ".txt");
+    bool ok = path_full(out, "help", ".txt");
     std::string up;
-    int rc_up = path_full(up, "../help", ".txt");
+    bool ok_up = path_full(up, "../help", ".txt");
 
     EXPECT_EQ(chdir(old.c_str()), 0);
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         rmdir(it->c_str());
     rmdir(tmpl);
 
-    ASSERT_EQ(rc, RC_OK);
+    ASSERT_TRUE(ok);
     EXPECT_EQ(out, deep + "/help.txt");
-    ASSERT_EQ(rc_up, RC_OK);
+    ASSERT_TRUE(ok_up);
     EXPECT_EQ(up, made[made.size() - 2] + "/help.txt");
 }
 

@@ -1,6 +1,6 @@
 // Card index: a top page of leaf page positions and one leaf page in memory,
 // both written as records of the deck's store.
-#include "decklib/card_index.h"
+#include "deckwrite/card_index.h"
 
 #include "decklib/le.h"
 #include "decklib/result_code.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "decklib/deck_records.h"
-#include "decklib/store.h"
+#include "deckwrite/store.h"
 
 struct IndexPage {
     uint16_t entry_count = 0;

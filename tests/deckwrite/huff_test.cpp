@@ -1,6 +1,6 @@
 // Huffman coder: tie-breaking of the build, the written tree, the code table
 // against the parent walk, padding, output room, and the reading side.
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // line on the console (opened once per pass, count rewritten in place, closed
 // by a message), messages longer than any fixed buffer, and quoted text with
 // its control bytes shown as \xNN while quoting is on.
-#include "decklib/diag.h"
+#include "deckwrite/diag.h"
 
 #include <gtest/gtest.h>
 

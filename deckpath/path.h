@@ -1,6 +1,5 @@
 // Path utilities shared by mkdeck and viewcfg: full paths with a default
-// extension, base names and name replacement. Results are the codes of
-// decklib/result_code.h. The two questions to the system (the current
+// extension, base names and name replacement. The two questions to the system (the current
 // directory of a drive, the current directory) go through a PathHost, so that
 // tests can answer them.
 //
@@ -58,6 +57,6 @@ std::string &path_replace_name(std::string &path, std::string_view name, std::st
 // the string `in` views.
 std::string &path_normalize(std::string &out, std::string_view in);
 
-// path_normalize, then path_default_ext with `ext`: 0, or RC_BAD_PATH with
-// `out` empty.
-int path_full(std::string &out, std::string_view in, std::string_view ext);
+// path_normalize, then path_default_ext with `ext`: true, or false with `out`
+// empty.
+bool path_full(std::string &out, std::string_view in, std::string_view ext);

@@ -19,8 +19,6 @@
 
 struct Vstr;
 
-using StoreBlock = std::array<uint8_t, BLOCK_SIZE>;
-
 struct RecordStore {
     UnitFile file;
     StoreHeader header;        // in-memory image of the header at offset 0
@@ -48,8 +46,7 @@ int16_t store_close(RecordStore &store);
 int16_t store_read_header(RecordStore &store);
 int16_t store_write_header(RecordStore &store);
 
-// Reads the block at the position: its payload length (L - 5), or a code.
-// next receives the block's next position.
+// Reads the block at the position (deck_read_block on the store's file).
 int32_t store_read_block(RecordStore &store, uint32_t position, uint32_t &next,
                          StoreBlock &block);
 

@@ -1,6 +1,6 @@
 // Diagnostics reporter: labelled messages on standard output and the pass
 // progress line on the console.
-#include "decklib/diag.h"
+#include "deckwrite/diag.h"
 
 #include <cerrno>
 #include <cstddef>

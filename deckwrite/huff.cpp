@@ -1,6 +1,6 @@
 // Huffman text coder: tree build from the byte counts, the per-byte code table,
 // the bit packer, the tree writer, and the reader's tree loader and decoder.
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 
 #include <algorithm>
 #include <bit>

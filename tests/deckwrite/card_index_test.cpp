@@ -1,6 +1,6 @@
 // Card index: lazy leaf pages, the finished two levels for the edge sizes,
 // lookups from a reopened deck, the full index and damaged pages.
-#include "decklib/card_index.h"
+#include "deckwrite/card_index.h"
 
 #include <gtest/gtest.h>
 
