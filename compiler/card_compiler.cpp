@@ -20,28 +20,31 @@
 
 namespace {
 
-unsigned char cc_fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
+unsigned char card_compiler_fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
 
-uint32_t cc_hash(const char *text, size_t length) {
+uint32_t card_compiler_hash(const char *text, size_t length) {
     uint32_t h = 2166136261u;
-    for (size_t i = 0; i < length; ++i) h = (h ^ cc_fold(static_cast<unsigned char>(text[i]))) * 16777619u;
+    for (size_t i = 0; i < length; ++i) h = (h ^ card_compiler_fold(static_cast<unsigned char>(text[i]))) * 16777619u;
     return h;
 }
 
-bool cc_same(const char *a, const char *b, size_t length) {
+bool card_compiler_same(const char *a, const char *b, size_t length) {
     for (size_t i = 0; i < length; ++i)
-        if (cc_fold(static_cast<unsigned char>(a[i])) != cc_fold(static_cast<unsigned char>(b[i]))) return false;
+        if (card_compiler_fold(static_cast<unsigned char>(a[i])) !=
+            card_compiler_fold(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
-// The slot that holds a name equal to the text (whose cc_hash is `hash`), or
+// The slot that holds a name equal to the text (whose card_compiler_hash is `hash`), or
 // the empty slot where it would go.
-size_t cc_slot(const LinkTargets &t, const char *text, size_t length, uint32_t hash) {
+size_t card_compiler_slot(const LinkTargets &t, const char *text, size_t length, uint32_t hash) {
     const size_t mask = t.slots.size() - 1;
     for (size_t s = hash & mask;; s = (s + 1) & mask) {
         const LinkSlot &slot = t.slots[s];
         if (slot.card < 0) return s;
-        if (slot.hash == hash && t.name_length[slot.card] == length && cc_same(t.name_of[slot.card], text, length))
+        if (slot.hash == hash && t.name_length[slot.card] == length &&
+            card_compiler_same(t.name_of[slot.card], text, length))
             return s;
     }
 }
@@ -51,7 +54,7 @@ const std::string shift_spaces(256, ' ');
 // Codes `shift` spaces and the compiled line as one bit string to `to`, at
 // most `room` bytes of it; returns the string's full byte length, which is
 // above `room` when it did not fit.
-uint32_t cc_code_to(uint8_t *to, uint32_t room, int shift, const char *line, size_t length) {
+uint32_t card_compiler_code_to(uint8_t *to, uint32_t room, int shift, const char *line, size_t length) {
     const auto *bytes = reinterpret_cast<const uint8_t *>(line);
     if (shift == 0) return huff_encode(to, room, bytes, static_cast<uint32_t>(length), 0, 1);
     huff_encode(to, room, reinterpret_cast<const uint8_t *>(shift_spaces.data()),
@@ -60,23 +63,24 @@ uint32_t cc_code_to(uint8_t *to, uint32_t room, int shift, const char *line, siz
 }
 
 // Codes a line at the end of the record, given `room` bytes there.
-uint32_t cc_code_line(CardBuilder &b, int shift, const char *line, size_t length, uint32_t room) {
-    return cc_code_to(b.record.data() + b.record_size, room, shift, line, length);
+uint32_t card_compiler_code_line(CardBuilder &b, int shift, const char *line, size_t length, uint32_t room) {
+    return card_compiler_code_to(b.record.data() + b.record_size, room, shift, line, length);
 }
 
 // Appends a link's file data (the target text after the reserved name and its
 // separator). In the deck the file data ends at the first byte 80h, the mark
 // before the display text: data holding one is cut there, so that the display
 // text does not start inside it. Bytes 81h to FFh are file data like any other.
-void cc_append_file_data(Diagnostics &diag, int32_t line_number, const char *data, size_t length,
-                         std::string &out) {
+void card_compiler_append_file_data(Diagnostics &diag, int32_t line_number, const char *data, size_t length,
+                                    std::string &out) {
     const std::string text(data, length);
     if (const void *mark = std::memchr(data, LINK_TEXT_COMPILED, length)) {
-        report_warning(diag, line_number, "File data '%s' holds byte 80h; cut there\n", text.c_str());
+        diagnostics_warning(diag, line_number, "File data '%s' holds byte 80h; cut there\n", text.c_str());
         length = static_cast<size_t>(static_cast<const char *>(mark) - data);
     }
     if (length > LINK_FILE_DATA_MAX) {
-        report_warning(diag, line_number, "File data '%s' too large, truncated to 80 bytes\n", std::string(data, length).c_str());
+        diagnostics_warning(diag, line_number, "File data '%s' too large, truncated to 80 bytes\n",
+                            std::string(data, length).c_str());
         length = LINK_FILE_DATA_MAX;
     }
     out.append(data, length);
@@ -86,7 +90,7 @@ void cc_append_file_data(Diagnostics &diag, int32_t line_number, const char *dat
 
 // A name is entered only when no equal one is there, so the first card of
 // equal names keeps its number, as a walk in card order would find it.
-void bind_link_targets(LinkTargets &t, const char *const *names, int count) {
+void card_compiler_bind_targets(LinkTargets &t, const char *const *names, int count) {
     count = std::max(count, 0);
     t.name_of.assign(static_cast<size_t>(count), "");
     t.name_length.assign(static_cast<size_t>(count), 0);
@@ -97,26 +101,27 @@ void bind_link_targets(LinkTargets &t, const char *const *names, int count) {
         const char *name = names[i] ? names[i] : "";
         t.name_of[i] = name;
         t.name_length[i] = std::char_traits<char>::length(name);
-        const uint32_t hash = cc_hash(name, t.name_length[i]);
-        size_t s = cc_slot(t, name, t.name_length[i], hash);
+        const uint32_t hash = card_compiler_hash(name, t.name_length[i]);
+        size_t s = card_compiler_slot(t, name, t.name_length[i], hash);
         if (t.slots[s].card < 0) t.slots[s] = LinkSlot{hash, i};
     }
     t.reserved_links[0].code = static_cast<int16_t>(count - 1);
 }
 
-int resolve_link_target(const LinkTargets &t, const char *target, size_t length) {
+int card_compiler_resolve_target(const LinkTargets &t, const char *target, size_t length) {
     if (!t.slots.empty()) {
-        int card = t.slots[cc_slot(t, target, length, cc_hash(target, length))].card;
+        int card = t.slots[card_compiler_slot(t, target, length, card_compiler_hash(target, length))].card;
         if (card >= 0) return card;
     }
     if (length >= 5) {
         for (const ReservedLink &r : t.reserved_links)
-            if (cc_same(target, r.name, 5)) return r.code;
+            if (card_compiler_same(target, r.name, 5)) return r.code;
     }
     return LINK_UNKNOWN;
 }
 
-int compile_links(LinkTargets &targets, Diagnostics &diag, int32_t line_number, const char *line, std::string &out) {
+int card_compiler_links(LinkTargets &targets, Diagnostics &diag, int32_t line_number, const char *line,
+                        std::string &out) {
     out.clear();
     const size_t length = std::char_traits<char>::length(line);
     for (size_t i = 0; i < length;) {
@@ -138,10 +143,10 @@ int compile_links(LinkTargets &targets, Diagnostics &diag, int32_t line_number, 
             target = text;
             target_len = text_len;
         }
-        int code = resolve_link_target(targets, target, target_len);
+        int code = card_compiler_resolve_target(targets, target, target_len);
         if (code == LINK_UNKNOWN) {
-            report_warning(diag, line_number, "Unknown link '%s', '$HOME' substituted ...\n",
-                           std::string(target, target_len).c_str());
+            diagnostics_warning(diag, line_number, "Unknown link '%s', '$HOME' substituted ...\n",
+                                std::string(target, target_len).c_str());
             code = 0;
         }
         out.push_back(LINK_START);
@@ -149,7 +154,7 @@ int compile_links(LinkTargets &targets, Diagnostics &diag, int32_t line_number, 
         put_u16(word, static_cast<uint16_t>(code));
         out.append(reinterpret_cast<const char *>(word), 2);
         if (deck_target_has_file(static_cast<int16_t>(code)) && target_len > 6)
-            cc_append_file_data(diag, line_number, target + 6, target_len - 6, out);
+            card_compiler_append_file_data(diag, line_number, target + 6, target_len - 6, out);
         out.push_back(static_cast<char>(LINK_TEXT_COMPILED));
         out.append(text, text_len);
         out.push_back(LINK_END);
@@ -159,23 +164,24 @@ int compile_links(LinkTargets &targets, Diagnostics &diag, int32_t line_number, 
     return static_cast<int>(out.size());
 }
 
-int add_card_record(DeckBuild &deck, Diagnostics &diag, int32_t card_line, const uint8_t *record, size_t length) {
+int card_compiler_add_record(DeckBuild &deck, Diagnostics &diag, int32_t card_line, const uint8_t *record,
+                             size_t length) {
     deck.total_card_bytes += static_cast<uint32_t>(length);
     int32_t pos = store_add(deck.store, record, static_cast<uint32_t>(length));
     if (pos < 0) {
-        report_error(diag, card_line, "%s; when adding card\n", rc_text(static_cast<int>(pos)));
+        diagnostics_error(diag, card_line, "%s; when adding card\n", rc_text(static_cast<int>(pos)));
         return static_cast<int>(pos);
     }
     int32_t r = index_add(deck.card_index, static_cast<uint32_t>(pos));
     if (r < 0) {
         // A leaf page that could not be written would leave its cards out of
         // the deck's index.
-        report_error(diag, card_line, "%s; when writing card index\n", rc_text(static_cast<int>(r)));
+        diagnostics_error(diag, card_line, "%s; when writing card index\n", rc_text(static_cast<int>(r)));
         return static_cast<int>(r);
     }
     if (r > 0) {
         deck.store.header.index_root = static_cast<uint32_t>(r);
-        report_error(diag, card_line, "Card index full (4096 cards)\n");
+        diagnostics_error(diag, card_line, "Card index full (4096 cards)\n");
     }
     return 0;
 }
@@ -197,58 +203,59 @@ struct CardRun {
 
 // Compiles, codes and appends one text line with the given shift.
 // No line after the first `stored` ones goes into the record.
-void cc_too_big(CardRun &run, int stored) {
-    report_warning(run.c.diag, run.card_line, "Card %s is too big. Only %d of %d lines stored.\n", run.name, stored, run.lines);
+void card_compiler_too_big(CardRun &run, int stored) {
+    diagnostics_warning(run.c.diag, run.card_line, "Card %s is too big. Only %d of %d lines stored.\n", run.name,
+                        stored, run.lines);
     run.lines = stored;
 }
 
 // Codes a compiled line (its line feed included) with the given shift and
 // appends it to the record, or finds the card too big.
-void cc_store_compiled(CardRun &run, int shift, const char *line, size_t length) {
+void card_compiler_store_compiled(CardRun &run, int shift, const char *line, size_t length) {
     CardBuilder &b = run.c.builder;
     shift = std::clamp(shift, 0, 256);
     const uint32_t room = static_cast<uint32_t>(CARD_RECORD_MAX - b.record_size);
-    uint32_t k = cc_code_line(b, shift, line, length, room);
+    uint32_t k = card_compiler_code_line(b, shift, line, length, room);
     if (k > room) {
-        cc_too_big(run, run.seen - 1);
+        card_compiler_too_big(run, run.seen - 1);
         return;
     }
     b.record_size += k;
 }
 
-void cc_store_line(CardRun &run, int shift) {
+void card_compiler_store_line(CardRun &run, int shift) {
     // A line without links compiles to itself; the line feed is part of it.
     Compilation &c = run.c;
     const char *line = c.reader.converted_line;
     size_t length = source_line_length(c.reader) + 1;
     if (source_line_may_hold_link_codes(c.reader) && std::memchr(line, LINK_START, length)) {
         const int32_t line_number = c.reader.line_number;
-        int n = compile_links(c.links, c.diag, line_number, line, c.builder.compiled_line);
+        int n = card_compiler_links(c.links, c.diag, line_number, line, c.builder.compiled_line);
         if (n < 0) {
-            report_error(c.diag, line_number, "Missing '!' on line %d, col %d\n", line_number, -n);
+            diagnostics_error(c.diag, line_number, "Missing '!' on line %d, col %d\n", line_number, -n);
             return;
         }
         line = c.builder.compiled_line.data();
         length = static_cast<size_t>(n);
     }
-    cc_store_compiled(run, shift, line, length);
+    card_compiler_store_compiled(run, shift, line, length);
 }
 
-void cc_text_line(CardRun &run, int shift) {
+void card_compiler_text_line(CardRun &run, int shift) {
     ++run.seen;
     if (run.seen > run.lines) return;
-    cc_store_line(run, shift);
+    card_compiler_store_line(run, shift);
 }
 
 // A text line as source_plain_line gives it: it compiles to itself.
-void cc_plain_line(CardRun &run, int shift, const char *line, size_t length) {
+void card_compiler_plain_line(CardRun &run, int shift, const char *line, size_t length) {
     ++run.seen;
     if (run.seen > run.lines) return;
-    cc_store_compiled(run, shift, line, length);
+    card_compiler_store_compiled(run, shift, line, length);
 }
 
 // Reads the card's lines up to the line that ends it.
-void cc_read_lines(CardRun &run) {
+void card_compiler_read_lines(CardRun &run) {
     Compilation &c = run.c;
     SourceReader &reader = c.reader;
     char *const line = reader.converted_line;
@@ -258,18 +265,19 @@ void cc_read_lines(CardRun &run) {
     for (;;) {
         // The common text lines are coded straight from the read buffer.
         size_t length;
-        while (const char *plain = source_plain_line(reader, length)) cc_plain_line(run, plain_shift, plain, length);
-        if ((visible = read_card_line(reader, line, READ_LIMIT)) < 0) break;
-        int code = classify_line(line, reader.command_char);
+        while (const char *plain = source_plain_line(reader, length))
+            card_compiler_plain_line(run, plain_shift, plain, length);
+        if ((visible = source_read_line(reader, line, READ_LIMIT)) < 0) break;
+        int code = source_classify_line(line, reader.command_char);
         if (code == CMD_CENTER_LINE) {
-            visible = read_card_line(reader, line, READ_LIMIT);
+            visible = source_read_line(reader, line, READ_LIMIT);
             if (visible < 0) return;
-            if (classify_line(line, reader.command_char) & 0x80) continue;  // pass 1 has warned
-            cc_text_line(run, (wide - visible) / 2);
+            if (source_classify_line(line, reader.command_char) & 0x80) continue;  // pass 1 has warned
+            card_compiler_text_line(run, (wide - visible) / 2);
         } else if (code == CMD_TEXT) {
-            cc_text_line(run, plain_shift);
+            card_compiler_text_line(run, plain_shift);
         } else if (code == CMD_DEFAULT_CARD_LINK) {
-            int r = parse_default_card_link(c.diag, reader.line_number, line);
+            int r = commands_parse_default_card_link(c.diag, reader.line_number, line);
             if (r >= 0) {
                 run.default_link = r;
                 run.default_given = true;
@@ -277,25 +285,25 @@ void cc_read_lines(CardRun &run) {
         } else {
             if (code != CMD_END && !c.options.old_style) {
                 if (code == CMD_UNKNOWN)
-                    report_warning(c.diag, reader.line_number,
-                                   "Unrecognized command on line %d, ending card prematurely.\n",
-                                   reader.line_number);
+                    diagnostics_warning(c.diag, reader.line_number,
+                                        "Unrecognized command on line %d, ending card prematurely.\n",
+                                        reader.line_number);
                 else
-                    report_warning(c.diag, reader.line_number,
-                                   "Command on line %d out of place, ending card prematurely.\n",
-                                   reader.line_number);
+                    diagnostics_warning(c.diag, reader.line_number,
+                                        "Command on line %d out of place, ending card prematurely.\n",
+                                        reader.line_number);
             }
             return;
         }
     }
 }
 
-int cc_resolve_default(const CardRun &run, int links) {
+int card_compiler_resolve_default(const CardRun &run, int links) {
     int d = run.default_given ? run.default_link : run.c.default_global_link;
     if (d == LAST_LINK) d = links > 0 ? links - 1 : 0;
     if (d < 0 || (links > 0 && d != 0 && d >= links)) {
-        report_warning(run.c.diag, run.card_line, "Default card link for card %s\nis out of range <%d - %d>: %d\n", run.name, 1,
-                       links, d + 1);
+        diagnostics_warning(run.c.diag, run.card_line, "Default card link for card %s\nis out of range <%d - %d>: %d\n",
+                            run.name, 1, links, d + 1);
         d = 0;
     }
     return d;
@@ -303,7 +311,7 @@ int cc_resolve_default(const CardRun &run, int links) {
 
 }  // namespace
 
-int compile_card(Compilation &c, int card, const char *name, int width, int line_count, int center_width) {
+int card_compiler_compile(Compilation &c, int card, const char *name, int width, int line_count, int center_width) {
     (void)card;
     CardBuilder &b = c.builder;
     DeckBuild &deck = c.deck;
@@ -311,7 +319,7 @@ int compile_card(Compilation &c, int card, const char *name, int width, int line
     b.last_record_length = 0;
     b.last_lines_read = 0;
     if (source_at_end(c.reader)) {
-        report_error(c.diag, NO_LINE, "Unexpected end of file\n");
+        diagnostics_error(c.diag, NO_LINE, "Unexpected end of file\n");
         return -1;
     }
     const uint32_t links_before = c.links.link_count;
@@ -330,12 +338,12 @@ int compile_card(Compilation &c, int card, const char *name, int width, int line
     std::fill(b.record.begin(), b.record.begin() + CARD_HEADER_SIZE, 0);
     std::memcpy(b.record.data() + CARD_HEADER_SIZE, run.name, name_length);
     b.record[CARD_HEADER_SIZE + name_length] = 0;
-    if (name_too_long) cc_too_big(run, 0);
-    cc_read_lines(run);
+    if (name_too_long) card_compiler_too_big(run, 0);
+    card_compiler_read_lines(run);
     b.last_lines_read = run.seen;
 
     int links = static_cast<int>(c.links.link_count - links_before);
-    int d = cc_resolve_default(run, links);
+    int d = card_compiler_resolve_default(run, links);
     int card_width = std::max(run.width, run.center_width);
     CardHeader header;
     header.default_link = static_cast<uint8_t>(d);
@@ -344,13 +352,13 @@ int compile_card(Compilation &c, int card, const char *name, int width, int line
     deck_put_card_header(header, b.record.data());
 
     b.last_record_length = static_cast<int>(b.record_size);
-    if (add_card_record(deck, c.diag, run.card_line, b.record.data(), b.record_size) < 0) return -1;
+    if (card_compiler_add_record(deck, c.diag, run.card_line, b.record.data(), b.record_size) < 0) return -1;
     deck.max_card_size = static_cast<uint16_t>(std::max<int>(deck.max_card_size, b.last_record_length));
     deck.biggest_card_width = static_cast<uint16_t>(std::max<int>(deck.biggest_card_width, card_width));
     deck.biggest_card_lines = static_cast<uint16_t>(std::max<int>(deck.biggest_card_lines, run.lines));
     return 0;
 }
 
-int last_card_record_length(const CardBuilder &builder) { return builder.last_record_length; }
+int card_compiler_last_record_length(const CardBuilder &builder) { return builder.last_record_length; }
 
-int last_card_lines_read(const CardBuilder &builder) { return builder.last_lines_read; }
+int card_compiler_last_lines_read(const CardBuilder &builder) { return builder.last_lines_read; }

@@ -45,7 +45,7 @@ struct CardBuilder {
     std::vector<uint8_t> record;
     size_t record_size = 0;
     std::string compiled_line;
-    int last_record_length = 0;  // of the last record compile_card built
+    int last_record_length = 0;  // of the last record card_compiler_compile built
     int last_lines_read = 0;     // text lines it read for that card, stored or not
 };
 
@@ -53,35 +53,37 @@ struct CardBuilder {
 // equal names wins), and binds $LAST to the last card (count - 1). Called when
 // pass 1 ends, before the global menu is compiled. The names are not copied:
 // they must live until compilation ends (the card table owns them).
-void bind_link_targets(LinkTargets &targets, const char *const *names, int count);
+void card_compiler_bind_targets(LinkTargets &targets, const char *const *names, int count);
 
 // Target of a link text: a card number, a reserved code, or -32768 when unknown.
 // Card names compare without regard to the case of a-z; reserved names on their
 // first five characters.
 constexpr int LINK_UNKNOWN = -32768;
-int resolve_link_target(const LinkTargets &targets, const char *target, size_t length);
+int card_compiler_resolve_target(const LinkTargets &targets, const char *target, size_t length);
 
 // Compiles the links of a converted line (link codes 01h/02h/03h, ending with its
 // line feed and a zero byte) into `out` (replaced) and counts them. Returns the
 // compiled length (at least 1, the line feed), or minus the column at which the
 // line ended when a link is not closed. Reports unknown targets and file data
 // that is too long or holds byte 80h, about source line `line_number`.
-int compile_links(LinkTargets &targets, Diagnostics &diag, int32_t line_number, const char *line, std::string &out);
+int card_compiler_links(LinkTargets &targets, Diagnostics &diag, int32_t line_number, const char *line,
+                        std::string &out);
 
 // Stores a finished card record and enters its position in the card index.
 // Returns a negative result code when the store refused it, otherwise 0. Its
 // messages are about `card_line`, the line of the card's card command.
-int add_card_record(DeckBuild &deck, Diagnostics &diag, int32_t card_line, const uint8_t *record, size_t length);
+int card_compiler_add_record(DeckBuild &deck, Diagnostics &diag, int32_t card_line, const uint8_t *record,
+                             size_t length);
 
 // Compiles card `card` (name and pass 1 measurements: widest plain line, line
 // count, widest centred line) from the line after its card line, and stores it.
 // Returns 0, or -1 when pass 2 must stop (the source ended before the card, or
 // the store refused the record). Raises the deck's max_card_size and biggest
 // card measures itself.
-int compile_card(Compilation &run, int card, const char *name, int width, int line_count, int center_width);
+int card_compiler_compile(Compilation &run, int card, const char *name, int width, int line_count, int center_width);
 
-// Length in bytes of the last card record compile_card built.
-int last_card_record_length(const CardBuilder &builder);
-// Text lines compile_card read for the last card, also those it did not store
+// Length in bytes of the last card record card_compiler_compile built.
+int card_compiler_last_record_length(const CardBuilder &builder);
+// Text lines card_compiler_compile read for the last card, also those it did not store
 // (beyond the line count, or when the record was full).
-int last_card_lines_read(const CardBuilder &builder);
+int card_compiler_last_lines_read(const CardBuilder &builder);

@@ -11,28 +11,28 @@ namespace {
 constexpr int TABLE_ROOM = 100;
 constexpr int TABLE_GROWTH = 30;
 
-uint16_t ct_u16(const Vstr &table, int index) {
+uint16_t card_table_u16(const Vstr &table, int index) {
     const uint8_t *p = vstr_elem(table, static_cast<unsigned>(index));
     uint16_t value = 0;
     if (p) std::memcpy(&value, p, sizeof value);
     return value;
 }
 
-void ct_append_u16(Vstr &table, long value) {
+void card_table_append_u16(Vstr &table, long value) {
     uint16_t v = static_cast<uint16_t>(value);
     vstr_insert(table, table.count, &v, 1);
 }
 
-void ct_free_names(CardTable &table) {
-    for (int i = 0; i < card_total(table); i++) std::free(const_cast<char *>(card_name(table, i)));
+void card_table_free_names(CardTable &table) {
+    for (int i = 0; i < card_table_total(table); i++) std::free(const_cast<char *>(card_table_name(table, i)));
 }
 
 }  // namespace
 
-CardTable::~CardTable() { ct_free_names(*this); }
+CardTable::~CardTable() { card_table_free_names(*this); }
 
 void card_table_init(CardTable &table) {
-    ct_free_names(table);
+    card_table_free_names(table);
     vstr_init(table.names, TABLE_ROOM, sizeof(char *), TABLE_GROWTH);
     vstr_init(table.widths, TABLE_ROOM, sizeof(uint16_t), TABLE_GROWTH);
     vstr_init(table.line_counts, TABLE_ROOM, sizeof(uint16_t), TABLE_GROWTH);
@@ -45,14 +45,14 @@ void card_table_add_name(CardTable &table, const char *name) {
 }
 
 void card_table_add_measurements(CardTable &table, long width, long line_count, long center_width) {
-    ct_append_u16(table.widths, width);
-    ct_append_u16(table.line_counts, line_count);
-    ct_append_u16(table.center_widths, center_width);
+    card_table_append_u16(table.widths, width);
+    card_table_append_u16(table.line_counts, line_count);
+    card_table_append_u16(table.center_widths, center_width);
 }
 
-int card_total(const CardTable &table) { return table.names.count; }
+int card_table_total(const CardTable &table) { return table.names.count; }
 
-const char *card_name(const CardTable &table, int card) {
+const char *card_table_name(const CardTable &table, int card) {
     const uint8_t *p = vstr_elem(table.names, static_cast<unsigned>(card));
     if (!p) return "";
     const char *name = nullptr;
@@ -60,16 +60,16 @@ const char *card_name(const CardTable &table, int card) {
     return name;
 }
 
-const char *const *card_name_list(const CardTable &table) {
+const char *const *card_table_name_list(const CardTable &table) {
     static const char *const none[1] = {nullptr};
     if (!table.names.data) return none;
     return reinterpret_cast<const char *const *>(table.names.data);
 }
 
-int card_measured_total(const CardTable &table) { return table.widths.count; }
+int card_table_measured_total(const CardTable &table) { return table.widths.count; }
 
-void card_measurements(const CardTable &table, int card, int *width, int *line_count, int *center_width) {
-    *width = ct_u16(table.widths, card);
-    *line_count = ct_u16(table.line_counts, card);
-    *center_width = ct_u16(table.center_widths, card);
+void card_table_measurements(const CardTable &table, int card, int *width, int *line_count, int *center_width) {
+    *width = card_table_u16(table.widths, card);
+    *line_count = card_table_u16(table.line_counts, card);
+    *center_width = card_table_u16(table.center_widths, card);
 }

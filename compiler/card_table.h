@@ -25,10 +25,10 @@ void card_table_add_name(CardTable &table, const char *name);
 // Appends the measurements of the card last named (each kept as 16 bits).
 void card_table_add_measurements(CardTable &table, long width, long line_count, long center_width);
 
-int card_total(const CardTable &table);  // number of card names
-const char *card_name(const CardTable &table, int card);
-// card_total() names in card order; valid until the table changes.
-const char *const *card_name_list(const CardTable &table);
-int card_measured_total(const CardTable &table);  // cards whose measurements pass 1 recorded
+int card_table_total(const CardTable &table);  // number of card names
+const char *card_table_name(const CardTable &table, int card);
+// card_table_total() names in card order; valid until the table changes.
+const char *const *card_table_name_list(const CardTable &table);
+int card_table_measured_total(const CardTable &table);  // cards whose measurements pass 1 recorded
 // Pass 1 measurements of a card; zeros for a card pass 1 never measured.
-void card_measurements(const CardTable &table, int card, int *width, int *line_count, int *center_width);
+void card_table_measurements(const CardTable &table, int card, int *width, int *line_count, int *center_width);

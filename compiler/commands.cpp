@@ -18,25 +18,25 @@
 namespace {
 
 // The command line as messages quote it: without its trailing blanks and line end.
-std::string quoted_line(const char *line) {
+std::string commands_quoted_line(const char *line) {
     size_t n = std::strlen(line);
-    while (n > 0 && is_blank(line[n - 1])) n--;
+    while (n > 0 && source_is_blank(line[n - 1])) n--;
     return std::string(line, n);
 }
 
-void syntax_error_one_dash(Diagnostics &diag, int32_t line_number, const std::string &line) {
-    report_error(diag, line_number, "Command syntax - %s\n", line.c_str());
+void commands_syntax_error_one_dash(Diagnostics &diag, int32_t line_number, const std::string &line) {
+    diagnostics_error(diag, line_number, "Command syntax - %s\n", line.c_str());
 }
 
-void syntax_error_two_dashes(Diagnostics &diag, int32_t line_number, const std::string &line) {
-    report_error(diag, line_number, "Command syntax -- %s\n", line.c_str());
+void commands_syntax_error_two_dashes(Diagnostics &diag, int32_t line_number, const std::string &line) {
+    diagnostics_error(diag, line_number, "Command syntax -- %s\n", line.c_str());
 }
 
 // A decimal number as strtol reads it in base 10, saturating at the 32-bit
 // range. Returns false when no digit follows the blanks and the sign.
-bool read_number(const char *&text, long &value) {
+bool commands_read_number(const char *&text, long &value) {
     const char *p = text;
-    while (is_blank(*p)) p++;
+    while (source_is_blank(*p)) p++;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     if (*p < '0' || *p > '9') return false;
@@ -53,7 +53,7 @@ bool read_number(const char *&text, long &value) {
     return true;
 }
 
-bool starts_with_word(const char *text, const char *word) {
+bool commands_starts_with_word(const char *text, const char *word) {
     for (; *word; text++, word++) {
         char c = *text;
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -64,60 +64,61 @@ bool starts_with_word(const char *text, const char *word) {
 
 // Links of the global menu, as its stored record counts them (its first byte);
 // 0 when no menu record was stored.
-int menu_link_total(DeckBuild &deck) {
+int commands_menu_link_total(DeckBuild &deck) {
     if (deck.header.menu_pos == 0) return 0;
     std::vector<uint8_t> record;
     if (store_read_record(deck.store, deck.header.menu_pos, record) < 0 || record.empty()) return 0;
     return record[0];
 }
 
-const char *skip_blanks(const char *text) {
-    while (is_blank(*text)) text++;
+const char *commands_skip_blanks(const char *text) {
+    while (source_is_blank(*text)) text++;
     return text;
 }
 
 // The argument of the command character and link marker commands: a character
 // in double quotes. Returns it, or 0 when the argument is not of that form.
-char quoted_character(char *line, int argument_at) {
-    const char *arg = trim_blanks(line + argument_at);
+char commands_quoted_character(char *line, int argument_at) {
+    const char *arg = source_trim_blanks(line + argument_at);
     if (arg[0] == '"' && arg[1] != '\0' && arg[2] == '"') return arg[1];
     return 0;
 }
 
 // "first" or "last" after the blanks: 0 or LAST_LINK; -1 for neither.
-int first_or_last(const char *arg) {
-    if (starts_with_word(arg, "first")) return 0;
-    if (starts_with_word(arg, "last")) return LAST_LINK;
+int commands_first_or_last(const char *arg) {
+    if (commands_starts_with_word(arg, "first")) return 0;
+    if (commands_starts_with_word(arg, "last")) return LAST_LINK;
     return -1;
 }
 
 }  // namespace
 
-void parse_size(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line) {
+void commands_parse_size(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line) {
     const char *p = line + ARG_SIZE;
     long w, h;
-    if (!read_number(p, w) || !read_number(p, h)) {
-        syntax_error_one_dash(diag, line_number, quoted_line(line));
+    if (!commands_read_number(p, w) || !commands_read_number(p, h)) {
+        commands_syntax_error_one_dash(diag, line_number, commands_quoted_line(line));
         return;
     }
     DeckHeader &header = deck.header;
     header.win_width = static_cast<int16_t>(w);
     header.win_height = static_cast<int16_t>(h);
     if (w > deck.max_width || w < header.min_width) {
-        report_warning(diag, line_number, "Width command out of range <%d - %d>: %ld\n", header.min_width, deck.max_width, w);
+        diagnostics_warning(diag, line_number, "Width command out of range <%d - %d>: %ld\n", header.min_width,
+                            deck.max_width, w);
         header.win_width = header.min_width;
     }
     if (h > deck.max_height || h < 3) {
-        report_warning(diag, line_number, "Height command out of range <%d - %d>: %ld\n", 3, deck.max_height, h);
+        diagnostics_warning(diag, line_number, "Height command out of range <%d - %d>: %ld\n", 3, deck.max_height, h);
         header.win_height = 3;
     }
 }
 
-bool parse_location(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line) {
+bool commands_parse_location(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line) {
     const char *p = line + ARG_LOCATION;
     long x, y;
-    if (!read_number(p, x) || !read_number(p, y)) {
-        syntax_error_one_dash(diag, line_number, quoted_line(line));
+    if (!commands_read_number(p, x) || !commands_read_number(p, y)) {
+        commands_syntax_error_one_dash(diag, line_number, commands_quoted_line(line));
         return false;
     }
     DeckHeader &header = deck.header;
@@ -125,55 +126,55 @@ bool parse_location(DeckBuild &deck, Diagnostics &diag, int32_t line_number, cha
     header.win_x = static_cast<int16_t>(x);
     header.win_y = static_cast<int16_t>(y);
     if (x > 79 || x < -1) {
-        report_warning(diag, line_number, "X position command out of range <%d - %d>: %ld\n", -1, 79, x);
+        diagnostics_warning(diag, line_number, "X position command out of range <%d - %d>: %ld\n", -1, 79, x);
         header.win_x = -1;
         valid = false;
     }
     if (y > 24 || y < -1) {
-        report_warning(diag, line_number, "Y position command out of range <%d - %d>: %ld\n", -1, 24, y);
+        diagnostics_warning(diag, line_number, "Y position command out of range <%d - %d>: %ld\n", -1, 24, y);
         header.win_y = -1;
         valid = false;
     }
     return valid;
 }
 
-int parse_default_menu_link(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line) {
+int commands_parse_default_menu_link(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line) {
     const char *p = line + ARG_DEFAULT_MENU_LINK;
     long n;
-    if (!read_number(p, n)) {
-        syntax_error_two_dashes(diag, line_number, quoted_line(line));
+    if (!commands_read_number(p, n)) {
+        commands_syntax_error_two_dashes(diag, line_number, commands_quoted_line(line));
         return RC_SYNTAX;
     }
-    int links = menu_link_total(deck);
+    int links = commands_menu_link_total(deck);
     if (n < 1 || n > links) {
-        report_warning(diag, line_number, "Default menu link out of range <%d - %d>: %ld\n", 1, links, n);
+        diagnostics_warning(diag, line_number, "Default menu link out of range <%d - %d>: %ld\n", 1, links, n);
         return RC_BOUNDS;
     }
     return static_cast<int>(n - 1);
 }
 
-int parse_default_global_link(Diagnostics &diag, int32_t line_number, char *line) {
-    int r = first_or_last(skip_blanks(line + ARG_DEFAULT_GLOBAL_LINK));
+int commands_parse_default_global_link(Diagnostics &diag, int32_t line_number, char *line) {
+    int r = commands_first_or_last(commands_skip_blanks(line + ARG_DEFAULT_GLOBAL_LINK));
     if (r >= 0) return r;
-    syntax_error_two_dashes(diag, line_number, quoted_line(line));
+    commands_syntax_error_two_dashes(diag, line_number, commands_quoted_line(line));
     return RC_SYNTAX;
 }
 
-int parse_default_card_link(Diagnostics &diag, int32_t line_number, char *line) {
-    const char *p = skip_blanks(line + ARG_DEFAULT_CARD_LINK);
-    int r = first_or_last(p);
+int commands_parse_default_card_link(Diagnostics &diag, int32_t line_number, char *line) {
+    const char *p = commands_skip_blanks(line + ARG_DEFAULT_CARD_LINK);
+    int r = commands_first_or_last(p);
     if (r >= 0) return r;
     long n;
-    if (read_number(p, n)) return n <= INT_MIN ? INT_MIN : static_cast<int>(n - 1);
-    syntax_error_two_dashes(diag, line_number, quoted_line(line));
+    if (commands_read_number(p, n)) return n <= INT_MIN ? INT_MIN : static_cast<int>(n - 1);
+    commands_syntax_error_two_dashes(diag, line_number, commands_quoted_line(line));
     return RC_SYNTAX;
 }
 
-void take_character_command(SourceReader &reader, Diagnostics &diag, char *line, int code, bool report) {
-    std::string quoted = quoted_line(line);
-    char c = quoted_character(line, code == CMD_COMMAND_CHAR ? ARG_COMMAND_CHAR : ARG_LINK_MARKER);
+void commands_take_character(SourceReader &reader, Diagnostics &diag, char *line, int code, bool report) {
+    std::string quoted = commands_quoted_line(line);
+    char c = commands_quoted_character(line, code == CMD_COMMAND_CHAR ? ARG_COMMAND_CHAR : ARG_LINK_MARKER);
     if (c == 0) {
-        if (report) syntax_error_one_dash(diag, reader.line_number, quoted);
+        if (report) commands_syntax_error_one_dash(diag, reader.line_number, quoted);
         return;
     }
     if (code == CMD_COMMAND_CHAR) {
@@ -184,4 +185,9 @@ void take_character_command(SourceReader &reader, Diagnostics &diag, char *line,
         if (c == LINK_START) c = reader.link_marker;
         reader.link_marker = c;
     }
+}
+
+void commands_warn_extra(Diagnostics &diag, int32_t line_number, const char *what) {
+    diagnostics_warning(diag, line_number, "Extra %s command found on line %d.\nOnly the first one given will be used.\n",
+                        what, line_number);
 }

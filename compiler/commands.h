@@ -1,6 +1,7 @@
 // Command arguments of mkdeck: the parsers of the size, location and default
 // link commands, and the command character and link marker commands, which
-// both passes apply. Each is given the converted command line.
+// both passes apply, and the warning about a once-only command given again.
+// Each is given the converted command line.
 // Calls: the source reader's blanks, the record store (the menu record's link
 // count), the deck layout and the compiler's diagnostics.
 #pragma once
@@ -33,19 +34,23 @@ constexpr int ARG_DEFAULT_GLOBAL_LINK = 1 + 24;
 // The parsers report their messages about `line_number`, the command's line
 // in the source.
 // The size command: the deck header's window size, clamped to the bounds.
-void parse_size(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line);
+void commands_parse_size(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line);
 // The location command: the header's window position; true when both
 // coordinates were in range.
-bool parse_location(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line);
+bool commands_parse_location(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line);
 // 0-based index into the stored menu's links, or RC_BOUNDS / RC_SYNTAX.
-int parse_default_menu_link(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line);
+int commands_parse_default_menu_link(DeckBuild &deck, Diagnostics &diag, int32_t line_number, char *line);
 // 0, LAST_LINK, or RC_SYNTAX.
-int parse_default_global_link(Diagnostics &diag, int32_t line_number, char *line);
+int commands_parse_default_global_link(Diagnostics &diag, int32_t line_number, char *line);
 // 0, LAST_LINK, n - 1, or RC_SYNTAX.
-int parse_default_card_link(Diagnostics &diag, int32_t line_number, char *line);
+int commands_parse_default_card_link(Diagnostics &diag, int32_t line_number, char *line);
 
 // Applies a command character or link marker command (`code` CMD_COMMAND_CHAR
 // or CMD_LINK_MARKER) to the reader; reports its syntax error, about the
 // reader's current line, when `report` is on (pass 1 only, so that each is
 // reported once).
-void take_character_command(SourceReader &reader, Diagnostics &diag, char *line, int code, bool report);
+void commands_take_character(SourceReader &reader, Diagnostics &diag, char *line, int code, bool report);
+
+// Warns that a command which counts once per deck (`what`: "title", "menu",
+// "default menu link") is given again on `line_number`; the first one holds.
+void commands_warn_extra(Diagnostics &diag, int32_t line_number, const char *what);

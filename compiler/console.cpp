@@ -21,7 +21,7 @@ namespace {
 constexpr unsigned char PLAIN_ATTR = TTY_ROW_PLAIN_ATTR;  // the terminal's own colours
 
 // Moves every row up by one and blanks the last, as the screen scrolls.
-void scroll_page() {
+void console_scroll_page() {
     std::memmove(video_cell(0, 0), video_cell(0, 1), SCREEN_ROW_BYTES * (SCREEN_ROWS - 1));
     vid_fill(video_cell(0, SCREEN_ROWS - 1), ' ', PLAIN_ATTR, SCREEN_COLS);
 }
@@ -53,7 +53,7 @@ struct TtyConsole : DiagConsole {
             }
             col = 0;
             if (++row == SCREEN_ROWS) {
-                scroll_page();
+                console_scroll_page();
                 row = SCREEN_ROWS - 1;
             }
         }

@@ -46,7 +46,7 @@ void deck_file_on_signal(int sig) {
     raise(sig);
 }
 
-sigset_t caught_set() {
+sigset_t deck_file_caught_set() {
     sigset_t set;
     sigemptyset(&set);
     for (int sig : CAUGHT) sigaddset(&set, sig);
@@ -55,7 +55,7 @@ sigset_t caught_set() {
 
 // Holds the caught signals back; the old mask goes to `old`.
 void deck_file_hold_signals(sigset_t &old) {
-    sigset_t set = caught_set();
+    sigset_t set = deck_file_caught_set();
     sigprocmask(SIG_BLOCK, &set, &old);
 }
 
@@ -66,7 +66,7 @@ void deck_file_release_signals(const sigset_t &old) { sigprocmask(SIG_SETMASK, &
 void deck_file_catch_signals() {
     struct sigaction ours {};
     ours.sa_handler = deck_file_on_signal;
-    ours.sa_mask = caught_set();
+    ours.sa_mask = deck_file_caught_set();
     for (int i = 0; i < CAUGHT_COUNT; i++) {
         sigaction(CAUGHT[i], nullptr, &previous[i]);
         caught[i] = previous[i].sa_handler != SIG_IGN;

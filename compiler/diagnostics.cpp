@@ -17,7 +17,7 @@ void diagnostics_print(const Diagnostics &diag, int kind, int32_t line, const ch
 
 }  // namespace
 
-void report_warning(Diagnostics &diag, int32_t line, const char *format, ...) {
+void diagnostics_warning(Diagnostics &diag, int32_t line, const char *format, ...) {
     va_list args;
     va_start(args, format);
     diagnostics_print(diag, MSG_WARNING, line, format, args);
@@ -25,7 +25,7 @@ void report_warning(Diagnostics &diag, int32_t line, const char *format, ...) {
     diag.warning_count++;
 }
 
-void report_error(Diagnostics &diag, int32_t line, const char *format, ...) {
+void diagnostics_error(Diagnostics &diag, int32_t line, const char *format, ...) {
     va_list args;
     va_start(args, format);
     diagnostics_print(diag, MSG_ERROR, line, format, args);
@@ -33,7 +33,7 @@ void report_error(Diagnostics &diag, int32_t line, const char *format, ...) {
     diag.error_count++;
 }
 
-void report_uncounted_error(const Diagnostics &diag, int32_t line, const char *format, ...) {
+void diagnostics_uncounted_error(const Diagnostics &diag, int32_t line, const char *format, ...) {
     va_list args;
     va_start(args, format);
     diagnostics_print(diag, MSG_ERROR, line, format, args);

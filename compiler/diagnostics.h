@@ -24,10 +24,11 @@ struct Diagnostics {
 
 // Reports a warning or an error about source line `line` (NO_LINE for none)
 // and counts it. The format is one of the compiler's message texts (ends "\n").
-void report_warning(Diagnostics &diag, int32_t line, const char *format, ...) __attribute__((format(printf, 3, 4)));
-void report_error(Diagnostics &diag, int32_t line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void diagnostics_warning(Diagnostics &diag, int32_t line, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+void diagnostics_error(Diagnostics &diag, int32_t line, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 // Reports an error without counting it: the early failures, which end the run
 // at once. `line` as above.
-void report_uncounted_error(const Diagnostics &diag, int32_t line, const char *format, ...)
+void diagnostics_uncounted_error(const Diagnostics &diag, int32_t line, const char *format, ...)
     __attribute__((format(printf, 3, 4)));

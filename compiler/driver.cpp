@@ -57,7 +57,7 @@ const char HELP[] =
 
 // The card file as messages in the located form name it: the argument as
 // given, with ".txt" when it has no extension; "mkdeck" when none was given.
-std::string card_file_as_named(const std::string &argument) {
+std::string driver_card_file_as_named(const std::string &argument) {
     if (argument.empty()) return "mkdeck";
     std::string name = argument;
     return path_default_ext(name, ".txt");
@@ -67,7 +67,7 @@ std::string card_file_as_named(const std::string &argument) {
 // in the current directory (or in the options' output directory); with
 // --output, in the directory it names, or the file it names with ".dck"
 // assumed.
-std::string deck_name_of(const std::string &path, const CompileOptions &options) {
+std::string driver_deck_name(const std::string &path, const CompileOptions &options) {
     std::string base = path_base_name(path);
     size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.erase(dot);
@@ -84,7 +84,7 @@ std::string deck_name_of(const std::string &path, const CompileOptions &options)
 // name resolves, through symlinks or as a hard link, to the card file
 // (compiling "help.dck" from the current directory, or --output naming the
 // card file), which a deck must never take the place of.
-bool deck_is_card_file(int card_file, const std::string &deck) {
+bool driver_deck_is_card_file(int card_file, const std::string &deck) {
     struct stat card_stat, deck_stat;
     if (::fstat(card_file, &card_stat) != 0 || ::stat(deck.c_str(), &deck_stat) != 0) return false;
     return card_stat.st_dev == deck_stat.st_dev && card_stat.st_ino == deck_stat.st_ino;
@@ -92,7 +92,7 @@ bool deck_is_card_file(int card_file, const std::string &deck) {
 
 // Steps 1 to 7 of a run: options, paths, files. Returns -1 to go on, else the
 // exit status of an early failure.
-int open_files(Compilation &c, int argc, char **argv) {
+int driver_open_files(Compilation &c, int argc, char **argv) {
     if (argc < 2) {
         diag_print("%s", USAGE);
         return 1;
@@ -105,38 +105,39 @@ int open_files(Compilation &c, int argc, char **argv) {
     case OptionsAction::compile: break;
     }
     c.diag.located = c.options.gnu_messages;
-    c.diag.card_file = card_file_as_named(card_argument);
+    c.diag.card_file = driver_card_file_as_named(card_argument);
     c.deck.size_to_biggest = !c.options.old_style;
     std::string &card_path = c.card_path;
     int &card_file = c.card_file;
     std::string &deck_name = c.deck_name;
     RecordStore &deck_store = c.deck.store;
     if (card_argument.empty() || !path_full(card_path, card_argument, ".txt")) {
-        report_uncounted_error(c.diag, NO_LINE, "Invalid path or no path specified\n");
+        diagnostics_uncounted_error(c.diag, NO_LINE, "Invalid path or no path specified\n");
         return 1;
     }
     std::string refused;
     card_file = card_file_open(card_path, refused);
     if (card_file < 0) {
         if (refused.empty())
-            report_uncounted_error(c.diag, NO_LINE, "Unable to open file %s\n", card_path.c_str());
+            diagnostics_uncounted_error(c.diag, NO_LINE, "Unable to open file %s\n", card_path.c_str());
         else
-            report_uncounted_error(c.diag, NO_LINE, "Unable to open file %s: %s\n", card_path.c_str(), refused.c_str());
+            diagnostics_uncounted_error(c.diag, NO_LINE, "Unable to open file %s: %s\n", card_path.c_str(),
+                                        refused.c_str());
         return 1;
     }
     c.card_stamp = card_file_stamp(card_file);  // the card file as pass 1 reads it
-    deck_name = deck_name_of(card_path, c.options);
+    deck_name = driver_deck_name(card_path, c.options);
     // The deck goes into a new file of its own until it is complete; the
     // deck's name is not touched before then.
-    if (deck_is_card_file(card_file, deck_name) || deck_file_create(deck_store, deck_name) != RC_OK) {
-        report_uncounted_error(c.diag, NO_LINE, "Unable to create file %s\n", deck_name.c_str());
+    if (driver_deck_is_card_file(card_file, deck_name) || deck_file_create(deck_store, deck_name) != RC_OK) {
+        diagnostics_uncounted_error(c.diag, NO_LINE, "Unable to create file %s\n", deck_name.c_str());
         return 1;
     }
     return -1;
 }
 
 // Step 11: the final clamps and the fixed areas of the deck.
-void complete_deck(Compilation &c) {
+void driver_complete_deck(Compilation &c) {
     DeckBuild &deck = c.deck;
     DeckHeader &header = deck.header;
     RecordStore &store = deck.store;
@@ -156,20 +157,21 @@ void complete_deck(Compilation &c) {
     if (deck.menu_length > 0) header.min_height += 2;
 
     int16_t rc = deck_write_header(store.file, header);
-    if (rc < 0) report_error(c.diag, NO_LINE, "%s; when writing deck header\n", rc_text(rc));
+    if (rc < 0) diagnostics_error(c.diag, NO_LINE, "%s; when writing deck header\n", rc_text(rc));
     rc = huff_write_tree(store.file, CODE_TREE_POS);
-    if (rc < 0) report_error(c.diag, NO_LINE, "%s; when writing code tree\n", rc_text(rc));
+    if (rc < 0) diagnostics_error(c.diag, NO_LINE, "%s; when writing code tree\n", rc_text(rc));
     store.header.format_version = FORMAT_VERSION;
     store.header.format_mark = FORMAT_MARK;
     rc = store_write_header(store);
-    if (rc < 0) report_error(c.diag, NO_LINE, "%s; when writing store header\n", rc_text(rc));
+    if (rc < 0) diagnostics_error(c.diag, NO_LINE, "%s; when writing store header\n", rc_text(rc));
 
-    if (deck.card_index.card_count != card_measured_total(c.cards)) report_error(c.diag, NO_LINE, "Index cross check failed\n");
-    if (deck.card_index.card_count == 0) report_error(c.diag, NO_LINE, "No cards in deck\n");
+    if (deck.card_index.card_count != card_table_measured_total(c.cards))
+        diagnostics_error(c.diag, NO_LINE, "Index cross check failed\n");
+    if (deck.card_index.card_count == 0) diagnostics_error(c.diag, NO_LINE, "No cards in deck\n");
 }
 
 // Steps 12 and 13.
-void print_totals(const Compilation &c) {
+void driver_print_totals(const Compilation &c) {
     const DeckBuild &deck = c.deck;
     unsigned cards = deck.card_index.card_count;
     diag_print("Warnings       : %d\nErrors         : %d\n", c.diag.warning_count, c.diag.error_count);
@@ -180,30 +182,30 @@ void print_totals(const Compilation &c) {
     diag_print("Avg card len   : %u bytes\n", cards ? static_cast<unsigned>(deck.total_card_bytes / cards) : 0u);
     diag_print("Max card len   : %u bytes\n", static_cast<unsigned>(deck.max_card_size));
     diag_print("Keywords       : %u (%u bytes)\n", keyword_count,
-               keyword_count * uint32_t{KEYWORD_ENTRY_SIZE} + keyword_text_bytes(c.keywords));
+               keyword_count * uint32_t{KEYWORD_ENTRY_SIZE} + keyword_table_text_bytes(c.keywords));
     diag_print("Links          : %u (%u bytes)\n", link_count, link_count * uint32_t{LINK_FIXED_BYTES});
 }
 
 // Whether the compilation failed: an error was reported, or a warning under
 // --werror.
-bool compilation_failed(const Compilation &c) {
+bool driver_failed(const Compilation &c) {
     return c.diag.error_count > 0 || (c.options.werror && c.diag.warning_count > 0);
 }
 
 // Steps 14 and 15. Returns the exit status.
-int close_files(Compilation &c) {
+int driver_close_files(Compilation &c) {
     RecordStore &deck_store = c.deck.store;
     ::close(c.card_file);
     c.card_file = -1;
     int16_t rc = store_close(deck_store);
     if (rc < 0) {
-        report_error(c.diag, NO_LINE, "%s; when closing deck\n", rc_text(rc));
+        diagnostics_error(c.diag, NO_LINE, "%s; when closing deck\n", rc_text(rc));
         uf_close(deck_store.file);
     }
     // The complete deck takes the deck's name; what the name held goes.
-    if (!compilation_failed(c) && deck_file_install() != RC_OK)
-        report_error(c.diag, NO_LINE, "Unable to create file %s\n", c.deck_name.c_str());
-    if (!compilation_failed(c)) {
+    if (!driver_failed(c) && deck_file_install() != RC_OK)
+        diagnostics_error(c.diag, NO_LINE, "Unable to create file %s\n", c.deck_name.c_str());
+    if (!driver_failed(c)) {
         diag_print("Compilation complete\n");
         std::fflush(stdout);
         return 0;
@@ -214,17 +216,17 @@ int close_files(Compilation &c) {
     return 2;
 }
 
-int compile(Compilation &c) {
+int driver_compile(Compilation &c) {
     c.pass_number = 1;
-    run_pass1(c);
-    compile_menu(c);
+    pass1_run(c);
+    menu_compile(c);
     c.pass_number = 2;
     diag_console_write("\r\n");
-    run_pass2(c);
+    pass2_run(c);
     diag_print("\n");
-    if (c.diag.error_count == 0) complete_deck(c);
-    print_totals(c);
-    return close_files(c);
+    if (c.diag.error_count == 0) driver_complete_deck(c);
+    driver_print_totals(c);
+    return driver_close_files(c);
 }
 
 }  // namespace
@@ -234,8 +236,8 @@ int mkdeck_main(int argc, char **argv, const CompileOptions &defaults) {
     diag_reset();
     auto run = std::make_unique<Compilation>();
     run->options = defaults;
-    int status = open_files(*run, argc, argv);
-    if (status < 0) status = compile(*run);
+    int status = driver_open_files(*run, argc, argv);
+    if (status < 0) status = driver_compile(*run);
     if (run->card_file >= 0) ::close(run->card_file);
     run->card_file = -1;
     deck_file_release();  // no temporary file is left, whichever way the run ended

@@ -27,7 +27,7 @@ std::string menu_take_text(Compilation &c) {
     if (c.deck.menu_given) return c.deck.menu_text;
     c.reader.link_marker = '!';
     source_from_text(c.reader, BUILTIN_MENU_TEXT);
-    int visible = read_card_line(c.reader, c.reader.converted_line, READ_LIMIT);
+    int visible = source_read_line(c.reader, c.reader.converted_line, READ_LIMIT);
     c.deck.menu_length = visible > 0 ? visible : 0;
     return std::string(c.reader.converted_line);
 }
@@ -37,8 +37,8 @@ std::string menu_take_text(Compilation &c) {
 void menu_limit(Compilation &c, std::string &text) {
     int &menu_length = c.deck.menu_length;
     if (menu_length <= MENU_LENGTH_MAX) return;
-    report_warning(c.diag, c.deck.menu_line, "Menu too long -- truncated from %u to %u bytes\n", static_cast<unsigned>(menu_length),
-                   static_cast<unsigned>(MENU_LENGTH_MAX));
+    diagnostics_warning(c.diag, c.deck.menu_line, "Menu too long -- truncated from %u to %u bytes\n",
+                        static_cast<unsigned>(menu_length), static_cast<unsigned>(MENU_LENGTH_MAX));
     size_t body = (!text.empty() && text.back() == '\n') ? text.size() - 1 : text.size();
     size_t cut = std::min<size_t>(static_cast<size_t>(menu_length - MENU_LENGTH_MAX), body);
     text.erase(body - cut, cut);
@@ -64,7 +64,7 @@ bool menu_build_record(Diagnostics &diag, int32_t menu_line, const std::string &
     uint8_t keys[MENU_LINKS_MAX];
     int n = menu_hot_keys(line, length, keys, MENU_LINKS_MAX);
     if (n > MENU_LINKS_MAX) {
-        report_error(diag, menu_line, "Too many links in menu: %d, at most %d\n", n, MENU_LINKS_MAX);
+        diagnostics_error(diag, menu_line, "Too many links in menu: %d, at most %d\n", n, MENU_LINKS_MAX);
         return false;
     }
     record.push_back(static_cast<uint8_t>(n));
@@ -97,7 +97,7 @@ int menu_hot_keys(const uint8_t *line, int length, uint8_t *keys, int keys_room)
     return links;
 }
 
-void compile_menu(Compilation &c) {
+void menu_compile(Compilation &c) {
     const char saved_marker = c.reader.link_marker;
     std::string text = menu_take_text(c);
     menu_limit(c, text);
@@ -105,14 +105,14 @@ void compile_menu(Compilation &c) {
 
     std::string compiled;
     const int32_t menu_line = c.deck.menu_line;
-    int n = compile_links(c.links, c.diag, menu_line, text.c_str(), compiled);
+    int n = card_compiler_links(c.links, c.diag, menu_line, text.c_str(), compiled);
     std::vector<uint8_t> record;
     if (n < 0) {
-        report_error(c.diag, menu_line, "Missing '!' in menu at col %d\n", -n + 5);
+        diagnostics_error(c.diag, menu_line, "Missing '!' in menu at col %d\n", -n + 5);
     } else if (menu_build_record(c.diag, menu_line, compiled, record)) {
         int32_t pos = store_add(c.deck.store, record.data(), static_cast<uint32_t>(record.size()));
         if (pos < 0)
-            report_error(c.diag, menu_line, "%s; when adding menu\n", rc_text(static_cast<int>(pos)));
+            diagnostics_error(c.diag, menu_line, "%s; when adding menu\n", rc_text(static_cast<int>(pos)));
         else
             c.deck.header.menu_pos = static_cast<uint32_t>(pos);
     }

@@ -23,4 +23,4 @@ int menu_hot_keys(const uint8_t *line, int length, uint8_t *keys, int keys_room)
 // Compiles and stores the global menu after pass 1: sets the deck's
 // menu_length, the size bounds (max_width, max_height, min_width) and the deck
 // header's menu_pos. Reports its problems itself.
-void compile_menu(Compilation &run);
+void menu_compile(Compilation &run);

@@ -1,6 +1,6 @@
 // Keyword table: collection in pass 2, a stable sort on case-folded texts, the
 // duplicate check and the page writer (one page, or leaf pages under a root).
-// Calls: the record store, the diagnostics reporter, first_word of the reader.
+// Calls: the record store, the diagnostics reporter, source_first_word of the reader.
 #include "compiler/keyword_table.h"
 
 #include <algorithm>
@@ -76,19 +76,20 @@ void kw_report_duplicates(const KeywordTable &t, Diagnostics &diag) {
         while (j < entries.size() && kw_compare(t.pool, entries[i], entries[j]) == 0) ++j;
         // About the card line where the keyword comes again (the sort keeps
         // the order of collection).
-        if (j - i > 1) report_warning(diag, entries[i + 1].line, "Duplicate keyword: %s\n", kw_text(t.pool, entries[i]));
+        if (j - i > 1)
+            diagnostics_warning(diag, entries[i + 1].line, "Duplicate keyword: %s\n", kw_text(t.pool, entries[i]));
         i = j;
     }
 }
 
 }  // namespace
 
-void keyword_reset(KeywordTable &t) {
+void keyword_table_reset(KeywordTable &t) {
     t.entries.clear();
     t.pool.clear();
 }
 
-void add_keywords(KeywordTable &t, const char *text, int card, int32_t line) {
+void keyword_table_add(KeywordTable &t, const char *text, int card, int32_t line) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     for (;;) {
         while (*p && kw_blank(*p)) ++p;
@@ -103,18 +104,18 @@ void add_keywords(KeywordTable &t, const char *text, int card, int32_t line) {
     }
 }
 
-void collect_card_keywords(KeywordTable &t, char *card_line, int card, int32_t line) {
+void keyword_table_collect(KeywordTable &t, char *card_line, int card, int32_t line) {
     char *end = card_line + std::char_traits<char>::length(card_line);
     if (end - card_line < 5) return;
-    char *name = first_word(card_line + 1 + 4);  // after the command character and "card"
+    char *name = source_first_word(card_line + 1 + 4);  // after the command character and "card"
     if (!name || !*name) return;
     char *name_end = name + std::char_traits<char>::length(name);
-    if (name[0] == '@') add_keywords(t, name + 1, card, line);
-    // first_word put a zero byte where the name ended; the keywords follow it.
-    if (name_end < end) add_keywords(t, name_end + 1, card, line);
+    if (name[0] == '@') keyword_table_add(t, name + 1, card, line);
+    // source_first_word put a zero byte where the name ended; the keywords follow it.
+    if (name_end < end) keyword_table_add(t, name_end + 1, card, line);
 }
 
-int32_t write_keyword_table(KeywordTable &t, RecordStore &store, Diagnostics &diag) {
+int32_t keyword_table_write(KeywordTable &t, RecordStore &store, Diagnostics &diag) {
     std::vector<KeywordEntry> &entries = t.entries;
     const std::string &pool = t.pool;
     if (entries.empty()) return 0;
@@ -147,4 +148,4 @@ int32_t write_keyword_table(KeywordTable &t, RecordStore &store, Diagnostics &di
     return kw_write_page(store, pool, separators, 0, separators.size());
 }
 
-uint32_t keyword_text_bytes(const KeywordTable &t) { return static_cast<uint32_t>(t.pool.size()); }
+uint32_t keyword_table_text_bytes(const KeywordTable &t) { return static_cast<uint32_t>(t.pool.size()); }

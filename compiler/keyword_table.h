@@ -1,7 +1,7 @@
 // Keyword table of a deck: keywords collected from the card lines in pass 2,
 // sorted without regard to the case of a-z, checked for duplicates and written as
 // pages of at most 1024 bytes (one page, or leaf pages under one root page).
-// Calls: the record store, the diagnostics reporter, the source reader's first_word.
+// Calls: the record store, the diagnostics reporter, the source reader's source_first_word.
 #pragma once
 
 #include <cstddef>
@@ -31,26 +31,26 @@ struct KeywordTable {
 };
 
 // Empties the collected keywords (start of pass 2).
-void keyword_reset(KeywordTable &table);
+void keyword_table_reset(KeywordTable &table);
 
 // Splits `text` at white space and at link codes (01h to 03h) and collects
 // each word for card `card`, from source line `line`; keyword_count goes up by
 // one per word.
-void add_keywords(KeywordTable &table, const char *text, int card, int32_t line);
+void keyword_table_add(KeywordTable &table, const char *text, int card, int32_t line);
 
 // Collects the keywords of a card line (converted, command character first):
 // the name when it starts with "@", and every word after the name. The line is
-// changed in place (first_word ends the name with a zero byte). `line` is the
+// changed in place (source_first_word ends the name with a zero byte). `line` is the
 // card line's number in the source.
-void collect_card_keywords(KeywordTable &table, char *card_line, int card, int32_t line);
+void keyword_table_collect(KeywordTable &table, char *card_line, int card, int32_t line);
 
 // Sorts, reports duplicates and writes the pages into the store. Returns the
 // root page's position, 0 when there is no keyword, or a negative result code:
 // a failure of the store, or RC_BOUNDS for a table that needs a third level or
 // a keyword too long for a page. The caller reports "Error building keyword
 // table\n".
-int32_t write_keyword_table(KeywordTable &table, RecordStore &store, Diagnostics &diag);
+int32_t keyword_table_write(KeywordTable &table, RecordStore &store, Diagnostics &diag);
 
 // Bytes of keyword text collected (each text with its zero byte), for the
 // statistics: keyword_count * 8 + this.
-uint32_t keyword_text_bytes(const KeywordTable &table);
+uint32_t keyword_table_text_bytes(const KeywordTable &table);

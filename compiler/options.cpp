@@ -9,11 +9,11 @@
 
 namespace {
 
-bool option_is(const char *arg, const char *option) { return strcasecmp(arg, option) == 0; }
+bool options_is(const char *arg, const char *option) { return strcasecmp(arg, option) == 0; }
 
 // A decimal number read like atoi ("12abc" is 12, text is 0), without overflow.
-long read_decimal(const char *text) {
-    while (is_blank(*text)) text++;
+long options_read_decimal(const char *text) {
+    while (source_is_blank(*text)) text++;
     bool negative = false;
     if (*text == '+' || *text == '-') negative = *text++ == '-';
     long n = 0;
@@ -27,22 +27,22 @@ long read_decimal(const char *text) {
 OptionsAction options_read(CompileOptions &options, int argc, char **argv, std::string &card_argument) {
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
-        bool takes_value = option_is(arg, "-ts") || option_is(arg, "-cc") || option_is(arg, "-lm");
+        bool takes_value = options_is(arg, "-ts") || options_is(arg, "-cc") || options_is(arg, "-lm");
         if (takes_value) {
             if (i + 1 >= argc) return OptionsAction::usage;
-            if (argv[i + 1][0] == '\0' && !option_is(arg, "-ts")) return OptionsAction::usage;
+            if (argv[i + 1][0] == '\0' && !options_is(arg, "-ts")) return OptionsAction::usage;
             const char *value = argv[++i];
-            if (option_is(arg, "-ts")) {
-                long n = read_decimal(value);
+            if (options_is(arg, "-ts")) {
+                long n = options_read_decimal(value);
                 options.tab_size = static_cast<int>(n < 0 ? 0 : n > TAB_SIZE_MAX ? TAB_SIZE_MAX : n);
-            } else if (option_is(arg, "-cc")) {
+            } else if (options_is(arg, "-cc")) {
                 options.command_char = value[0];
             } else {
                 options.link_marker = value[0];
             }
-        } else if (option_is(arg, "-os")) {
+        } else if (options_is(arg, "-os")) {
             options.old_style = true;
-        } else if (option_is(arg, "-st")) {
+        } else if (options_is(arg, "-st")) {
             options.extra_stats = true;
         } else if (std::strcmp(arg, "--help") == 0) {
             return OptionsAction::help;

@@ -23,18 +23,18 @@ struct Pass1 {
     bool card_limit_warned = false;
 };
 
-void end_card_measuring(Pass1 &p) {
+void pass1_end_card(Pass1 &p) {
     const CardTable &cards = p.c.cards;
     if (p.card_lines > CARD_LINES_MAX) {
-        report_warning(p.c.diag, p.card_line, "Card %s truncated: %ld -> %d lines.\n",
-                       card_name(cards, card_total(cards) - 1), p.card_lines, CARD_LINES_MAX);
+        diagnostics_warning(p.c.diag, p.card_line, "Card %s truncated: %ld -> %d lines.\n",
+                            card_table_name(cards, card_table_total(cards) - 1), p.card_lines, CARD_LINES_MAX);
         p.card_lines = CARD_LINES_MAX;
     }
     card_table_add_measurements(p.c.cards, p.card_width, p.card_lines, p.card_center_width);
     p.in_card = false;
 }
 
-void measure_text_line(Pass1 &p, int visible) {
+void pass1_measure_text_line(Pass1 &p, int visible) {
     if (p.center_pending != 0) p.center_pending++;
     p.card_lines++;
     if (p.center_pending == 2) {
@@ -45,11 +45,11 @@ void measure_text_line(Pass1 &p, int visible) {
     }
 }
 
-void start_card(Pass1 &p, char *line) {
+void pass1_start_card(Pass1 &p, char *line) {
     Compilation &c = p.c;
-    if (card_total(c.cards) >= CARD_LIMIT) {
+    if (card_table_total(c.cards) >= CARD_LIMIT) {
         if (!p.card_limit_warned)
-            report_warning(c.diag, c.reader.line_number, "Sorry, limited to %d cards per deck\n", CARD_LIMIT);
+            diagnostics_warning(c.diag, c.reader.line_number, "Sorry, limited to %d cards per deck\n", CARD_LIMIT);
         p.card_limit_warned = true;
         return;
     }
@@ -57,42 +57,38 @@ void start_card(Pass1 &p, char *line) {
     p.card_width = p.card_lines = p.card_center_width = 0;
     p.center_pending = 0;
     p.card_line = c.reader.line_number;
-    char *name = first_word(line + ARG_CARD);
+    char *name = source_first_word(line + ARG_CARD);
     if (*name == '@') name++;
     std::string default_name;
     if (*name == '\0') {
         const int32_t line_number = c.reader.line_number;
         default_name = "_card" + std::to_string(line_number);
-        report_warning(c.diag, line_number, "Card on line %d has no name,\ngiven default - '%s'\n", line_number,
-                       default_name.c_str());
+        diagnostics_warning(c.diag, line_number, "Card on line %d has no name,\ngiven default - '%s'\n", line_number,
+                            default_name.c_str());
         name = default_name.data();
     }
     card_table_add_name(c.cards, name);
-    progress(c.pass_number, card_total(c.cards));
+    progress(c.pass_number, card_table_total(c.cards));
 }
 
-void take_title(Compilation &c, char *line) {
+void pass1_take_title(Compilation &c, char *line) {
     if (c.deck.title_given) {
-        report_warning(c.diag, c.reader.line_number,
-                       "Extra title command found on line %d.\nOnly the first one given will be used.\n",
-                       c.reader.line_number);
+        commands_warn_extra(c.diag, c.reader.line_number, "title");
         return;
     }
-    deck_set_title(c.deck.header, trim_blanks(line + ARG_DECK_TITLE));
+    deck_set_title(c.deck.header, source_trim_blanks(line + ARG_DECK_TITLE));
     c.deck.title_given = true;
 }
 
-void take_menu(Compilation &c, const char *line, int visible) {
+void pass1_take_menu(Compilation &c, const char *line, int visible) {
     DeckBuild &deck = c.deck;
     if (deck.menu_given) {
-        report_warning(c.diag, c.reader.line_number,
-                       "Extra menu command found on line %d.\nOnly the first one given will be used.\n",
-                       c.reader.line_number);
+        commands_warn_extra(c.diag, c.reader.line_number, "menu");
         return;
     }
     const char *text = line + ARG_MENU;
     int skipped = 0;
-    while (*text != '\n' && is_blank(*text)) {
+    while (*text != '\n' && source_is_blank(*text)) {
         text++;
         skipped++;
     }
@@ -106,24 +102,25 @@ void take_menu(Compilation &c, const char *line, int visible) {
 
 void pass1_command(Pass1 &p, char *line, int code, int visible) {
     switch (code) {
-    case CMD_CARD: start_card(p, line); break;
-    case CMD_DECK_TITLE: take_title(p.c, line); break;
-    case CMD_MENU: take_menu(p.c, line, visible); break;
+    case CMD_CARD: pass1_start_card(p, line); break;
+    case CMD_DECK_TITLE: pass1_take_title(p.c, line); break;
+    case CMD_MENU: pass1_take_menu(p.c, line, visible); break;
     case CMD_COMMAND_CHAR:
-    case CMD_LINK_MARKER: take_character_command(p.c.reader, p.c.diag, line, code, true); break;
+    case CMD_LINK_MARKER: commands_take_character(p.c.reader, p.c.diag, line, code, true); break;
     default: break;
     }
 }
 
 // One line of pass 1 inside a card: true when the line is done with.
 bool pass1_in_card(Pass1 &p, int code, int visible) {
-    if (!is_command(code)) {
-        measure_text_line(p, visible);
+    if (!source_is_command(code)) {
+        pass1_measure_text_line(p, visible);
         return true;
     }
     if (p.center_pending != 0) {
-        report_warning(p.c.diag, p.c.reader.line_number, "Can't follow #center line command with another command (line %d).\n",
-                       p.c.reader.line_number);
+        diagnostics_warning(p.c.diag, p.c.reader.line_number,
+                            "Can't follow #center line command with another command (line %d).\n",
+                            p.c.reader.line_number);
         p.center_pending = 0;
         return true;
     }
@@ -132,13 +129,13 @@ bool pass1_in_card(Pass1 &p, int code, int visible) {
         return true;
     }
     if (code == CMD_DEFAULT_CARD_LINK) return true;
-    end_card_measuring(p);
+    pass1_end_card(p);
     return false;
 }
 
 }  // namespace
 
-void run_pass1(Compilation &c) {
+void pass1_run(Compilation &c) {
     SourceReader &reader = c.reader;
     reader.tab_size = c.options.tab_size;
     reader.command_char = c.options.command_char;
@@ -158,15 +155,15 @@ void run_pass1(Compilation &c) {
         // read buffer.
         if (p.in_card && p.center_pending == 0) {
             size_t length;
-            while (source_plain_line(reader, length)) measure_text_line(p, static_cast<int>(length - 1));
+            while (source_plain_line(reader, length)) pass1_measure_text_line(p, static_cast<int>(length - 1));
         }
-        int visible = read_card_line(reader, line);
+        int visible = source_read_line(reader, line);
         if (visible < 0) break;
-        int code = classify_line(line, reader.command_char);
+        int code = source_classify_line(line, reader.command_char);
         if (p.in_card && pass1_in_card(p, code, visible)) continue;
-        if (is_command(code)) pass1_command(p, line, code, visible);
+        if (source_is_command(code)) pass1_command(p, line, code, visible);
     }
     source_count_characters(reader, false);
     huff_build();
-    bind_link_targets(c.links, card_name_list(c.cards), card_total(c.cards));
+    card_compiler_bind_targets(c.links, card_table_name_list(c.cards), card_table_total(c.cards));
 }

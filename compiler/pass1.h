@@ -8,4 +8,4 @@
 
 struct Compilation;
 
-void run_pass1(Compilation &run);
+void pass1_run(Compilation &run);

@@ -19,63 +19,64 @@ struct Pass2 {
     bool gap_text_warned = false;  // a text warning was given in the current gap between cards
 };
 
-void between_text(Pass2 &p, const char *line) {
+void pass2_between_text(Pass2 &p, const char *line) {
     if (line[0] == '\n' || p.gap_text_warned || p.c.options.old_style) return;
-    report_warning(p.c.diag, p.c.reader.line_number, "Extra text found between cards starting on line %d.\n", p.c.reader.line_number);
+    diagnostics_warning(p.c.diag, p.c.reader.line_number, "Extra text found between cards starting on line %d.\n",
+                        p.c.reader.line_number);
     p.gap_text_warned = true;
 }
 
-void between_default_menu_link(Pass2 &p, char *line) {
+void pass2_between_default_menu_link(Pass2 &p, char *line) {
     Compilation &c = p.c;
     if (p.menu_default_link_given) {
-        report_warning(c.diag, c.reader.line_number,
-                       "Extra default menu link command found on line %d.\nOnly the first one given will be used.\n",
-                       c.reader.line_number);
+        commands_warn_extra(c.diag, c.reader.line_number, "default menu link");
         return;
     }
-    int r = parse_default_menu_link(c.deck, c.diag, c.reader.line_number, line);
+    int r = commands_parse_default_menu_link(c.deck, c.diag, c.reader.line_number, line);
     if (r >= 0) {
         c.deck.header.menu_default_link = static_cast<int16_t>(r);
         p.menu_default_link_given = true;
     }
 }
 
-void between_cards(Pass2 &p, char *line, int code) {
+void pass2_between_cards(Pass2 &p, char *line, int code) {
     Compilation &c = p.c;
     const bool old_style = c.options.old_style;
     const int32_t line_number = c.reader.line_number;
     switch (code) {
-    case CMD_TEXT: between_text(p, line); break;
+    case CMD_TEXT: pass2_between_text(p, line); break;
     case CMD_UNKNOWN:
-        if (!old_style) report_warning(c.diag, line_number, "Unrecognized command on line %d\n", line_number);
+        if (!old_style) diagnostics_warning(c.diag, line_number, "Unrecognized command on line %d\n", line_number);
         break;
     case CMD_CENTER_LINE:
     case CMD_DEFAULT_CARD_LINK:
         if (!old_style && !p.gap_text_warned)
-            report_warning(c.diag, line_number, "Card command on line %d not in card.\n", line_number);
+            diagnostics_warning(c.diag, line_number, "Card command on line %d not in card.\n", line_number);
         break;
     case CMD_SIZE_TO_BIGGEST:
         if (old_style)
             c.deck.size_to_biggest = true;
         else
-            report_warning(c.diag, line_number, "The #size to biggest command on line %d is obsolete\n", line_number);
+            diagnostics_warning(c.diag, line_number, "The #size to biggest command on line %d is obsolete\n",
+                                line_number);
         break;
     case CMD_SIZE:
-        parse_size(c.deck, c.diag, line_number, line);
+        commands_parse_size(c.deck, c.diag, line_number, line);
         c.deck.size_to_biggest = false;
         break;
-    case CMD_LOCATION: c.deck.location_valid = parse_location(c.deck, c.diag, line_number, line); break;
-    case CMD_DEFAULT_MENU_LINK: between_default_menu_link(p, line); break;
+    case CMD_LOCATION: c.deck.location_valid = commands_parse_location(c.deck, c.diag, line_number, line); break;
+    case CMD_DEFAULT_MENU_LINK: pass2_between_default_menu_link(p, line); break;
     case CMD_DEFAULT_GLOBAL_LINK: {
-        int r = parse_default_global_link(c.diag, line_number, line);
+        int r = commands_parse_default_global_link(c.diag, line_number, line);
         if (r >= 0) c.default_global_link = r;
         break;
     }
     case CMD_CENTER_TEXT:
-        if (!old_style) report_warning(c.diag, line_number, "Obsolete center text command on line %d\n", line_number);
+        if (!old_style)
+            diagnostics_warning(c.diag, line_number, "Obsolete center text command on line %d\n", line_number);
         break;
     case CMD_COMMAND_CHAR:
-    case CMD_LINK_MARKER: take_character_command(c.reader, c.diag, line, code, false); break;
+    case CMD_LINK_MARKER: commands_take_character(c.reader, c.diag, line, code, false); break;
     default: break;  // deck title, menu, end, comment
     }
 }
@@ -85,11 +86,11 @@ void pass2_gap(Pass2 &p) {
     SourceReader &reader = p.c.reader;
     char *const line = reader.converted_line;
     p.gap_text_warned = false;
-    int code = classify_line(line, reader.command_char);
+    int code = source_classify_line(line, reader.command_char);
     while (code != CMD_CARD && !source_at_end(reader)) {
-        between_cards(p, line, code);
-        if (read_card_line(reader, line) < 0) break;
-        code = classify_line(line, reader.command_char);
+        pass2_between_cards(p, line, code);
+        if (source_read_line(reader, line) < 0) break;
+        code = source_classify_line(line, reader.command_char);
     }
 }
 
@@ -99,24 +100,24 @@ void pass2_finish(Compilation &c) {
     if (store.header.index_root == 0) {
         int32_t top = index_finish(c.deck.card_index);
         if (top < 0) {
-            report_error(c.diag, NO_LINE, "%s; when writing card index\n", rc_text(top));
+            diagnostics_error(c.diag, NO_LINE, "%s; when writing card index\n", rc_text(top));
             return;
         }
         store.header.index_root = static_cast<uint32_t>(top);
     }
-    int32_t root = write_keyword_table(c.keywords, store, c.diag);
+    int32_t root = keyword_table_write(c.keywords, store, c.diag);
     if (root < 0) {
-        report_error(c.diag, NO_LINE, "Error building keyword table\n");
+        diagnostics_error(c.diag, NO_LINE, "Error building keyword table\n");
         return;
     }
     store.header.keyword_root = static_cast<uint32_t>(root);
     int16_t rc = store_write_header(store);
-    if (rc < 0) report_error(c.diag, NO_LINE, "%s; when writing store header\n", rc_text(rc));
+    if (rc < 0) diagnostics_error(c.diag, NO_LINE, "%s; when writing store header\n", rc_text(rc));
 }
 
 }  // namespace
 
-void run_pass2(Compilation &c) {
+void pass2_run(Compilation &c) {
     SourceReader &reader = c.reader;
     source_from_file(reader, c.card_file);
     source_rewind(reader);
@@ -128,7 +129,7 @@ void run_pass2(Compilation &c) {
     reader.command_char = c.options.command_char;
     reader.link_marker = c.options.link_marker;
     reader.utf8.on = c.options.utf8;
-    keyword_reset(c.keywords);
+    keyword_table_reset(c.keywords);
     c.default_global_link = 0;
     Pass2 p{c};
     // A card file that changed since pass 1 read it (another program writing
@@ -136,19 +137,19 @@ void run_pass2(Compilation &c) {
     // size and modification time before and after, and each card's lines
     // against pass 1's measures, tell; then nothing is completed.
     bool changed = !card_file_unchanged(c.card_file, c.card_stamp);
-    if (!changed) read_card_line(reader, reader.converted_line);
-    for (int card = 0; !changed && card < card_total(c.cards); card++) {
+    if (!changed) source_read_line(reader, reader.converted_line);
+    for (int card = 0; !changed && card < card_table_total(c.cards); card++) {
         progress(c.pass_number, card + 1);
         pass2_gap(p);
-        if (classify_line(reader.converted_line, reader.command_char) == CMD_CARD)
-            collect_card_keywords(c.keywords, reader.converted_line, card, reader.line_number);
+        if (source_classify_line(reader.converted_line, reader.command_char) == CMD_CARD)
+            keyword_table_collect(c.keywords, reader.converted_line, card, reader.line_number);
         int width, lines, center;
-        card_measurements(c.cards, card, &width, &lines, &center);
-        if (compile_card(c, card, card_name(c.cards, card), width, lines, center) < 0) break;
-        changed = card < card_measured_total(c.cards) &&
-                  std::min<int>(last_card_lines_read(c.builder), CARD_LINES_MAX) != lines;
+        card_table_measurements(c.cards, card, &width, &lines, &center);
+        if (card_compiler_compile(c, card, card_table_name(c.cards, card), width, lines, center) < 0) break;
+        changed = card < card_table_measured_total(c.cards) &&
+                  std::min<int>(card_compiler_last_lines_read(c.builder), CARD_LINES_MAX) != lines;
     }
     if (!changed) changed = !card_file_unchanged(c.card_file, c.card_stamp);
-    if (changed) report_error(c.diag, NO_LINE, "Card file changed during compilation\n");
+    if (changed) diagnostics_error(c.diag, NO_LINE, "Card file changed during compilation\n");
     if (c.diag.error_count == 0) pass2_finish(c);
 }

@@ -8,4 +8,4 @@
 
 struct Compilation;
 
-void run_pass2(Compilation &run);
+void pass2_run(Compilation &run);

@@ -37,7 +37,7 @@ void source_fill(SourceReader &r) {
         if (got <= 0) {
             // A failed read ends the source like the end of the file, but the
             // bytes after it are missing: an error, so no deck is kept.
-            if (got < 0) report_error(*r.diag, NO_LINE, "%s; when reading card file\n", rc_text(RC_IO));
+            if (got < 0) diagnostics_error(*r.diag, NO_LINE, "%s; when reading card file\n", rc_text(RC_IO));
             r.file_done = true;
             if (r.utf8.on) r.filled += utf8_convert(r.utf8, r.buffer + r.filled, 0, true);
             break;
@@ -50,14 +50,14 @@ void source_fill(SourceReader &r) {
 
 // One more line delivered: its number, and with --utf8 the conversion's
 // notes of the lines up to it.
-void next_line(SourceReader &r) {
+void source_next_line(SourceReader &r) {
     r.line_number++;
     if (!r.utf8.notes.empty()) utf8_report_notes(r.utf8, *r.diag, r.line_number, r.report_conversion);
 }
 
 // Next piece of the card file: up to and including a line feed, at most
 // limit - 1 bytes. Returns its length; 0 when the file is exhausted.
-size_t piece_from_file(SourceReader &r, size_t room) {
+size_t source_piece_from_file(SourceReader &r, size_t room) {
     for (;;) {
         size_t have = r.filled - r.start;
         const char *from = r.buffer + r.start;
@@ -75,7 +75,7 @@ size_t piece_from_file(SourceReader &r, size_t room) {
 
 // Next line of the text in memory, up to and including its line feed; 0 when
 // no line feed is left.
-size_t piece_from_text(SourceReader &r, size_t room) {
+size_t source_piece_from_text(SourceReader &r, size_t room) {
     const char *lf = std::strchr(r.text, '\n');
     if (!lf) return 0;
     size_t n = static_cast<size_t>(lf - r.text) + 1;
@@ -86,7 +86,7 @@ size_t piece_from_text(SourceReader &r, size_t room) {
 }
 
 // Puts the end line (the command character and "end\n") into the buffer.
-int end_line(const SourceReader &r, char *buffer) {
+int source_end_line(const SourceReader &r, char *buffer) {
     buffer[0] = r.command_char;
     std::memcpy(buffer + 1, "end\n", 5);
     return 5;
@@ -96,7 +96,7 @@ int end_line(const SourceReader &r, char *buffer) {
 // slot in run_pairs, which halves the increments a run costs. A run of odd
 // length counts its last byte alone. source_count_characters(false) adds
 // both tables into the coder's counts.
-void count_run(SourceReader &r, const uint8_t *bytes, size_t length) {
+void source_count_run(SourceReader &r, const uint8_t *bytes, size_t length) {
     uint32_t *const pairs = r.run_pairs;
     size_t i = 0;
     for (; i + 8 <= length; i += 8) {
@@ -113,7 +113,7 @@ void count_run(SourceReader &r, const uint8_t *bytes, size_t length) {
     if (i < length) r.run_counts[bytes[i]]++;
 }
 
-void flush_run_counts(SourceReader &r) {
+void source_flush_run_counts(SourceReader &r) {
     for (size_t pair = 0; pair < RUN_PAIRS; pair++) {
         if (r.run_pairs[pair] == 0) continue;
         huff_weights[pair & 0xFF].count += r.run_pairs[pair];
@@ -128,7 +128,7 @@ void flush_run_counts(SourceReader &r) {
 
 // Bytes 00h to 03h: the zero byte that ends a line's text, and the values of
 // the link codes, which an author's byte must not pass for.
-bool is_low_byte(char c) { return static_cast<unsigned char>(c) <= 3; }
+bool source_is_low_byte(char c) { return static_cast<unsigned char>(c) <= 3; }
 
 struct Conversion {
     size_t out = 0;        // output position
@@ -140,14 +140,14 @@ struct Conversion {
     bool all_visible = false;  // no link in the line: visible_flag is not kept
 };
 
-void put_byte(SourceReader &r, Conversion &cv, char *buffer, char c, bool visible) {
+void source_put_byte(SourceReader &r, Conversion &cv, char *buffer, char c, bool visible) {
     buffer[cv.out] = c;
     r.visible_flag[cv.out] = visible;
     cv.out++;
     if (visible) cv.visible++;
 }
 
-void convert_tab(SourceReader &r, Conversion &cv, char *buffer) {
+void source_convert_tab(SourceReader &r, Conversion &cv, char *buffer) {
     const long tab_size = r.tab_size;
     long spaces = tab_size > 0 ? tab_size - cv.column % tab_size : 1;
     bool in_target = cv.state == 1;
@@ -160,16 +160,16 @@ void convert_tab(SourceReader &r, Conversion &cv, char *buffer) {
     if (cv.counting) huff_weights[uint8_t{' '}].count += static_cast<uint32_t>(spaces);
 }
 
-void convert_marker(SourceReader &r, Conversion &cv, char *buffer) {
+void source_convert_marker(SourceReader &r, Conversion &cv, char *buffer) {
     cv.state++;
-    put_byte(r, cv, buffer, static_cast<char>(cv.state), false);
+    source_put_byte(r, cv, buffer, static_cast<char>(cv.state), false);
     if (cv.counting) huff_count(static_cast<uint8_t>(cv.state));
     if (cv.state == 3) cv.state = 0;
 }
 
 // The backslash in front of an escaped marker is taken back from the output,
 // the visible length and the column; it stays counted for the code.
-void take_back_backslash(const SourceReader &r, Conversion &cv) {
+void source_take_back_backslash(const SourceReader &r, Conversion &cv) {
     cv.out--;
     if (r.visible_flag[cv.out]) {
         cv.visible--;
@@ -177,9 +177,9 @@ void take_back_backslash(const SourceReader &r, Conversion &cv) {
     }
 }
 
-void convert_plain(SourceReader &r, Conversion &cv, char *buffer, char c) {
+void source_convert_plain(SourceReader &r, Conversion &cv, char *buffer, char c) {
     bool visible = cv.state != 1;
-    put_byte(r, cv, buffer, c, visible);
+    source_put_byte(r, cv, buffer, c, visible);
     if (!visible) return;
     cv.column++;
     if (cv.counting) huff_count(static_cast<uint8_t>(c));
@@ -187,7 +187,7 @@ void convert_plain(SourceReader &r, Conversion &cv, char *buffer, char c) {
 
 // Copies a run of plain bytes (no tab, no marker): visible unless it is in a
 // link target, and then counted and moving the column.
-void convert_run(SourceReader &r, Conversion &cv, char *buffer, const char *run, size_t length) {
+void source_convert_run(SourceReader &r, Conversion &cv, char *buffer, const char *run, size_t length) {
     const bool visible = cv.state != 1;
     std::memcpy(buffer + cv.out, run, length);
     std::memset(r.visible_flag + cv.out, visible ? 1 : 0, length);
@@ -195,17 +195,17 @@ void convert_run(SourceReader &r, Conversion &cv, char *buffer, const char *run,
     if (!visible) return;
     cv.visible += length;
     cv.column += static_cast<long>(length);
-    if (cv.counting) count_run(r, reinterpret_cast<const uint8_t *>(run), length);
+    if (cv.counting) source_count_run(r, reinterpret_cast<const uint8_t *>(run), length);
 }
 
 // A byte 01h to 03h of the source, as text: in a line that is coded (a text
 // line, the menu) a blank, so that no reader takes it for a link code.
-char plain_of(const Conversion &cv, char c) { return cv.blank_codes && is_low_byte(c) ? ' ' : c; }
+char source_plain_of(const Conversion &cv, char c) { return cv.blank_codes && source_is_low_byte(c) ? ' ' : c; }
 
 // Walks the raw piece into the buffer: runs of plain bytes copied whole, the
 // tabs, markers and bytes 01h to 03h between them one at a time. The piece
 // holds no zero byte.
-Conversion convert_piece(SourceReader &r, char *buffer, size_t length, bool counting, bool blank_codes) {
+Conversion source_convert_piece(SourceReader &r, char *buffer, size_t length, bool counting, bool blank_codes) {
     const char *const raw_line = r.raw_line;
     const char link_marker = r.link_marker;
     Conversion cv;
@@ -214,20 +214,20 @@ Conversion convert_piece(SourceReader &r, char *buffer, size_t length, bool coun
     size_t i = 0;
     while (i < length) {
         const size_t at = i + scan_special(raw_line + i, length - i, link_marker);
-        convert_run(r, cv, buffer, raw_line + i, at - i);
+        source_convert_run(r, cv, buffer, raw_line + i, at - i);
         if (at == length) break;
         // A backslash written as text just before a marker escapes it.
         const bool after_backslash = at > i && raw_line[at - 1] == '\\';
         const char c = raw_line[at];
         if (c == '\t') {
-            convert_tab(r, cv, buffer);
+            source_convert_tab(r, cv, buffer);
         } else if (c != link_marker) {
-            convert_plain(r, cv, buffer, plain_of(cv, c));
+            source_convert_plain(r, cv, buffer, source_plain_of(cv, c));
         } else if (!after_backslash) {
-            convert_marker(r, cv, buffer);
+            source_convert_marker(r, cv, buffer);
         } else {
-            take_back_backslash(r, cv);
-            convert_plain(r, cv, buffer, plain_of(cv, c));
+            source_take_back_backslash(r, cv);
+            source_convert_plain(r, cv, buffer, source_plain_of(cv, c));
         }
         i = at + 1;
     }
@@ -236,10 +236,9 @@ Conversion convert_piece(SourceReader &r, char *buffer, size_t length, bool coun
 
 // A piece without tabs and link markers is copied as it is: every byte is
 // visible and counted.
-Conversion convert_plain_piece(SourceReader &r, char *buffer, size_t length, bool counting) {
+Conversion source_convert_plain_piece(SourceReader &r, char *buffer, size_t length, bool counting) {
     std::memcpy(buffer, r.raw_line, length);
-    if (counting)
-        count_run(r, reinterpret_cast<const uint8_t *>(r.raw_line), length);
+    if (counting) source_count_run(r, reinterpret_cast<const uint8_t *>(r.raw_line), length);
     Conversion cv;
     cv.out = cv.visible = length;
     cv.all_visible = true;
@@ -248,11 +247,11 @@ Conversion convert_plain_piece(SourceReader &r, char *buffer, size_t length, boo
 
 // The common line with links: its only special bytes are link markers, none
 // of them escaped, in whole links, and it is short enough that no cut can
-// reach it. It is converted as convert_piece would, but without a visible
+// reach it. It is converted as source_convert_piece would, but without a visible
 // flag per byte: it ends outside any link, so its trailing blanks are
 // visible ones. Returns false, having changed nothing, for any other piece.
 // The marker scan may read past the piece: only for the file buffer.
-bool convert_link_piece(SourceReader &r, char *buffer, size_t length, bool counting, Conversion &cv) {
+bool source_convert_link_piece(SourceReader &r, char *buffer, size_t length, bool counting, Conversion &cv) {
     const char *const raw_line = r.raw_line;
     // Where the markers are; a line with more of them takes the general way.
     constexpr size_t MARKERS_MAX = 48;
@@ -271,7 +270,7 @@ bool convert_link_piece(SourceReader &r, char *buffer, size_t length, bool count
         out += at - i;
         if (state != 1) {  // a target is neither seen nor counted
             visible += at - i;
-            if (counting) count_run(r, reinterpret_cast<const uint8_t *>(raw_line + i), at - i);
+            if (counting) source_count_run(r, reinterpret_cast<const uint8_t *>(raw_line + i), at - i);
         }
         if (!found) break;
         state++;
@@ -280,7 +279,7 @@ bool convert_link_piece(SourceReader &r, char *buffer, size_t length, bool count
         if (state == 3) state = 0;
         i = at + 1;
     }
-    while (out > 0 && is_blank(buffer[out - 1])) {
+    while (out > 0 && source_is_blank(buffer[out - 1])) {
         out--;
         visible--;
     }
@@ -293,7 +292,7 @@ bool convert_link_piece(SourceReader &r, char *buffer, size_t length, bool count
 
 // Ends the piece at a zero byte (as its text ends there); tells whether it
 // holds a tab, a link marker or a byte 01h to 03h.
-bool scan_piece(const SourceReader &r, size_t &length) {
+bool source_scan_piece(const SourceReader &r, size_t &length) {
     const char *const raw_line = r.raw_line;
     const size_t first = scan_special(raw_line, length, r.link_marker);
     if (first == length) return false;
@@ -302,30 +301,28 @@ bool scan_piece(const SourceReader &r, size_t &length) {
     return first < length;
 }
 
-// Command code of the raw piece, as classify_line gives it for the piece as a
+// Command code of the raw piece, as source_classify_line gives it for the piece as a
 // string: only its first bytes can matter, as every command word is shorter
 // than the copy.
-int classify_piece(const SourceReader &r, size_t length) {
+int source_classify_piece(const SourceReader &r, size_t length) {
     if (length == 0 || r.raw_line[0] != r.command_char) return CMD_TEXT;
     char head[32];
     const size_t n = length < sizeof head - 1 ? length : sizeof head - 1;
     std::memcpy(head, r.raw_line, n);
     head[n] = '\0';
-    return classify_line(head, r.command_char);
+    return source_classify_line(head, r.command_char);
 }
 
-
-
 // Removes trailing white space (the line feed and a carriage return with it).
-void trim_output(const SourceReader &r, Conversion &cv, const char *buffer) {
-    while (cv.out > 0 && is_blank(buffer[cv.out - 1])) {
+void source_trim_output(const SourceReader &r, Conversion &cv, const char *buffer) {
+    while (cv.out > 0 && source_is_blank(buffer[cv.out - 1])) {
         cv.out--;
         if (cv.all_visible || r.visible_flag[cv.out]) cv.visible--;
     }
 }
 
 // Cuts the output just after its LINE_VISIBLE_MAX-th visible byte.
-void cut_output(const SourceReader &r, Conversion &cv) {
+void source_cut_output(const SourceReader &r, Conversion &cv) {
     if (cv.all_visible) {
         cv.out = cv.visible = LINE_VISIBLE_MAX;
         return;
@@ -365,8 +362,8 @@ struct LineRest {
     size_t text_bytes = 0;
 };
 
-// A tab, a marker or a byte 01h to 03h of the rest, as convert_piece takes it.
-void measure_special(LineRest &m, char c) {
+// A tab, a marker or a byte 01h to 03h of the rest, as source_convert_piece takes it.
+void source_measure_special(LineRest &m, char c) {
     const bool escaped = m.prev == '\\';
     m.prev = c;
     if (c == '\t') {
@@ -390,18 +387,18 @@ void measure_special(LineRest &m, char c) {
         m.visible++;
         m.column++;
     }
-    if (!(m.blank_codes && is_low_byte(c))) m.kept = m.visible;
+    if (!(m.blank_codes && source_is_low_byte(c))) m.kept = m.visible;
 }
 
 // Measures `length` bytes of the rest (none of them a line feed) up to a zero
 // byte, which ends the line's text.
-void measure_rest(LineRest &m, const char *bytes, size_t length) {
+void source_measure_rest(LineRest &m, const char *bytes, size_t length) {
     for (size_t i = 0; i < length && !m.text_ended;) {
         const size_t at = i + scan_special(bytes + i, length - i, m.marker);
         // A run of plain bytes: its last one that is not blank keeps the
         // visible bytes up to it.
         size_t end = at;
-        while (end > i && is_blank(bytes[end - 1])) end--;
+        while (end > i && source_is_blank(bytes[end - 1])) end--;
         if (m.state != 1) {
             m.visible += at - i;
             m.column += static_cast<long>(at - i);
@@ -414,7 +411,7 @@ void measure_rest(LineRest &m, const char *bytes, size_t length) {
             m.text_bytes = m.bytes + at;
             break;
         }
-        measure_special(m, bytes[at]);
+        source_measure_special(m, bytes[at]);
         i = at + 1;
     }
     if (length > 0) m.last = bytes[length - 1];
@@ -422,13 +419,13 @@ void measure_rest(LineRest &m, const char *bytes, size_t length) {
 }
 
 // Passes over the rest of the card file's line, its line feed included.
-void rest_from_file(SourceReader &r, LineRest &m) {
+void source_rest_from_file(SourceReader &r, LineRest &m) {
     for (;;) {
         const size_t have = r.filled - r.start;
         const char *from = r.buffer + r.start;
         const void *lf = std::memchr(from, '\n', have);
         const size_t n = lf ? static_cast<size_t>(static_cast<const char *>(lf) - from) : have;
-        measure_rest(m, from, n);
+        source_measure_rest(m, from, n);
         r.start += lf ? n + 1 : n;
         m.line_feed = lf != nullptr;
         if (lf || r.file_done) return;
@@ -438,15 +435,15 @@ void rest_from_file(SourceReader &r, LineRest &m) {
 
 // Passes over the rest of the text's line, its line feed included (a line
 // of the text always has one).
-void rest_from_text(SourceReader &r, LineRest &m) {
+void source_rest_from_text(SourceReader &r, LineRest &m) {
     const char *lf = std::strchr(r.text, '\n');
     const size_t n = lf ? static_cast<size_t>(lf - r.text) : std::strlen(r.text);
-    measure_rest(m, r.text, n);
+    source_measure_rest(m, r.text, n);
     r.text += lf ? n + 1 : n;
     m.line_feed = lf != nullptr;
 }
 
-bool keyword_matches(const char *text, const char *keyword) {
+bool source_keyword_matches(const char *text, const char *keyword) {
     for (; *keyword; text++, keyword++) {
         char c = *text;
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -526,7 +523,7 @@ void source_count_characters(SourceReader &r, bool on) {
         r.run_pairs = static_cast<uint32_t *>(std::calloc(RUN_PAIRS, sizeof(uint32_t)));
         if (!r.run_pairs) std::abort();  // some hundred kilobytes, once a run
     }
-    if (r.count_characters && !on) flush_run_counts(r);
+    if (r.count_characters && !on) source_flush_run_counts(r);
     r.count_characters = on;
 }
 
@@ -534,7 +531,7 @@ namespace {
 
 // Appends the line feed and zero byte to the converted line; returns its
 // visible length.
-int end_output(SourceReader &r, const Conversion &cv, char *buffer) {
+int source_end_output(SourceReader &r, const Conversion &cv, char *buffer) {
     buffer[cv.out] = '\n';
     buffer[cv.out + 1] = '\0';
     r.line_length = cv.out;
@@ -543,16 +540,16 @@ int end_output(SourceReader &r, const Conversion &cv, char *buffer) {
 
 // The end of every line, its trailing white space removed: the cut at
 // LINE_VISIBLE_MAX visible characters, the line feed and zero byte.
-int finish_line(SourceReader &r, Conversion &cv, char *buffer) {
-    next_line(r);
+int source_finish_line(SourceReader &r, Conversion &cv, char *buffer) {
+    source_next_line(r);
     if (cv.visible > LINE_VISIBLE_MAX) {
         size_t before = cv.visible;
-        cut_output(r, cv);
+        source_cut_output(r, cv);
         if (r.report_truncation)
-            report_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %d characters\n", r.line_number, before,
-                           LINE_VISIBLE_MAX);
+            diagnostics_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %d characters\n", r.line_number,
+                                before, LINE_VISIBLE_MAX);
     }
-    return end_output(r, cv, buffer);
+    return source_end_output(r, cv, buffer);
 }
 
 // The end of a line that lost bytes: its text ended at a zero byte within
@@ -560,7 +557,7 @@ int finish_line(SourceReader &r, Conversion &cv, char *buffer) {
 // a longer line, whose rest is passed over here. Each loss is reported with
 // the line's true measures: its bytes before the line end, and the visible
 // length its whole text would have.
-int finish_cut_line(SourceReader &r, Conversion &cv, char *buffer, size_t piece, size_t text, bool continues) {
+int source_finish_cut_line(SourceReader &r, Conversion &cv, char *buffer, size_t piece, size_t text, bool continues) {
     LineRest m;
     m.state = cv.state;
     m.column = cv.column;
@@ -574,88 +571,89 @@ int finish_cut_line(SourceReader &r, Conversion &cv, char *buffer, size_t piece,
     m.line_feed = m.prev == '\n';
     m.bytes = m.line_feed ? piece - 1 : piece;
     m.last = m.bytes > 0 ? r.raw_line[m.bytes - 1] : 0;
-    trim_output(r, cv, buffer);
+    source_trim_output(r, cv, buffer);
     m.kept = cv.visible;
     if (continues) {
         if (r.fd >= 0)
-            rest_from_file(r, m);
+            source_rest_from_file(r, m);
         else
-            rest_from_text(r, m);
+            source_rest_from_text(r, m);
     }
-    next_line(r);
+    source_next_line(r);
     // The line end is a line feed, with a carriage return before it.
     const size_t bytes = m.bytes - (m.line_feed && m.last == '\r' ? 1 : 0);
     if (r.report_truncation && m.text_ended)
-        report_warning(*r.diag, r.line_number, "line %d was truncated at a zero byte: %zu -> %zu bytes\n",
-                       r.line_number, bytes, m.text_bytes);
-    if (cv.visible > LINE_VISIBLE_MAX) cut_output(r, cv);
+        diagnostics_warning(*r.diag, r.line_number, "line %d was truncated at a zero byte: %zu -> %zu bytes\n",
+                            r.line_number, bytes, m.text_bytes);
+    if (cv.visible > LINE_VISIBLE_MAX) source_cut_output(r, cv);
     if (r.report_truncation && m.kept > cv.visible)
-        report_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %zu characters\n", r.line_number,
-                       m.kept, cv.visible);
-    return end_output(r, cv, buffer);
+        diagnostics_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %zu characters\n", r.line_number,
+                            m.kept, cv.visible);
+    return source_end_output(r, cv, buffer);
 }
 
 // A common line of the card file straight from the read buffer: it ends with
 // a line feed within the room and holds no tab, link marker or byte 00h to
 // 03h before it (see scan_plain_line); -2 when the line is not one, which
 // then takes the general way.
-int read_plain_file_line(SourceReader &r, char *buffer, size_t room) {
+int source_read_plain_file_line(SourceReader &r, char *buffer, size_t room) {
     const size_t have = r.filled - r.start;
     const char *from = r.buffer + r.start;
     const size_t length = scan_plain_line(from, have < room ? have : room, room, r.link_marker);
     if (length == 0 || length == SCAN_NOT_PLAIN || from[0] == CTRL_Z) return -2;
     r.start += length;
     r.raw_line = from;
-    if (r.count_characters && !is_command(classify_piece(r, length)))
-        count_run(r, reinterpret_cast<const uint8_t *>(from), length);
+    if (r.count_characters && !source_is_command(source_classify_piece(r, length)))
+        source_count_run(r, reinterpret_cast<const uint8_t *>(from), length);
     size_t kept = length;
-    while (kept > 0 && is_blank(from[kept - 1])) kept--;
+    while (kept > 0 && source_is_blank(from[kept - 1])) kept--;
     std::memcpy(buffer, from, kept);
     Conversion cv;
     cv.out = cv.visible = kept;
     cv.all_visible = true;
     r.line_link_codes = false;
-    return finish_line(r, cv, buffer);
+    return source_finish_line(r, cv, buffer);
 }
 
 }  // namespace
 
-int read_card_line(SourceReader &r, char *buffer, int limit) {
+int source_read_line(SourceReader &r, char *buffer, int limit) {
     if (r.at_end) return -1;
     size_t room = limit > 1 ? static_cast<size_t>(limit - 1) : 1;
     if (room > READ_LIMIT - 1) room = READ_LIMIT - 1;
     if (r.fd >= 0 && r.buffer + r.start != r.special_line) {
-        int visible = read_plain_file_line(r, buffer, room);
+        int visible = source_read_plain_file_line(r, buffer, room);
         if (visible != -2) return visible;
     }
-    size_t length = r.fd >= 0 ? piece_from_file(r, room) : r.text ? piece_from_text(r, room) : 0;
+    size_t length = r.fd >= 0 ? source_piece_from_file(r, room) : r.text ? source_piece_from_text(r, room) : 0;
     r.line_link_codes = true;
     if (length == 0 || r.raw_line[0] == CTRL_Z) {
         r.at_end = true;
         r.line_length = 4;
-        next_line(r);
-        return end_line(r, buffer);
+        source_next_line(r);
+        return source_end_line(r, buffer);
     }
     // A piece that fills the room without a line feed is the first part of
     // a longer line: it takes the general way, whose walk the rest goes on.
     const bool continues = length == room && r.raw_line[length - 1] != '\n';
     Conversion cv;
-    // A piece that convert_link_piece takes holds no zero byte, so nothing
+    // A piece that source_convert_link_piece takes holds no zero byte, so nothing
     // of it is cut and its command code is the one it has.
     if (r.fd >= 0 && !continues &&
-        convert_link_piece(r, buffer, length, r.count_characters && !is_command(classify_piece(r, length)), cv))
-        return finish_line(r, cv, buffer);
+        source_convert_link_piece(r, buffer, length,
+                                  r.count_characters && !source_is_command(source_classify_piece(r, length)), cv))
+        return source_finish_line(r, cv, buffer);
     const size_t piece = length;
-    bool special = scan_piece(r, length);
-    const int code = classify_piece(r, length);
-    bool counting = r.count_characters && !is_command(code);
+    bool special = source_scan_piece(r, length);
+    const int code = source_classify_piece(r, length);
+    bool counting = r.count_characters && !source_is_command(code);
     // The lines whose text is coded: text lines and the menu line.
     bool blank_codes = code == CMD_TEXT || code == CMD_MENU;
-    cv = special || continues ? convert_piece(r, buffer, length, counting, blank_codes)
-                              : convert_plain_piece(r, buffer, length, counting);
-    if (continues || length < piece) return finish_cut_line(r, cv, buffer, piece, length, continues);
-    trim_output(r, cv, buffer);
-    return finish_line(r, cv, buffer);
+    cv = special || continues ? source_convert_piece(r, buffer, length, counting, blank_codes)
+                              : source_convert_plain_piece(r, buffer, length, counting);
+    if (continues || length < piece) return source_finish_cut_line(r, cv, buffer, piece, length, continues);
+    source_trim_output(r, cv, buffer);
+    return source_finish_line(r, cv, buffer);
 }
 
 const char *source_plain_line(SourceReader &r, size_t &length) {
@@ -668,16 +666,16 @@ const char *source_plain_line(SourceReader &r, size_t &length) {
     // the command character (its converted form starts with a line feed when
     // it is empty) or with Ctrl-Z.
     if (n == SCAN_NOT_PLAIN) {
-        r.special_line = from;  // read_plain_file_line would refuse it too
+        r.special_line = from;  // source_read_plain_file_line would refuse it too
         return nullptr;
     }
     if (n == 0 || from[0] == CTRL_Z) return nullptr;
-    if ((n > 1 ? from[0] : '\n') == r.command_char || (n > 1 && is_blank(from[n - 2]))) return nullptr;
+    if ((n > 1 ? from[0] : '\n') == r.command_char || (n > 1 && source_is_blank(from[n - 2]))) return nullptr;
     r.start += n;
-    if (r.count_characters) count_run(r, reinterpret_cast<const uint8_t *>(from), n);
+    if (r.count_characters) source_count_run(r, reinterpret_cast<const uint8_t *>(from), n);
     r.line_length = n - 1;
     r.line_link_codes = false;
-    next_line(r);
+    source_next_line(r);
     length = n;
     return from;
 }
@@ -686,7 +684,7 @@ size_t source_line_length(const SourceReader &r) { return r.line_length; }
 
 bool source_line_may_hold_link_codes(const SourceReader &r) { return r.line_link_codes; }
 
-int classify_line(const char *text, char command_char) {
+int source_classify_line(const char *text, char command_char) {
     if (text[0] != command_char) return CMD_TEXT;
     const char *rest = text + 1;
     // Only words with the line's first letter can match: the others are
@@ -694,31 +692,31 @@ int classify_line(const char *text, char command_char) {
     char first = rest[0];
     if (first >= 'A' && first <= 'Z') first = static_cast<char>(first - 'A' + 'a');
     for (const CommandWord &command : COMMAND_WORDS)
-        if (command.word[0] == first && keyword_matches(rest, command.word)) return command.code;
+        if (command.word[0] == first && source_keyword_matches(rest, command.word)) return command.code;
     if (rest[0] == command_char || rest[0] == '-') return CMD_COMMENT;
-    if (keyword_matches(rest, "command character")) return CMD_COMMAND_CHAR;
-    if (keyword_matches(rest, "link marker")) return CMD_LINK_MARKER;
+    if (source_keyword_matches(rest, "command character")) return CMD_COMMAND_CHAR;
+    if (source_keyword_matches(rest, "link marker")) return CMD_LINK_MARKER;
     return CMD_UNKNOWN;
 }
 
-char *first_word(char *text) {
-    while (is_blank(*text)) text++;
+char *source_first_word(char *text) {
+    while (source_is_blank(*text)) text++;
     char *word = text;
     if (*text == LINK_START) {
         word = ++text;
         while (*text && *text != LINK_TEXT && *text != '\n') text++;
     } else {
-        while (*text && !is_blank(*text)) text++;
+        while (*text && !source_is_blank(*text)) text++;
     }
     *text = '\0';
     return word;
 }
 
-char *trim_blanks(char *text) {
-    while (is_blank(*text)) text++;
+char *source_trim_blanks(char *text) {
+    while (source_is_blank(*text)) text++;
     if (*text) {
         char *end = text + std::strlen(text);
-        while (end > text && is_blank(end[-1])) end--;
+        while (end > text && source_is_blank(end[-1])) end--;
         *end = '\0';
     }
     return text;

@@ -11,7 +11,7 @@
 #include "compiler/utf8_source.h"
 #include "decklib/deck_records.h"  // the link codes that replace a link's three markers
 
-// Command codes of classify_line; every command code has bit 7 set.
+// Command codes of source_classify_line; every command code has bit 7 set.
 enum : int {
     CMD_TEXT = 0,
     CMD_UNKNOWN = 128,
@@ -31,7 +31,7 @@ enum : int {
     CMD_LINK_MARKER = 142,
     CMD_LOCATION = 143,
 };
-constexpr bool is_command(int code) { return (code & 0x80) != 0; }
+constexpr bool source_is_command(int code) { return (code & 0x80) != 0; }
 
 // Read limit of one physical line, terminator included: a line is converted
 // from at most its first READ_LIMIT - 1 bytes. The rest of a longer line, up
@@ -74,7 +74,7 @@ struct SourceReader {
     Diagnostics *diag = nullptr;
 
     // The converted line, shared by the commands, the card compiler and the
-    // menu: it always ends with a line feed and a zero byte after read_card_line.
+    // menu: it always ends with a line feed and a zero byte after source_read_line.
     char converted_line[CONVERTED_LINE_ROOM];
 
     // ---- Internal to the reader.
@@ -99,13 +99,13 @@ struct SourceReader {
     // The raw piece as read: in the file buffer or in the text, not copied.
     const char *raw_line = nullptr;
     // The line of the file buffer that source_plain_line found holding a
-    // tab, a marker or a byte 00h to 03h: read_card_line takes the general
+    // tab, a marker or a byte 00h to 03h: source_read_line takes the general
     // way for it at once. Only a hint: a line it names wrongly merely takes
     // that way too.
     const char *special_line = nullptr;
     // Per output byte of the conversion: 1 when it is visible.
     uint8_t visible_flag[CONVERTED_LINE_ROOM];
-    // Character counts of runs, two bytes at a time (see count_run): the
+    // Character counts of runs, two bytes at a time (see source_count_run): the
     // 256 x 256 pairs, allocated zeroed when counting first starts, and the
     // single bytes.
     uint32_t *run_pairs = nullptr;
@@ -148,32 +148,32 @@ void source_count_characters(SourceReader &reader, bool on);
 // its visible length 0..256; 5 for the end line (command_char + "end\n") that
 // follows the last line or a line that starts with Ctrl-Z; -1 once the source
 // is exhausted (buffer untouched, nothing counted).
-int read_card_line(SourceReader &reader, char *buffer, int limit = READ_LIMIT);
+int source_read_line(SourceReader &reader, char *buffer, int limit = READ_LIMIT);
 
 // The common line of a card file, taken straight from the read buffer: a text
-// line that read_card_line would deliver unchanged (no tab, link marker, byte
+// line that source_read_line would deliver unchanged (no tab, link marker, byte
 // 00h to 03h or trailing white space, at most 256 characters, not starting
 // with the command character or Ctrl-Z), counted like any text line. Returns
 // the line with its line feed (`length` bytes, valid until the next read), or
-// null without reading anything when the next line is not one; read_card_line
+// null without reading anything when the next line is not one; source_read_line
 // then takes it.
 const char *source_plain_line(SourceReader &reader, size_t &length);
 
-// The line read_card_line wrote last: its length before the line feed, and
+// The line source_read_line wrote last: its length before the line feed, and
 // whether it may hold link codes (false when it holds no 01h byte).
 size_t source_line_length(const SourceReader &reader);
 bool source_line_may_hold_link_codes(const SourceReader &reader);
 
 // Command code of a line, raw or converted, under the command character.
-int classify_line(const char *text, char command_char);
+int source_classify_line(const char *text, char command_char);
 
 // Blanks are the white-space set: space, tab, LF, VT, FF, CR.
-constexpr bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool source_is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The first word of `text` after its blanks: the link target when the text
 // starts with LINK_START (up to LINK_TEXT or the end), else up to the next blank.
 // A zero byte is written where the word ends; returns the word.
-char *first_word(char *text);
+char *source_first_word(char *text);
 // Skips leading blanks; if anything remains, removes the trailing blanks in
 // place. Returns the first non-blank character.
-char *trim_blanks(char *text);
+char *source_trim_blanks(char *text);

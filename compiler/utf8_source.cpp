@@ -134,13 +134,15 @@ void utf8_report_notes(Utf8Source &s, Diagnostics &diag, int32_t line, bool repo
         if (!report) {
             // dropped: another reading reports them
         } else if (n.ch == 0) {
-            report_warning(diag, n.line, "Malformed UTF-8 on line %d, '?' substituted\n", n.line);
+            diagnostics_warning(diag, n.line, "Malformed UTF-8 on line %d, '?' substituted\n", n.line);
         } else if (n.control) {
-            report_warning(diag, n.line, "Character '%s' (U+%04X) on line %d would be a control code, '?' substituted\n",
-                           n.shown.c_str(), code, n.line);
+            diagnostics_warning(diag, n.line,
+                                "Character '%s' (U+%04X) on line %d would be a control code, '?' substituted\n",
+                                n.shown.c_str(), code, n.line);
         } else {
-            report_warning(diag, n.line, "Character '%s' (U+%04X) on line %d is not in code page 437, '?' substituted\n",
-                           n.shown.c_str(), code, n.line);
+            diagnostics_warning(diag, n.line,
+                                "Character '%s' (U+%04X) on line %d is not in code page 437, '?' substituted\n",
+                                n.shown.c_str(), code, n.line);
         }
         s.notes.pop_front();
     }

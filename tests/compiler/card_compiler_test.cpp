@@ -58,7 +58,7 @@ protected:
         names_ = std::move(names);
         name_ptrs_.clear();
         for (const std::string &n : names_) name_ptrs_.push_back(n.c_str());
-        bind_link_targets(run.links, name_ptrs_.data(), static_cast<int>(name_ptrs_.size()));
+        card_compiler_bind_targets(run.links, name_ptrs_.data(), static_cast<int>(name_ptrs_.size()));
     }
 
     // Compiles `body` (the lines after a card line, which is line
@@ -69,7 +69,7 @@ protected:
         source_from_text(run.reader, body_.c_str());
         run.reader.line_number = card_line_;
         testing::internal::CaptureStdout();
-        int r = compile_card(run, 0, "topic", w, n, c);
+        int r = card_compiler_compile(run, 0, "topic", w, n, c);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(r, expect);
         if (r == 0) card = decode(last_position());
@@ -89,7 +89,7 @@ protected:
         Card card;
         if (data.size() < 7) return card;
         EXPECT_LE(data.size(), size_t(CARD_RECORD_MAX));
-        EXPECT_EQ(int(data.size()), last_card_record_length(run.builder));
+        EXPECT_EQ(int(data.size()), card_compiler_last_record_length(run.builder));
         card.default_link = data[0];
         card.reserved = data[1];
         card.width = get_u16(&data[2]);
@@ -129,13 +129,13 @@ std::string link(int16_t target, const std::string &text, const std::string &dat
 TEST_F(CardCompilerTest, CompiledLineLayout) {
     std::string out;
     uint32_t before = run.links.link_count;
-    int n = compile_links(run.links, run.diag, 1, "See \x01intro\x02the introduction\x03 here.\n", out);
+    int n = card_compiler_links(run.links, run.diag, 1, "See \x01intro\x02the introduction\x03 here.\n", out);
     const char expected[] = "See \x01\x00\x00\x80the introduction\x03 here.\n";
     EXPECT_EQ(out, std::string(expected, sizeof expected - 1));
     EXPECT_EQ(n, int(out.size()));
     EXPECT_EQ(run.links.link_count, before + 1);
     // A line without links is copied with its line feed.
-    EXPECT_EQ(compile_links(run.links, run.diag, 1, "\n", out), 1);
+    EXPECT_EQ(card_compiler_links(run.links, run.diag, 1, "\n", out), 1);
     EXPECT_EQ(out, "\n");
 }
 
@@ -170,7 +170,7 @@ TEST_F(CardCompilerTest, LinkTargetsResolve) {
         std::string out;
         int32_t warnings = run.diag.warning_count;
         testing::internal::CaptureStdout();
-        int n = compile_links(run.links, run.diag, 1, c.line, out);
+        int n = card_compiler_links(run.links, run.diag, 1, c.line, out);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
         EXPECT_EQ(out, c.compiled);
         EXPECT_EQ(n, int(c.compiled.size()));
@@ -180,11 +180,11 @@ TEST_F(CardCompilerTest, LinkTargetsResolve) {
 
 TEST_F(CardCompilerTest, BindingLastFollowsTheCardCount) {
     bind({"a", "b", "c"});
-    EXPECT_EQ(resolve_link_target(run.links, "$LAST", 5), 2);
-    EXPECT_EQ(resolve_link_target(run.links, "B", 1), 1);
+    EXPECT_EQ(card_compiler_resolve_target(run.links, "$LAST", 5), 2);
+    EXPECT_EQ(card_compiler_resolve_target(run.links, "B", 1), 1);
     bind({});
-    EXPECT_EQ(resolve_link_target(run.links, "$last", 5), -1);
-    EXPECT_EQ(resolve_link_target(run.links, "b", 1), LINK_UNKNOWN);
+    EXPECT_EQ(card_compiler_resolve_target(run.links, "$last", 5), -1);
+    EXPECT_EQ(card_compiler_resolve_target(run.links, "b", 1), LINK_UNKNOWN);
 }
 
 TEST_F(CardCompilerTest, FileDataKeepsAtMost79Bytes) {
@@ -192,12 +192,12 @@ TEST_F(CardCompilerTest, FileDataKeepsAtMost79Bytes) {
     std::string line = "\x01$FILE " + data + "\x02" + "doc\x03\n";
     std::string out;
     testing::internal::CaptureStdout();
-    compile_links(run.links, run.diag, 1, line.c_str(), out);
+    card_compiler_links(run.links, run.diag, 1, line.c_str(), out);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "WARNING: File data '" + data + "' too large, truncated to 80 bytes\n");
     EXPECT_EQ(out, link(-9, "doc", std::string(79, 'f')) + "\n");
     // A $FILE target with nothing after the name carries no data.
-    compile_links(run.links, run.diag, 1, "\x01$FILE\x02x\x03\n", out);
+    card_compiler_links(run.links, run.diag, 1, "\x01$FILE\x02x\x03\n", out);
     EXPECT_EQ(out, link(-9, "x") + "\n");
 }
 
@@ -223,7 +223,7 @@ TEST_F(CardCompilerTest, FileDataEndsBeforeByte80h) {
         std::string out;
         int32_t warnings = run.diag.warning_count;
         testing::internal::CaptureStdout();
-        compile_links(run.links, run.diag, 1, line.c_str(), out);
+        card_compiler_links(run.links, run.diag, 1, line.c_str(), out);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
         EXPECT_EQ(out, link(-10, "run", c.kept) + "\n");
         EXPECT_EQ(run.diag.warning_count - warnings,
@@ -235,7 +235,7 @@ TEST_F(CardCompilerTest, UnclosedLinkGivesTheLineLength) {
     const char *lines[] = {"ab\x01intro\n", "ab\x01intro\x02text\n", "\x01\x02\x03 \x01x\x02y\n"};
     for (const char *line : lines) {
         std::string out;
-        EXPECT_EQ(compile_links(run.links, run.diag, 1, line, out), -int(std::string(line).size())) << line;
+        EXPECT_EQ(card_compiler_links(run.links, run.diag, 1, line, out), -int(std::string(line).size())) << line;
     }
 }
 
@@ -371,7 +371,7 @@ TEST_F(CardCompilerTest, RecordStopsAt4096Bytes) {
     EXPECT_EQ(run.diag.warning_count, 1);
     EXPECT_EQ(card.line_count, 40);
     EXPECT_EQ(card.lines.size(), 40u);
-    EXPECT_EQ(last_card_record_length(run.builder), 12 + 40 * 100);
+    EXPECT_EQ(card_compiler_last_record_length(run.builder), 12 + 40 * 100);
     EXPECT_EQ(run.deck.max_card_size, 12 + 40 * 100);
     EXPECT_EQ(run.deck.total_card_bytes, uint32_t(12 + 40 * 100));
 }
@@ -384,15 +384,15 @@ TEST_F(CardCompilerTest, RecordOfExactly4096BytesIsKept) {
     Card card;
     EXPECT_EQ(compile(body, 99, 41, 0, card), "");
     EXPECT_EQ(card.line_count, 41);
-    EXPECT_EQ(last_card_record_length(run.builder), 4096);
+    EXPECT_EQ(card_compiler_last_record_length(run.builder), 4096);
 }
 
 TEST_F(CardCompilerTest, SourceEndedBeforeTheCard) {
     source_from_text(run.reader, "");
-    ASSERT_EQ(read_card_line(run.reader, run.reader.converted_line), 5);  // the end line
+    ASSERT_EQ(source_read_line(run.reader, run.reader.converted_line), 5);  // the end line
     ASSERT_TRUE(source_at_end(run.reader));
     testing::internal::CaptureStdout();
-    EXPECT_EQ(compile_card(run, 0, "topic", 1, 1, 1), -1);
+    EXPECT_EQ(card_compiler_compile(run, 0, "topic", 1, 1, 1), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Unexpected end of file\n");
     EXPECT_EQ(run.diag.error_count, 1);
 }
@@ -410,10 +410,10 @@ TEST_F(CardCompilerTest, FullCardIndexIsReported) {
     // the record is still stored, the error counted and the written top page
     // kept as the index root.
     const uint8_t record[8] = {0, 0, 1, 0, 1, 0, 'x', 0};
-    for (int i = 0; i < 4096; ++i) ASSERT_EQ(add_card_record(run.deck, run.diag, 1, record, sizeof record), 0);
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(card_compiler_add_record(run.deck, run.diag, 1, record, sizeof record), 0);
     EXPECT_EQ(run.diag.error_count, 0);
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 70; ++i) ASSERT_EQ(add_card_record(run.deck, run.diag, 1, record, sizeof record), 0);
+    for (int i = 0; i < 70; ++i) ASSERT_EQ(card_compiler_add_record(run.deck, run.diag, 1, record, sizeof record), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: Card index full (4096 cards)\n");
     EXPECT_EQ(run.diag.error_count, 1);
     EXPECT_NE(run.deck.store.header.index_root, 0u);
@@ -421,13 +421,13 @@ TEST_F(CardCompilerTest, FullCardIndexIsReported) {
 
 TEST_F(CardCompilerTest, IndexPageThatCannotBeWrittenStopsThePass) {
     const uint8_t record[8] = {0, 0, 1, 0, 1, 0, 'x', 0};
-    for (int i = 0; i < 64; ++i) ASSERT_EQ(add_card_record(run.deck, run.diag, 1, record, sizeof record), 0);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(card_compiler_add_record(run.deck, run.diag, 1, record, sizeof record), 0);
     // The 65th card writes out the full leaf page; let that write fail.
     RecordStore closed;
     store_init(closed, DECK_DATA_START, 0);
     run.deck.card_index.leaf.store = &closed;
     testing::internal::CaptureStdout();
-    EXPECT_LT(add_card_record(run.deck, run.diag, 1, record, sizeof record), 0);
+    EXPECT_LT(card_compiler_add_record(run.deck, run.diag, 1, record, sizeof record), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "ERROR: Trying to access unopend file; when writing card index\n");
     EXPECT_EQ(run.diag.error_count, 1);

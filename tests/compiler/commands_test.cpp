@@ -39,7 +39,7 @@ struct CommandsPass1 : testing::Test {
         run->card_file = file.fd;
         run->pass_number = 1;
         testing::internal::CaptureStdout();
-        run_pass1(*run);
+        pass1_run(*run);
         std::string out = testing::internal::GetCapturedStdout();
         run->card_file = -1;
         return out;
@@ -51,9 +51,9 @@ struct CommandsPass1 : testing::Test {
 
 std::vector<Measured> CommandsPass1::measured() {
     std::vector<Measured> m;
-    for (int i = 0; i < card_total(run->cards); i++) {
-        Measured x{card_name(run->cards, i), 0, 0, 0};
-        card_measurements(run->cards, i, &x.width, &x.lines, &x.center);
+    for (int i = 0; i < card_table_total(run->cards); i++) {
+        Measured x{card_table_name(run->cards, i), 0, 0, 0};
+        card_table_measurements(run->cards, i, &x.width, &x.lines, &x.center);
         m.push_back(x);
     }
     return m;
@@ -92,7 +92,7 @@ TEST_F(CommandsPass1, MeasuresCards) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(pass1(c.source), c.out);
         EXPECT_EQ(measured(), c.cards);
-        EXPECT_EQ(card_measured_total(run->cards), c.measured);
+        EXPECT_EQ(card_table_measured_total(run->cards), c.measured);
     }
     // The ignored title command: no title was taken.
     pass1("#card a\n#center line\n#deck title T\nx\n#end\n");
@@ -104,10 +104,10 @@ TEST_F(CommandsPass1, CardsBeyondTheLimitAreDroppedWithTheirLines) {
     for (int i = 0; i < CARD_LIMIT + 2; i++)
         source += "#card c" + std::to_string(i) + "\n" + std::string(i >= CARD_LIMIT ? 50 : 1, 'x') + "\n#end\n";
     EXPECT_EQ(pass1(source), "WARNING: Sorry, limited to 4096 cards per deck\n");
-    EXPECT_EQ(card_total(run->cards), CARD_LIMIT);
-    EXPECT_EQ(card_measured_total(run->cards), CARD_LIMIT);
+    EXPECT_EQ(card_table_total(run->cards), CARD_LIMIT);
+    EXPECT_EQ(card_table_measured_total(run->cards), CARD_LIMIT);
     int w, n, c;
-    card_measurements(run->cards, CARD_LIMIT - 1, &w, &n, &c);
+    card_table_measurements(run->cards, CARD_LIMIT - 1, &w, &n, &c);
     EXPECT_EQ(w, 1);
     EXPECT_EQ(run->diag.warning_count, 1);
 }
@@ -125,7 +125,7 @@ TEST_F(CommandsPass1, TitleMenuAndCharacterCommands) {
     EXPECT_EQ(run->reader.command_char, '%');
     EXPECT_EQ(run->reader.link_marker, '*');
     EXPECT_EQ(run->diag.error_count, 1);
-    EXPECT_EQ(card_total(run->cards), 1);
+    EXPECT_EQ(card_table_total(run->cards), 1);
 }
 
 TEST_F(CommandsPass1, LinkMarkerCommandMayNameTheCurrentMarker) {
@@ -165,7 +165,8 @@ TEST(CommandParsers, DefaultLinks) {
     };
     std::string out;
     for (const Case &c : card) {
-        EXPECT_EQ(parse([&](char *l) { return parse_default_card_link(diag, 1, l); }, c.line, &out), c.result) << c.line;
+        EXPECT_EQ(parse([&](char *l) { return commands_parse_default_card_link(diag, 1, l); }, c.line, &out), c.result)
+            << c.line;
         EXPECT_EQ(out, c.out) << c.line;
     }
     const Case global[] = {
@@ -174,7 +175,8 @@ TEST(CommandParsers, DefaultLinks) {
         {"#default global card link 2", RC_SYNTAX, "ERROR: Command syntax -- #default global card link 2\n"},
     };
     for (const Case &c : global) {
-        EXPECT_EQ(parse([&](char *l) { return parse_default_global_link(diag, 1, l); }, c.line, &out), c.result)
+        EXPECT_EQ(parse([&](char *l) { return commands_parse_default_global_link(diag, 1, l); }, c.line, &out),
+                  c.result)
             << c.line;
         EXPECT_EQ(out, c.out) << c.line;
     }
@@ -184,10 +186,10 @@ TEST(CommandParsers, SizeAndLocationSaturateAndClamp) {
     DeckBuild deck;
     Diagnostics diag;
     auto size = [&](char *l) {
-        parse_size(deck, diag, 1, l);
+        commands_parse_size(deck, diag, 1, l);
         return 0;
     };
-    auto location = [&](char *l) { return parse_location(deck, diag, 1, l); };
+    auto location = [&](char *l) { return commands_parse_location(deck, diag, 1, l); };
     std::string out;
     parse(size, "#size 99999999999 -99999999999", &out);
     EXPECT_EQ(out, "WARNING: Width command out of range <7 - 78>: 2147483647\n"

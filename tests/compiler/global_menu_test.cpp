@@ -39,7 +39,7 @@ protected:
         huff_reset();
         huff_build();
         static const char *const names[] = {"intro", "help", "more", "index", "end"};
-        bind_link_targets(run.links, names, 5);
+        card_compiler_bind_targets(run.links, names, 5);
     }
     void TearDown() override { compiler_fixture::close_scratch_deck_store(run, path_); }
 
@@ -52,7 +52,7 @@ protected:
 
     std::string compile() {
         testing::internal::CaptureStdout();
-        compile_menu(run);
+        menu_compile(run);
         return testing::internal::GetCapturedStdout();
     }
 

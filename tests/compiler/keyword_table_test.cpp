@@ -44,7 +44,7 @@ protected:
     // Writes the table, returning its position and what it printed.
     int32_t write(std::string &printed) {
         testing::internal::CaptureStdout();
-        int32_t pos = write_keyword_table(run.keywords, run.deck.store, run.diag);
+        int32_t pos = keyword_table_write(run.keywords, run.deck.store, run.diag);
         printed = testing::internal::GetCapturedStdout();
         return pos;
     }
@@ -113,10 +113,10 @@ TEST_F(KeywordTableTest, CardLinesGiveTheirKeywords) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        keyword_reset(run.keywords);
+        keyword_table_reset(run.keywords);
         run.keywords.keyword_count = 0;
         std::string line = c.line, printed;
-        collect_card_keywords(run.keywords, line.data(), 3, 1);
+        keyword_table_collect(run.keywords, line.data(), 3, 1);
         EXPECT_EQ(run.keywords.keyword_count, c.page.size());
         int32_t pos = write(printed);
         ASSERT_GT(pos, 0);
@@ -129,7 +129,7 @@ TEST_F(KeywordTableTest, NoKeywordsWriteNoPage) {
     const char *lines[] = {"#card\n", "#card @\n", "#card name\n", "#card    \n"};
     for (const char *l : lines) {
         std::string line = l;
-        collect_card_keywords(run.keywords, line.data(), 0, 1);
+        keyword_table_collect(run.keywords, line.data(), 0, 1);
     }
     EXPECT_EQ(run.keywords.keyword_count, 0u);
     std::string printed;
@@ -138,11 +138,11 @@ TEST_F(KeywordTableTest, NoKeywordsWriteNoPage) {
 }
 
 TEST_F(KeywordTableTest, SortFoldsOnlyLettersAndKeepsCollectionOrder) {
-    add_keywords(run.keywords, "zeta Alpha _under \x82x", 0, NO_LINE);
-    add_keywords(run.keywords, "beta ALPHA alpha", 1, NO_LINE);
-    add_keywords(run.keywords, "[bracket alpha", 2, NO_LINE);
+    keyword_table_add(run.keywords, "zeta Alpha _under \x82x", 0, NO_LINE);
+    keyword_table_add(run.keywords, "beta ALPHA alpha", 1, NO_LINE);
+    keyword_table_add(run.keywords, "[bracket alpha", 2, NO_LINE);
     EXPECT_EQ(run.keywords.keyword_count, 9u);
-    EXPECT_EQ(keyword_text_bytes(run.keywords), 5u + 6 + 7 + 3 + 5 + 6 + 6 + 9 + 6);
+    EXPECT_EQ(keyword_table_text_bytes(run.keywords), 5u + 6 + 7 + 3 + 5 + 6 + 6 + 9 + 6);
     std::string printed;
     int32_t pos = write(printed);
     ASSERT_GT(pos, 0);
@@ -192,7 +192,7 @@ TEST_F(KeywordTableTest, ManyKeywordsMakeARootOverLeafPages) {
     for (int i = 0; i < 500; ++i) words.push_back("kw" + std::to_string(1000 + i));
     std::vector<std::string> shuffled = words;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
-    for (size_t i = 0; i < shuffled.size(); ++i) add_keywords(run.keywords, shuffled[i].c_str(), int(i), NO_LINE);
+    for (size_t i = 0; i < shuffled.size(); ++i) keyword_table_add(run.keywords, shuffled[i].c_str(), int(i), NO_LINE);
     std::string printed;
     int32_t pos = write(printed);
     ASSERT_GT(pos, 0);
@@ -213,7 +213,7 @@ TEST_F(KeywordTableTest, ManyKeywordsMakeARootOverLeafPages) {
 TEST_F(KeywordTableTest, ALoneLastEntryStaysInTheRoot) {
     std::vector<std::string> words;
     for (int i = 0; i < 2 * 68 + 1; ++i) words.push_back("kw" + std::to_string(1000 + i));
-    for (const std::string &w : words) add_keywords(run.keywords, w.c_str(), 0, NO_LINE);
+    for (const std::string &w : words) keyword_table_add(run.keywords, w.c_str(), 0, NO_LINE);
     std::string printed;
     int32_t pos = write(printed);
     ASSERT_GT(pos, 0);
@@ -229,7 +229,7 @@ TEST_F(KeywordTableTest, ALoneLastEntryStaysInTheRoot) {
 
 TEST_F(KeywordTableTest, OneFullPageStaysSingle) {
     // 68 entries of 15 bytes and the count word: 1022 bytes, one page.
-    for (int i = 0; i < 68; ++i) add_keywords(run.keywords, ("kw" + std::to_string(1000 + i)).c_str(), i, NO_LINE);
+    for (int i = 0; i < 68; ++i) keyword_table_add(run.keywords, ("kw" + std::to_string(1000 + i)).c_str(), i, NO_LINE);
     std::string printed;
     int32_t pos = write(printed);
     ASSERT_GT(pos, 0);
@@ -242,7 +242,8 @@ TEST_F(KeywordTableTest, OneFullPageStaysSingle) {
 TEST_F(KeywordTableTest, TablesNeedingAThirdLevelAreRefused) {
     // Keywords of 8 characters: 60 to a page, and the root holds 60
     // separators, so about 3600 keywords is the most two levels take.
-    for (int i = 0; i < 4000; ++i) add_keywords(run.keywords, ("k" + std::to_string(1000000 + i)).c_str(), 0, NO_LINE);
+    for (int i = 0; i < 4000; ++i)
+        keyword_table_add(run.keywords, ("k" + std::to_string(1000000 + i)).c_str(), 0, NO_LINE);
     std::string printed;
     EXPECT_EQ(write(printed), RC_BOUNDS);
     EXPECT_EQ(run.keywords.keyword_count, 4000u);
@@ -250,18 +251,18 @@ TEST_F(KeywordTableTest, TablesNeedingAThirdLevelAreRefused) {
 
 TEST_F(KeywordTableTest, KeywordTooLongForAPageIsRefused) {
     std::string huge(1014, 'k');  // 8 + 1014 + 1 + 2 = 1025 bytes
-    add_keywords(run.keywords, huge.c_str(), 0, NO_LINE);
+    keyword_table_add(run.keywords, huge.c_str(), 0, NO_LINE);
     std::string printed;
     EXPECT_EQ(write(printed), RC_BOUNDS);
-    keyword_reset(run.keywords);
-    add_keywords(run.keywords, std::string(1013, 'k').c_str(), 0, NO_LINE);  // exactly 1024 bytes
+    keyword_table_reset(run.keywords);
+    keyword_table_add(run.keywords, std::string(1013, 'k').c_str(), 0, NO_LINE);  // exactly 1024 bytes
     int32_t pos = write(printed);
     ASSERT_GT(pos, 0);
     EXPECT_EQ(page(static_cast<uint32_t>(pos)).size(), 1u);
 }
 
 TEST_F(KeywordTableTest, StoreFailureIsReturned) {
-    add_keywords(run.keywords, "alpha beta", 0, NO_LINE);
+    keyword_table_add(run.keywords, "alpha beta", 0, NO_LINE);
     uf_close(run.deck.store.file);
     std::string printed;
     EXPECT_EQ(write(printed), RC_NOT_OPEN);

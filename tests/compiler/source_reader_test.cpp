@@ -36,7 +36,7 @@ protected:
         r.link_marker = marker;
         text_ = line + "\n";
         source_from_text(r, text_.c_str());
-        int visible = read_card_line(r, r.converted_line);
+        int visible = source_read_line(r, r.converted_line);
         std::string out(r.converted_line);
         EXPECT_EQ(out.back(), '\n');
         out.pop_back();
@@ -44,7 +44,7 @@ protected:
     }
 
     std::string next_line(int *visible = nullptr) {
-        int v = read_card_line(r, r.converted_line);
+        int v = source_read_line(r, r.converted_line);
         if (visible) *visible = v;
         return v < 0 ? std::string("<none>") : std::string(r.converted_line);
     }
@@ -111,8 +111,8 @@ TEST_F(SourceReaderTest, CutsAt256VisibleAndReportsInPass2Only) {
     std::string text = "one\n" + line + "\n";
     source_from_text(r, text.c_str());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(read_card_line(r, r.converted_line), 3);
-    EXPECT_EQ(read_card_line(r, r.converted_line), 256);
+    EXPECT_EQ(source_read_line(r, r.converted_line), 3);
+    EXPECT_EQ(source_read_line(r, r.converted_line), 256);
     // The reader reports the line it delivers, as it counts it.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "WARNING: line 2 was truncated: 300 -> 256 characters\n");
@@ -172,7 +172,7 @@ ReadOut read_reported(SourceReader &r) {
     source_report_truncation(r, true);
     ReadOut out;
     testing::internal::CaptureStdout();
-    while (read_card_line(r, r.converted_line) >= 0) out.lines.push_back(r.converted_line);
+    while (source_read_line(r, r.converted_line) >= 0) out.lines.push_back(r.converted_line);
     out.reports = testing::internal::GetCapturedStdout();
     return out;
 }
@@ -273,7 +273,7 @@ TEST_F(SourceReaderTest, ReportedLengthIsTheWholeLinesVisibleLength) {
                 ASSERT_TRUE(source_rewind(r));
                 source_report_truncation(r, true);
                 testing::internal::CaptureStdout();
-                const int visible = read_card_line(r, r.converted_line, static_cast<int>(limit));
+                const int visible = source_read_line(r, r.converted_line, static_cast<int>(limit));
                 const std::string report = testing::internal::GetCapturedStdout();
                 int told = visible;
                 if (!report.empty()) {
@@ -376,8 +376,8 @@ TEST_F(SourceReaderTest, CountsCharactersOfTextLinesOnly) {
     huff_reset();
     source_count_characters(r, true);
     source_from_text(r, "#card intro\nab!tt!c! \\!\tz\r\n");
-    read_card_line(r, r.converted_line);
-    read_card_line(r, r.converted_line);
+    source_read_line(r, r.converted_line);
+    source_read_line(r, r.converted_line);
     source_count_characters(r, false);
     auto count = [](unsigned char b) { return huff_weights[b].count - 1; };
     EXPECT_EQ(count('#'), 0u);
@@ -408,7 +408,7 @@ struct Delivered {
 
 std::vector<Delivered> read_all(SourceReader &r) {
     std::vector<Delivered> lines;
-    for (int v; (v = read_card_line(r, r.converted_line)) >= 0;)
+    for (int v; (v = source_read_line(r, r.converted_line)) >= 0;)
         lines.push_back({r.converted_line, v, source_line_length(r), source_line_may_hold_link_codes(r)});
     return lines;
 }
@@ -469,7 +469,7 @@ TEST_F(SourceReaderTest, CardFileReadsLikeTheSameTextInMemory) {
         return read_all(r);
     });
     // As the passes read a card: the common lines straight from the buffer,
-    // every other line through read_card_line.
+    // every other line through source_read_line.
     size_t taken = 0;
     auto by_lane = counted([&] {
         source_from_file(r, src.fd);
@@ -482,7 +482,7 @@ TEST_F(SourceReaderTest, CardFileReadsLikeTheSameTextInMemory) {
                                  source_line_may_hold_link_codes(r)});
                 taken++;
             }
-            int v = read_card_line(r, r.converted_line);
+            int v = source_read_line(r, r.converted_line);
             if (v < 0) break;
             lines.push_back({r.converted_line, v, source_line_length(r), source_line_may_hold_link_codes(r)});
         }
@@ -514,7 +514,7 @@ TEST_F(SourceReaderTest, CardFileReadsLikeTheSameTextInMemory) {
 }
 
 TEST_F(SourceReaderTest, PlainLineLeavesWhatItDoesNotTake) {
-    // Lines that read_card_line would change, or that may be commands, stay
+    // Lines that source_read_line would change, or that may be commands, stay
     // in the buffer for it, under each command character and link marker.
     struct Case {
         const char *name;
@@ -596,27 +596,27 @@ TEST(SourceReader, ClassifiesCommands) {
         {"#", CMD_UNKNOWN},
         {"#what", CMD_UNKNOWN},
     };
-    for (const auto &[line, code] : cases) EXPECT_EQ(classify_line(line, '#'), code) << line;
-    EXPECT_EQ(classify_line("#card", '.'), CMD_TEXT);
-    EXPECT_EQ(classify_line(".card", '.'), CMD_CARD);
-    EXPECT_EQ(classify_line("..", '.'), CMD_COMMENT);
+    for (const auto &[line, code] : cases) EXPECT_EQ(source_classify_line(line, '#'), code) << line;
+    EXPECT_EQ(source_classify_line("#card", '.'), CMD_TEXT);
+    EXPECT_EQ(source_classify_line(".card", '.'), CMD_CARD);
+    EXPECT_EQ(source_classify_line("..", '.'), CMD_COMMENT);
 }
 
 TEST(SourceReader, FirstWordAndTrimBlanks) {
     char plain[] = "  intro help\n";
-    EXPECT_STREQ(first_word(plain), "intro");
+    EXPECT_STREQ(source_first_word(plain), "intro");
     EXPECT_STREQ(plain + 8, "help\n");  // the rest follows the written zero
     char linked[] = " \x01target words\x02shown\n";
-    EXPECT_STREQ(first_word(linked), "target words");
+    EXPECT_STREQ(source_first_word(linked), "target words");
     char open[] = "\x01open\n";
-    EXPECT_STREQ(first_word(open), "open");  // the line feed is never part of a name
+    EXPECT_STREQ(source_first_word(open), "open");  // the line feed is never part of a name
     char empty[] = " \t\n";
-    EXPECT_STREQ(first_word(empty), "");
+    EXPECT_STREQ(source_first_word(empty), "");
 
     char padded[] = " \t title  \r\n";
-    EXPECT_STREQ(trim_blanks(padded), "title");
+    EXPECT_STREQ(source_trim_blanks(padded), "title");
     char blank[] = "   ";
-    EXPECT_STREQ(trim_blanks(blank), "");
+    EXPECT_STREQ(source_trim_blanks(blank), "");
 }
 
 }  // namespace
