@@ -10,7 +10,7 @@ bool own_block_read(const std::string &path, ConfigRecord &record) {
     FILE *file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     uint8_t bytes[CONFIG_RECORD_SIZE];
-    const uint64_t offset = find_block(file);
+    const uint64_t offset = record_find_block(file);
     const bool ok = offset != 0 && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
                     std::fread(bytes, 1, CONFIG_RECORD_SIZE, file) == CONFIG_RECORD_SIZE;
     std::fclose(file);

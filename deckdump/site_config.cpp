@@ -17,7 +17,7 @@ bool site_is_batch(const std::string &path) {
 
 // The record of the first block in a viewer executable.
 bool site_read_block(FILE *file, ConfigRecord &record, std::string &error) {
-    uint64_t offset = find_block(file);
+    uint64_t offset = record_find_block(file);
     if (offset == 0) {
         error = "no configuration block in the viewer executable";
         return false;
@@ -57,7 +57,8 @@ bool site_load_look(const std::string &path, SiteLook &look, std::string &error)
     ConfigRecord record = default_record;
     bool ok = true;
     if (batch) {
-        int bad = read_batch(file, record);
+        std::string viewer;  // the program word is not part of the look
+        int bad = batch_read(file, record, viewer);
         if (bad != 0) {
             error = "invalid batch file format at argument " + std::to_string(bad);
             ok = false;

@@ -1,7 +1,7 @@
 // Fuzz target: the block search of an executable, with loading and saving.
 // Input: the bytes of an executable.
 //
-// find_block must give the offset of the first "%(@#@)" (0 when there is none
+// record_find_block must give the offset of the first "%(@#@)" (0 when there is none
 // or it starts the file). Loading must succeed exactly when the 215 bytes from
 // there are all in the file and give those bytes. Saving the default record
 // must change nothing but those 215 bytes and never the file's length: a block
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "viewerconf/batch.h"
 #include "viewerconf/config_record.h"
 
 namespace {
@@ -64,10 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!file) fault("cannot write the executable");
     if (std::fwrite(bytes.data(), 1, size, file) != size || std::fflush(file) != 0) fault("cannot write the executable");
     std::rewind(file);
-    if (find_block(file) != expected) fault("find_block misses the first marker");
+    if (record_find_block(file) != expected) fault("record_find_block misses the first marker");
 
     ConfigRecord loaded;
-    if (load_record(file, FILE_EXE, loaded) != whole) fault("load succeeds exactly when the block is whole");
+    std::string viewer = BATCH_DEFAULT_VIEWER;
+    if (record_load(file, FILE_EXE, loaded, viewer).ok != whole) fault("load succeeds exactly when the block is whole");
     if (whole) {
         uint8_t encoded[CONFIG_RECORD_SIZE];
         record_encode(loaded, encoded);
@@ -75,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     ConfigRecord record = default_record;
-    bool saved = save_record(file, FILE_EXE, record);
+    bool saved = record_save(file, FILE_EXE, record, viewer).ok;
     std::fclose(file);
     if (saved != whole) fault("save succeeds exactly when the block is whole");
     std::string after = read_file(exe_path);

@@ -96,7 +96,7 @@ FILE *driver_open(const std::string &path, int flags, const char *mode, mode_t c
 }
 
 // The output batch file: opened for update without cutting an existing file
-// short (save_record replaces its contents once the line is made), or created.
+// short (record_save replaces its contents once the line is made), or created.
 // When it did not exist, *created (if given) becomes its path.
 FILE *driver_open_batch(const std::string &path, std::string *created) {
     FILE *file = driver_open(path, O_RDWR | O_CREAT | O_EXCL, "r+", 0666);
@@ -164,7 +164,7 @@ FILE *driver_open_by_search(const std::string &name, int exe_flags, const char *
 
 }  // namespace
 
-FILE *open_input(const std::string &name, FileKind &kind) {
+FILE *open_input(const std::string &name, FileKind &kind, std::string &viewer) {
     FILE *file = nullptr;
     switch (driver_name_kind(name)) {
     case NAME_BAT:
@@ -181,7 +181,7 @@ FILE *open_input(const std::string &name, FileKind &kind) {
             "Invalid input path\n", "Error opening .exe input file\n", "Couldn't determine input file type\n");
         break;
     }
-    if (file && kind == FILE_EXE) viewer_name = path_base_name(name);
+    if (file && kind == FILE_EXE) viewer = path_base_name(name);
     return file;
 }
 
@@ -224,36 +224,39 @@ static void driver_print_reason(const std::string &name) {
     std::printf("%s\n%s\n\n", driver_reason.c_str(), name.c_str());
 }
 
-static bool driver_load(const std::string &input, ConfigRecord &loaded) {
+static bool driver_load(const std::string &input, ConfigRecord &loaded, std::string &viewer) {
     FileKind kind;
-    FILE *file = open_input(input, kind);
+    FILE *file = open_input(input, kind, viewer);
     if (!file) {
         driver_print_reason(input);
         print_usage();
         return false;
     }
-    bool ok = load_record(file, kind, loaded);
+    const RecordResult result = record_load(file, kind, loaded, viewer);
     std::fclose(file);
-    return ok;
+    std::fputs(result.message.c_str(), stdout);
+    return result.ok;
 }
 
 // Opens the output as the save will and checks that the record can be saved
 // there, so that a problem stops the run before the user edits anything. A batch
 // file that the check creates is removed again: the save creates it anew.
-static bool driver_check_output(const std::string &output, const ConfigRecord &record, FileKind &kind) {
+static bool driver_check_output(const std::string &output, const ConfigRecord &record,
+                                const std::string &viewer, FileKind &kind) {
     std::string created;
     FILE *file = open_output(output, kind, &created);
     if (!file) {
         driver_print_reason(output);
         return false;
     }
-    bool ok = check_output(file, kind, record);
+    const RecordResult result = record_check_output(file, kind, record, viewer);
     std::fclose(file);
     if (!created.empty()) std::remove(created.c_str());
-    return ok;
+    std::fputs(result.message.c_str(), stdout);
+    return result.ok;
 }
 
-static bool driver_save(const std::string &output, ConfigRecord &edited) {
+static bool driver_save(const std::string &output, ConfigRecord &edited, const std::string &viewer) {
     FileKind kind;
     std::string created;
     FILE *file = open_output(output, kind, &created);
@@ -261,7 +264,9 @@ static bool driver_save(const std::string &output, ConfigRecord &edited) {
         driver_print_reason(output);
         return false;
     }
-    bool ok = save_record(file, kind, edited);
+    const RecordResult result = record_save(file, kind, edited, viewer);
+    std::fputs(result.message.c_str(), stdout);
+    bool ok = result.ok;
     if (std::fclose(file) != 0) ok = false;
     if (!ok && !created.empty()) std::remove(created.c_str());
     return ok;
@@ -283,9 +288,10 @@ int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal) {
     const bool same_file = names == 1;
 
     ConfigRecord loaded;
-    if (!driver_load(input, loaded)) return 1;
+    std::string viewer = BATCH_DEFAULT_VIEWER;
+    if (!driver_load(input, loaded, viewer)) return 1;
     FileKind output_kind;
-    if (!driver_check_output(output, loaded, output_kind)) return 1;
+    if (!driver_check_output(output, loaded, viewer, output_kind)) return 1;
     // The context editor refuses what a batch line cannot carry.
     context_set_batch_output(output_kind == FILE_BAT);
     ConfigRecord edited = loaded;
@@ -301,5 +307,5 @@ int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal) {
     region_clear(' ', 0x07);
     if (terminal.release) terminal.release();
     if (!yes) return 0;
-    return driver_save(output, edited) ? 0 : 1;
+    return driver_save(output, edited, viewer) ? 0 : 1;
 }

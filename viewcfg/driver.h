@@ -26,17 +26,17 @@ int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal);
 void print_usage();
 
 // Opens the input named on the command line and decides its kind; for an
-// executable also sets viewer_name. The kind: a name whose extension (from the
+// executable also sets `viewer` to its base name. The kind: a name whose extension (from the
 // last ".") is ".exe" or ".bat" has that kind; any other name is its ".exe"
 // form when that exists, else the name itself when it is a regular file (an
 // executable without an extension), else its ".bat" form. Only a regular file
 // is opened. Prints the failure message and returns null when it cannot;
 // driver_reason then holds the reason.
-FILE *open_input(const std::string &name, FileKind &kind);
+FILE *open_input(const std::string &name, FileKind &kind, std::string &viewer);
 
 // Opens the output likewise: an executable for update (it must exist), a batch
 // file for update (created when missing). An existing batch file is not cut
-// short here: save_record replaces its contents only once the line is made.
+// short here: record_save replaces its contents only once the line is made.
 // When the batch file did not exist, *created (if given) becomes its path.
 FILE *open_output(const std::string &name, FileKind &kind, std::string *created = nullptr);
 

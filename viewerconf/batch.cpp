@@ -8,8 +8,6 @@
 #include <strings.h>
 #include <vector>
 
-std::string viewer_name = "cardview";
-
 // ---- writing ----------------------------------------------------------------
 
 // What the DOS command interpreter acts on, and what a POSIX shell acts on when
@@ -57,18 +55,18 @@ static std::string batch_field_refusal(const char *what, const char *field, bool
     return batch_word_refusal(what, word, option_like);
 }
 
-std::string batch_fixed_refusal(const ConfigRecord &record) {
-    std::string reason = batch_word_refusal("viewer name", viewer_name, true);
+std::string batch_fixed_refusal(const ConfigRecord &record, const std::string &viewer) {
+    std::string reason = batch_word_refusal("viewer name", viewer, true);
     if (reason.empty() && record.deck_name[0] != '\0')
         reason = batch_field_refusal("deck name", record.deck_name, true);
     return reason;
 }
 
-std::string batch_refusal(const ConfigRecord &record) {
-    std::string reason = batch_fixed_refusal(record);
+std::string batch_refusal(const ConfigRecord &record, const std::string &viewer) {
+    std::string reason = batch_fixed_refusal(record, viewer);
     if (reason.empty() && record.context_mode == CONTEXT_STRING)
         reason = batch_field_refusal("context", record.context, false);
-    if (reason.empty() && batch_line(record).size() > BATCH_LINE_MAX)
+    if (reason.empty() && batch_line(record, viewer).size() > BATCH_LINE_MAX)
         reason = "Batch output file not written: the line would be longer than 126 characters";
     return reason;
 }
@@ -102,8 +100,8 @@ static std::string batch_start(const ConfigRecord &r) {
     }
 }
 
-std::string batch_line(const ConfigRecord &r) {
-    std::string line = viewer_name;
+std::string batch_line(const ConfigRecord &r, const std::string &viewer) {
+    std::string line = viewer;
     if (r.color_mode == 1) line += batch_colors(r);
     if (r.color_mode == 2) line += " -m";
     if (r.color_mode == 3) line += " -m" + batch_colors(r);
@@ -120,20 +118,15 @@ std::string batch_line(const ConfigRecord &r) {
     return line;
 }
 
-bool write_batch(FILE *file, const ConfigRecord &record) {
-    std::string reason = batch_refusal(record);
-    if (!reason.empty()) {
-        std::printf("%s\n", reason.c_str());
-        return false;
-    }
+RecordResult batch_write(FILE *file, const ConfigRecord &record, const std::string &viewer) {
+    std::string reason = batch_refusal(record, viewer);
+    if (!reason.empty()) return {false, reason + "\n"};
     // A DOS batch file: the line ends with carriage return and line feed.
-    const std::string line = batch_line(record) + "\r\n";
+    const std::string line = batch_line(record, viewer) + "\r\n";
     const auto *bytes = reinterpret_cast<const uint8_t *>(line.data());
-    if (record_write_in_place(file, 0, bytes, line.size(), true) != WRITE_DONE) {
-        std::fputs("Error writing batch output file\n", stdout);
-        return false;
-    }
-    return true;
+    if (record_write_in_place(file, 0, bytes, line.size(), true) != WRITE_DONE)
+        return {false, "Error writing batch output file\n"};
+    return {true, ""};
 }
 
 // ---- reading ----------------------------------------------------------------
@@ -320,10 +313,10 @@ int batch_apply_words(const std::vector<std::string> &all, ConfigRecord &record,
     return cut ? static_cast<int>(limit) : 0;
 }
 
-int read_batch(FILE *file, ConfigRecord &record) {
+int batch_read(FILE *file, ConfigRecord &record, std::string &viewer) {
     record = default_record;
     const BatchLineWords line = batch_read_line(file);
     if (line.limit == 0) return BATCH_BAD_PROGRAM;
-    if (!line.words.empty() && line.words[0][0] != '-') viewer_name = line.words[0];
+    if (!line.words.empty() && line.words[0][0] != '-') viewer = line.words[0];
     return batch_apply_words(line.words, record, line.limit);
 }

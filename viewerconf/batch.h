@@ -2,7 +2,8 @@
 // file, written from a configuration record and read back into one, and the
 // option reader that the viewer's own command line goes through too. Calls the
 // configuration record (its layout, default block and in-place writer) and the C
-// stream library.
+// stream library. The viewer name, the line's first word, is the caller's: it
+// is passed in to be written and handed back when a line is read.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +17,12 @@
 constexpr int BATCH_LINE_MAX = 126;  // characters of the first line that are read
 constexpr int BATCH_WORD_MAX = 30;   // words taken from the line
 
-// read_batch's result when the program word itself (position 0) is refused.
+// batch_read's result when the program word itself (position 0) is refused.
 constexpr int BATCH_BAD_PROGRAM = -1;
 
-// The first word of a written batch line: the name by which the batch file starts
-// the viewer. Starts as "cardview"; loading an executable or a batch line sets it.
-extern std::string viewer_name;
+// The first word of a written batch line, the name by which the batch file
+// starts the viewer, until an executable or a batch line gives another.
+constexpr char BATCH_DEFAULT_VIEWER[] = "cardview";
 
 // True for a character no word of a batch line may hold: white space, a control
 // character, or one that the DOS command interpreter or a POSIX shell acts on
@@ -32,29 +33,32 @@ bool batch_char_unsafe(uint8_t c);
 // A word that holds a character batch_char_unsafe refuses would change what the
 // command interpreter runs; a deck or viewer name beginning with "-" would read
 // as an option; a line longer than BATCH_LINE_MAX would not read back whole.
-std::string batch_refusal(const ConfigRecord &record);
+// `viewer` is the line's first word.
+std::string batch_refusal(const ConfigRecord &record, const std::string &viewer);
 
 // As batch_refusal for the words that the editing screen cannot change: the
 // viewer name and the deck name.
-std::string batch_fixed_refusal(const ConfigRecord &record);
+std::string batch_fixed_refusal(const ConfigRecord &record, const std::string &viewer);
 
-// The batch line of a record, without its line break.
-std::string batch_line(const ConfigRecord &record);
+// The batch line of a record that starts the viewer by the name `viewer`,
+// without its line break.
+std::string batch_line(const ConfigRecord &record, const std::string &viewer);
 
 // Makes the batch line with CR LF the whole contents of a file open for update
-// (record_write_in_place: a write that fails puts the old contents back). Prints
-// the reason on standard output and writes nothing when batch_refusal gives one;
-// false then, and when the write fails.
-bool write_batch(FILE *file, const ConfigRecord &record);
+// (record_write_in_place: a write that fails puts the old contents back). Writes
+// nothing when batch_refusal gives a reason, which is then the message (with its
+// line break); not ok then, and when the write fails. The message is empty
+// after a write.
+RecordResult batch_write(FILE *file, const ConfigRecord &record, const std::string &viewer);
 
 // Reads the first line of a file open for reading (CR LF or LF) into record,
-// which starts as a copy of default_record; sets viewer_name from a first word
-// that is not an option. Returns 0, or the position (the program word is 0) of
+// which starts as a copy of default_record; sets `viewer` from a first word that
+// is not an option, and leaves it alone otherwise. Returns 0, or the position (the program word is 0) of
 // the first word it cannot accept: an unknown option, an option missing value
 // words, a word longer than its field, or the first word past the thirtieth or
 // reaching past the line's first BATCH_LINE_MAX characters. That position is
 // BATCH_BAD_PROGRAM for the program word.
-int read_batch(FILE *file, ConfigRecord &record);
+int batch_read(FILE *file, ConfigRecord &record, std::string &viewer);
 
 // batch_apply_words' limit when every word of the line is within the limits.
 constexpr size_t BATCH_NO_LIMIT = static_cast<size_t>(-1);
@@ -76,7 +80,7 @@ std::vector<std::string> batch_read_words(FILE *file);
 
 // Applies words[1] onward to record, which keeps whatever the words do not set:
 // options with their value words, any other word as the deck (batch_take_deck).
-// Returns 0, or the position of the first word it cannot accept, as read_batch.
+// Returns 0, or the position of the first word it cannot accept, as batch_read.
 // With a limit (batch_read_line's), the line is read whole or refused: words
 // from the limit on are refused at the limit, and so is an option whose value
 // words reach there.

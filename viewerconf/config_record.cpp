@@ -174,7 +174,7 @@ bool find_in_stream(FILE *file, BlockScan &scan) {
 
 }  // namespace
 
-uint64_t find_block(FILE *file, size_t chunk) {
+uint64_t record_find_block(FILE *file, size_t chunk) {
     const off_t at = ftello(file);
     const int fd = fileno(file);
     const bool by_fd = at >= 0 && fd >= 0 && std::fflush(file) == 0 && ::lseek(fd, at, SEEK_SET) == at;
@@ -269,82 +269,70 @@ namespace {
 // executable longer.
 uint64_t whole_block(FILE *file) {
     std::rewind(file);
-    const uint64_t offset = find_block(file);
+    const uint64_t offset = record_find_block(file);
     struct stat st;
     if (offset == 0 || ::fstat(fileno(file), &st) != 0) return 0;
     if (static_cast<uint64_t>(st.st_size) < offset + CONFIG_RECORD_SIZE) return 0;
     return offset;
 }
 
-bool load_exe(FILE *file, ConfigRecord &record) {
+RecordResult load_exe(FILE *file, ConfigRecord &record) {
     std::rewind(file);
-    const uint64_t offset = find_block(file);
-    if (offset == 0) {
-        std::fputs("Can't find configuration data in EXE input file", stdout);
-        return false;
-    }
+    const uint64_t offset = record_find_block(file);
+    if (offset == 0) return {false, "Can't find configuration data in EXE input file"};
     uint8_t bytes[CONFIG_RECORD_SIZE];
     if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0 ||
-        std::fread(bytes, 1, CONFIG_RECORD_SIZE, file) != CONFIG_RECORD_SIZE) {
-        std::fputs("Error reading configuration data from EXE file.\n", stdout);
-        return false;
-    }
+        std::fread(bytes, 1, CONFIG_RECORD_SIZE, file) != CONFIG_RECORD_SIZE)
+        return {false, "Error reading configuration data from EXE file.\n"};
     record_decode(bytes, record);
-    return true;
+    return {true, ""};
 }
 
 const char NO_OUTPUT_BLOCK[] = "Error: couldn't find configuration data in EXE output file\n";
 
-bool save_exe(FILE *file, const ConfigRecord &record) {
+RecordResult save_exe(FILE *file, const ConfigRecord &record) {
     const uint64_t offset = whole_block(file);
-    if (offset == 0) {
-        std::fputs(NO_OUTPUT_BLOCK, stdout);
-        return false;
-    }
+    if (offset == 0) return {false, NO_OUTPUT_BLOCK};
     uint8_t bytes[CONFIG_RECORD_SIZE];
     record_encode(record, bytes);
     const WriteOutcome outcome = record_write_in_place(file, offset, bytes, CONFIG_RECORD_SIZE, false);
     if (outcome != WRITE_DONE) {
-        std::fputs("Error writing configuration data to EXE file.\n", stdout);
         // The old block is kept before the write: the file is damaged only when
         // it could not be put back.
-        std::fputs(outcome == WRITE_UNDONE ? "EXE file unchanged.\n" : "EXE file probably damaged.\n", stdout);
-        return false;
+        return {false, std::string("Error writing configuration data to EXE file.\n") +
+                           (outcome == WRITE_UNDONE ? "EXE file unchanged.\n" : "EXE file probably damaged.\n")};
     }
-    std::fputs("EXE output file successfully updated\n", stdout);
-    return true;
+    return {true, "EXE output file successfully updated\n"};
 }
 
 }  // namespace
 
-bool load_record(FILE *file, FileKind kind, ConfigRecord &record) {
+RecordResult record_load(FILE *file, FileKind kind, ConfigRecord &record, std::string &viewer) {
     if (kind == FILE_EXE) return load_exe(file, record);
-    int bad = read_batch(file, record);
-    if (bad != 0) {
-        std::printf("Invalid batch file format at argument %d\n", bad == BATCH_BAD_PROGRAM ? 0 : bad);
-        return false;
-    }
-    return true;
+    int bad = batch_read(file, record, viewer);
+    if (bad != 0)
+        return {false, "Invalid batch file format at argument " +
+                           std::to_string(bad == BATCH_BAD_PROGRAM ? 0 : bad) + "\n"};
+    return {true, ""};
 }
 
-bool save_record(FILE *file, FileKind kind, ConfigRecord &record) {
+RecordResult record_save(FILE *file, FileKind kind, ConfigRecord &record, const std::string &viewer) {
     record.style |= STYLE_FIXED;
     if (kind == FILE_EXE) return save_exe(file, record);
-    if (!write_batch(file, record)) return false;
-    std::fputs("Batch output file successfully written\n", stdout);
-    return true;
+    RecordResult result = batch_write(file, record, viewer);
+    if (result.ok) result.message = "Batch output file successfully written\n";
+    return result;
 }
 
-bool check_output(FILE *file, FileKind kind, const ConfigRecord &record) {
+RecordResult record_check_output(FILE *file, FileKind kind, const ConfigRecord &record,
+                                 const std::string &viewer) {
     if (kind == FILE_EXE) {
-        if (whole_block(file) != 0) return true;
-        std::fputs(NO_OUTPUT_BLOCK, stdout);
-        return false;
+        if (whole_block(file) != 0) return {true, ""};
+        return {false, NO_OUTPUT_BLOCK};
     }
-    std::string reason = batch_fixed_refusal(record);
-    if (reason.empty()) return true;
-    std::printf("%s\n", reason.c_str());
-    return false;
+    std::string reason = batch_fixed_refusal(record, viewer);
+    if (reason.empty()) return {true, ""};
+    return {false, reason + "\n"};
 }
 
 bool record_differs(const ConfigRecord &a, const ConfigRecord &b) {

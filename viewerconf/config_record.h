@@ -2,12 +2,14 @@
 // its executable, how the block is found, read and written in place there, how a
 // record is loaded from and saved to either kind of file, and how two records
 // compare. Calls the batch line module (batch.h), the C stream library and the
-// POSIX file calls; takes the ColorSet type from the screen library.
+// POSIX file calls; takes the ColorSet type from the screen library. Prints
+// nothing: what a load or save has to say comes back to the caller as text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "screen/color_set.h"
 
@@ -117,7 +119,8 @@ struct ConfigRecord {
 
 // The 215 bytes of viewcfg's own block, in its initialised data. Its first six
 // bytes are the only copy of the marker in the program: any other copy placed
-// earlier in the executable would be found instead of the block.
+// earlier in the executable would be found instead of the block. Writable only
+// so that it stays in initialised data; nothing changes it at run time.
 extern uint8_t default_block[CONFIG_RECORD_SIZE];
 
 // The default block as a record: the start of every record read from a batch
@@ -139,7 +142,7 @@ constexpr size_t FIND_BLOCK_CHUNK = 256 * 1024;
 // read in chunks of `chunk` bytes (tests pass small ones to put chunk borders
 // inside the marker); holes of a sparse file, which read as zero bytes and so
 // hold no part of the marker, are skipped. The stream is left where it started.
-uint64_t find_block(FILE *file, size_t chunk = FIND_BLOCK_CHUNK);
+uint64_t record_find_block(FILE *file, size_t chunk = FIND_BLOCK_CHUNK);
 
 // How an in-place write ended.
 enum WriteOutcome {
@@ -156,22 +159,33 @@ enum WriteOutcome {
 WriteOutcome record_write_in_place(FILE *file, uint64_t offset, const uint8_t *bytes, size_t n,
                                    bool cut);
 
-// Fills record from an open input file of the given kind; prints its failure
-// message on standard output and returns false when it cannot.
-bool load_record(FILE *file, FileKind kind, ConfigRecord &record);
+// How a load, save or output check ended: whether it did what was asked, and
+// what the program says about it on standard output, exactly, line breaks
+// included (empty when there is nothing to say).
+struct RecordResult {
+    bool ok = false;
+    std::string message;
+};
+
+// Fills record from an open input file of the given kind; the message says why
+// it cannot. `viewer` is the name by which a batch line starts the viewer (its
+// first word): a batch line that names a program sets it, anything else keeps it.
+RecordResult record_load(FILE *file, FileKind kind, ConfigRecord &record, std::string &viewer);
 
 // Sets the STYLE_FIXED bits of record.style and writes the record to an open
 // output file: in place of the first block of an executable (open for update),
 // or as the batch line of a batch file (open for update; the line replaces the
-// whole file). Prints the outcome on standard output; true when the output was
-// written. A write that fails leaves the old bytes in place (record_write_in_place).
-bool save_record(FILE *file, FileKind kind, ConfigRecord &record);
+// whole file), whose first word is `viewer`. The message gives the outcome; ok
+// when the output was written. A write that fails leaves the old bytes in place
+// (record_write_in_place).
+RecordResult record_save(FILE *file, FileKind kind, ConfigRecord &record, const std::string &viewer);
 
-// Checks, before any editing, that save_record can write this output: an
+// Checks, before any editing, that record_save can write this output: an
 // executable must hold a whole block; a batch line must be able to carry the
-// words the editor cannot change (the viewer name and the deck name). Prints
-// the message that save_record would print and returns false when not.
-bool check_output(FILE *file, FileKind kind, const ConfigRecord &record);
+// words the editor cannot change (the viewer name and the deck name). When not,
+// the message is the one record_save would give.
+RecordResult record_check_output(FILE *file, FileKind kind, const ConfigRecord &record,
+                                 const std::string &viewer);
 
 // True when the fields the user edits differ: style, colors, color_mode,
 // mouse_mode, snow_mode, history, hotkey_scan, hotkey_mask, card_number,

@@ -594,7 +594,6 @@ const uint16_t KEY_Y = 0x1579;
 // of the menu bar, "y" to the save question.
 RunResult run_viewcfg(const std::string &dir, const std::string &in, const std::string &out, bool drop_root) {
     return run_child(dir, drop_root, [&] {
-        viewer_name = "cardview";
         headless_reset();
         headless_keys({KEY_SPACE, KEY_ALT_X, KEY_Y});
         std::vector<std::string> args{"viewcfg", in, out};

@@ -86,13 +86,11 @@ struct DriverTest : ::testing::Test {
         ASSERT_NE(mkdtemp(name), nullptr);
         dir = name;
         fs::current_path(dir);
-        viewer_name = "cardview";
         headless_reset();
     }
     void TearDown() override {
         fs::current_path(old_dir);
         fs::remove_all(dir);
-        viewer_name = "cardview";
     }
 
     // Runs viewcfg with the arguments and the keys; returns what it printed. A run
@@ -277,7 +275,6 @@ TEST_F(DriverTest, BatchToExistingExecutableWithoutExtension) {
     // The carried fields come from the default block.
     EXPECT_EQ(got.mono_colors, default_record.mono_colors);
     EXPECT_EQ(0, std::memcmp(got.reserved, default_record.reserved, 2));
-    EXPECT_EQ(viewer_name, "myview");
 }
 
 TEST_F(DriverTest, NameWithoutExtensionFindsTheBatchFile) {
@@ -428,7 +425,6 @@ TEST_F(DriverTest, ExecutableWithoutExtension) {
     int status = 1;
     EXPECT_EQ(run({"bin/cardview", "copy.bat"}, {KEY_Y}, &status), "Batch output file successfully written\n");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(viewer_name, "cardview");
     EXPECT_EQ(read_text("copy.bat").substr(0, 12), "cardview -a ");
     EXPECT_NE(read_text("copy.bat").find(" -h 33 "), std::string::npos);
     // As an output it is updated in place; no "cardview.bat" is made.
@@ -522,11 +518,11 @@ TEST_F(DriverTest, DefaultBlockOfTheBuiltPrograms) {
         FILE *f = std::fopen("self.exe", "rb");
         ASSERT_NE(f, nullptr);
         ConfigRecord r;
-        ::testing::internal::CaptureStdout();
-        bool ok = load_record(f, FILE_EXE, r);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        std::string viewer = BATCH_DEFAULT_VIEWER;
+        const RecordResult result = record_load(f, FILE_EXE, r, viewer);
+        EXPECT_EQ(result.message, "");
         std::fclose(f);
-        ASSERT_TRUE(ok);
+        ASSERT_TRUE(result.ok);
         uint8_t got[CONFIG_RECORD_SIZE];
         record_encode(r, got);
         EXPECT_EQ(0, std::memcmp(got, default_block, CONFIG_RECORD_SIZE));

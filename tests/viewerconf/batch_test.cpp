@@ -27,7 +27,7 @@ std::string file_text(FILE *f) {
     return text;
 }
 
-// The record as save_record hands it to the writer for the default block.
+// The record as record_save hands it to the writer for the default block.
 ConfigRecord default_for_writing() {
     ConfigRecord r = default_record;
     r.color_mode = 1;
@@ -36,25 +36,26 @@ ConfigRecord default_for_writing() {
 }
 
 struct BatchTest : ::testing::Test {
-    void SetUp() override { viewer_name = "cardview"; }
-    void TearDown() override { viewer_name = "cardview"; }
+    // The viewer name that the lines are written with and read into.
+    std::string viewer = BATCH_DEFAULT_VIEWER;
 
-    // Reads a line; returns read_batch's result.
+    // Reads a line; returns batch_read's result.
     int read(const std::string &text, ConfigRecord &r) {
         FILE *f = file_with(text);
-        int result = read_batch(f, r);
+        int result = batch_read(f, r, viewer);
         std::fclose(f);
         return result;
     }
 
-    // Writes a record; returns the file's bytes, and the printed text in *printed.
-    std::string write(const ConfigRecord &r, bool *ok = nullptr, std::string *printed = nullptr) {
+    // Writes a record; returns the file's bytes, and the message in *message.
+    // The writer prints nothing itself.
+    std::string write(const ConfigRecord &r, bool *ok = nullptr, std::string *message = nullptr) {
         FILE *f = std::tmpfile();
         ::testing::internal::CaptureStdout();
-        bool result = write_batch(f, r);
-        std::string out = ::testing::internal::GetCapturedStdout();
-        if (ok) *ok = result;
-        if (printed) *printed = out;
+        const RecordResult result = batch_write(f, r, viewer);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        if (ok) *ok = result.ok;
+        if (message) *message = result.message;
         std::string text = file_text(f);
         std::fclose(f);
         return text;
@@ -232,15 +233,15 @@ TEST_F(BatchTest, WordsBeyondTheLimitsAreRefusedAtTheFirstOfThem) {
         EXPECT_EQ(std::vector<std::string>(line.words.begin(), line.words.begin() + within.size()), within);
     }
 
-    // The program word itself beyond the limit: position 0, which load_record reports.
-    viewer_name = "kept";
+    // The program word itself beyond the limit: position 0, which record_load reports.
+    viewer = "kept";
     for (const std::string &text : {std::string(127, 'v') + "\n", std::string(126, ' ') + "v -s\n"}) {
         EXPECT_EQ(read(text, r), BATCH_BAD_PROGRAM);
-        EXPECT_EQ(viewer_name, "kept");
+        EXPECT_EQ(viewer, "kept");
         FILE *f = file_with(text);
-        ::testing::internal::CaptureStdout();
-        EXPECT_FALSE(load_record(f, FILE_BAT, r));
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Invalid batch file format at argument 0\n");
+        const RecordResult result = record_load(f, FILE_BAT, r, viewer);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, "Invalid batch file format at argument 0\n");
         std::fclose(f);
     }
 }
@@ -248,11 +249,11 @@ TEST_F(BatchTest, WordsBeyondTheLimitsAreRefusedAtTheFirstOfThem) {
 TEST_F(BatchTest, ProgramWordSetsViewerNameAndIsNeverAnOption) {
     ConfigRecord r;
     ASSERT_EQ(read("view2 -s\n", r), 0);
-    EXPECT_EQ(viewer_name, "view2");
+    EXPECT_EQ(viewer, "view2");
 
-    viewer_name = "kept";
+    viewer = "kept";
     ASSERT_EQ(read("-m %1\n", r), 0);
-    EXPECT_EQ(viewer_name, "kept");
+    EXPECT_EQ(viewer, "kept");
     EXPECT_EQ(r.color_mode, 0);
 
     for (const char *text : {"", "\r\n", "   \n", "onlyname"}) {
@@ -304,7 +305,7 @@ TEST_F(BatchTest, WriterPiecesByMode) {
         c.edit(r);
         EXPECT_EQ(write(r), std::string(c.line) + "\r\n");
     }
-    viewer_name = "VIEW.EXE";
+    viewer = "VIEW.EXE";
     EXPECT_EQ(write(default_for_writing()).substr(0, 12), "VIEW.EXE -a ");
 }
 
@@ -393,7 +394,7 @@ TEST_F(BatchTest, UnsafeWordsAreRefusedAndNothingIsWritten) {
     EXPECT_NE(write(r, &ok), "");
     EXPECT_TRUE(ok);
 
-    viewer_name = "my view";
+    viewer = "my view";
     std::string printed;
     EXPECT_EQ(write(default_for_writing(), &ok, &printed), "");
     EXPECT_FALSE(ok);
@@ -423,22 +424,22 @@ TEST_F(BatchTest, ShellCharactersAreRefusedInEveryWord) {
         EXPECT_EQ(write(context, &ok, &printed), "");
         EXPECT_EQ(printed, refusal("context"));
 
-        viewer_name = word;
+        viewer = word;
         EXPECT_EQ(write(default_for_writing(), &ok, &printed), "");
         EXPECT_EQ(printed, refusal("viewer name"));
         EXPECT_FALSE(ok);
-        viewer_name = "cardview";
+        viewer = BATCH_DEFAULT_VIEWER;
     }
     ConfigRecord r = default_for_writing();
     r.context_mode = CONTEXT_STRING;
     std::strcpy(r.context, "x;touch${IFS}P1");
-    EXPECT_NE(batch_refusal(r), "");
+    EXPECT_NE(batch_refusal(r, viewer), "");
     // What a batch line carries: letters, digits and the other punctuation.
     for (const char *word : {"guide.dck", "sub/dir/my-deck_2.dck", "v1.2+x@y:z"}) {
         SCOPED_TRACE(word);
         ConfigRecord ok_record = default_for_writing();
         std::strcpy(ok_record.deck_name, word);
-        EXPECT_EQ(batch_refusal(ok_record), "");
+        EXPECT_EQ(batch_refusal(ok_record, viewer), "");
     }
     // A context is the value of "-c", read as such even when it begins with "-".
     r = default_for_writing();
@@ -450,7 +451,7 @@ TEST_F(BatchTest, ShellCharactersAreRefusedInEveryWord) {
     EXPECT_EQ(back.context_mode, CONTEXT_STRING);
 }
 
-// The word-wise reader behind read_batch, as the viewer's command line uses it:
+// The word-wise reader behind batch_read, as the viewer's command line uses it:
 // options land on whatever record it is given, and the counts say how many
 // words each option took.
 TEST_F(BatchTest, WordsApplyOnTopOfAGivenRecord) {

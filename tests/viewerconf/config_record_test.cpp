@@ -84,11 +84,30 @@ ConfigRecord odd_record() {
     return r;
 }
 
-std::string captured(bool (*run)(FILE *, FileKind, ConfigRecord &), FILE *f, FileKind kind,
-                     ConfigRecord &r, bool &ok) {
+// A load, save or check with standard output watched: the library says all it
+// has to say through its result and prints nothing itself.
+RecordResult quietly(const std::function<RecordResult()> &run) {
     ::testing::internal::CaptureStdout();
-    ok = run(f, kind, r);
-    return ::testing::internal::GetCapturedStdout();
+    RecordResult result = run();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    return result;
+}
+
+RecordResult load(FILE *f, FileKind kind, ConfigRecord &r, std::string &viewer) {
+    return quietly([&] { return record_load(f, kind, r, viewer); });
+}
+
+RecordResult load(FILE *f, FileKind kind, ConfigRecord &r) {
+    std::string viewer = BATCH_DEFAULT_VIEWER;
+    return load(f, kind, r, viewer);
+}
+
+RecordResult save(FILE *f, FileKind kind, ConfigRecord &r, const std::string &viewer = BATCH_DEFAULT_VIEWER) {
+    return quietly([&] { return record_save(f, kind, r, viewer); });
+}
+
+RecordResult check(FILE *f, FileKind kind, const ConfigRecord &r) {
+    return quietly([&] { return record_check_output(f, kind, r, BATCH_DEFAULT_VIEWER); });
 }
 
 TEST(ConfigRecordTest, DefaultBlockLayout) {
@@ -145,7 +164,7 @@ TEST(ConfigRecordTest, FindBlock) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
         FILE *f = file_with(c.file);
-        EXPECT_EQ(find_block(f), c.offset);
+        EXPECT_EQ(record_find_block(f), c.offset);
         std::fclose(f);
     }
     // A small stream buffer puts buffer boundaries inside the marker.
@@ -157,7 +176,7 @@ TEST(ConfigRecordTest, FindBlock) {
         Bytes bytes = filler(at) + text(MARKER) + filler(4);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);
-        EXPECT_EQ(find_block(f), at);
+        EXPECT_EQ(record_find_block(f), at);
         std::fclose(f);
     }
 }
@@ -171,7 +190,7 @@ TEST(ConfigRecordTest, FindBlockAcrossChunkBorders) {
             // A near miss just before the marker, so that a partial match is carried too.
             Bytes bytes = filler(at > 5 ? at - 5 : at) + (at > 5 ? text("%(@#@") : Bytes{}) + text(MARKER) + filler(3);
             FILE *f = file_with(bytes);
-            EXPECT_EQ(find_block(f, chunk), at);
+            EXPECT_EQ(record_find_block(f, chunk), at);
             std::fclose(f);
         }
     }
@@ -179,21 +198,21 @@ TEST(ConfigRecordTest, FindBlockAcrossChunkBorders) {
         SCOPED_TRACE(back);
         const size_t at = 2 * FIND_BLOCK_CHUNK - back;
         FILE *f = file_with(filler(at) + text(MARKER) + filler(100));
-        EXPECT_EQ(find_block(f), at);
+        EXPECT_EQ(record_find_block(f), at);
         std::fclose(f);
     }
     // The search starts at the stream's position, counts from there and leaves
     // the stream there.
     FILE *f = file_with(filler(40) + text(MARKER) + filler(10) + text(MARKER) + filler(10));
     ASSERT_EQ(std::fseek(f, 41, SEEK_SET), 0);
-    EXPECT_EQ(find_block(f), 15u);
+    EXPECT_EQ(record_find_block(f), 15u);
     EXPECT_EQ(std::ftell(f), 41);
     std::fclose(f);
     // A stream in memory has no descriptor: it is read through the stream.
     Bytes memory = filler(3000) + text(MARKER) + filler(10);
     FILE *m = fmemopen(memory.data(), memory.size(), "rb");
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(find_block(m, 7), 3000u);
+    EXPECT_EQ(record_find_block(m, 7), 3000u);
     std::fclose(m);
 }
 
@@ -227,9 +246,9 @@ TEST(ConfigRecordTest, LoadFromExecutable) {
         SCOPED_TRACE(c.id);
         FILE *f = file_with(c.file);
         ConfigRecord r = default_record;
-        bool ok = false;
-        EXPECT_EQ(captured(load_record, f, FILE_EXE, r, ok), c.message);
-        EXPECT_EQ(ok, c.ok);
+        const RecordResult result = load(f, FILE_EXE, r);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.ok, c.ok);
         if (c.ok) {
             size_t at = c.file.size() > 800 ? 600 : 64;
             EXPECT_EQ(encoded(r), Bytes(c.file.begin() + at, c.file.begin() + at + CONFIG_RECORD_SIZE));
@@ -244,9 +263,9 @@ TEST(ConfigRecordTest, SaveIntoExecutableChangesOnlyTheBlock) {
     FILE *f = file_with(before);
     ConfigRecord r = odd_record();
     r.style = 0x0001;  // lacks the fixed bits
-    bool ok = false;
-    EXPECT_EQ(captured(save_record, f, FILE_EXE, r, ok), "EXE output file successfully updated\n");
-    EXPECT_TRUE(ok);
+    const RecordResult result = save(f, FILE_EXE, r);
+    EXPECT_EQ(result.message, "EXE output file successfully updated\n");
+    EXPECT_TRUE(result.ok);
     EXPECT_EQ(r.style, 0x1701);
     const Bytes after = file_bytes(f);
     ASSERT_EQ(after.size(), before.size());
@@ -267,10 +286,9 @@ TEST(ConfigRecordTest, SaveFailures) {
         SCOPED_TRACE(before.size());
         FILE *f = file_with(before);
         ConfigRecord r = default_record;
-        bool ok = true;
-        EXPECT_EQ(captured(save_record, f, FILE_EXE, r, ok),
-                  "Error: couldn't find configuration data in EXE output file\n");
-        EXPECT_FALSE(ok);
+        const RecordResult result = save(f, FILE_EXE, r);
+        EXPECT_EQ(result.message, "Error: couldn't find configuration data in EXE output file\n");
+        EXPECT_FALSE(result.ok);
         EXPECT_EQ(file_bytes(f), before);
         std::fclose(f);
     }
@@ -285,10 +303,9 @@ TEST(ConfigRecordTest, SaveFailures) {
         close(fd);
         FILE *f = std::fopen(path, "rb");
         ConfigRecord r = odd_record();
-        bool ok = true;
-        EXPECT_EQ(captured(save_record, f, FILE_EXE, r, ok),
-                  "Error writing configuration data to EXE file.\nEXE file unchanged.\n");
-        EXPECT_FALSE(ok);
+        const RecordResult result = save(f, FILE_EXE, r);
+        EXPECT_EQ(result.message, "Error writing configuration data to EXE file.\nEXE file unchanged.\n");
+        EXPECT_FALSE(result.ok);
         std::fclose(f);
         std::remove(path);
     }
@@ -321,15 +338,16 @@ TEST(ConfigRecordTest, BlockPastFourGibInASparseFile) {
 
     FILE *f = std::fopen(path.c_str(), "r+b");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(find_block(f), at);
+    EXPECT_EQ(record_find_block(f), at);
     ConfigRecord r;
-    bool ok = false;
-    EXPECT_EQ(captured(load_record, f, FILE_EXE, r, ok), "");
-    ASSERT_TRUE(ok);
+    RecordResult result = load(f, FILE_EXE, r);
+    EXPECT_EQ(result.message, "");
+    ASSERT_TRUE(result.ok);
     EXPECT_EQ(encoded(r), block);
     r = default_record;
-    EXPECT_EQ(captured(save_record, f, FILE_EXE, r, ok), "EXE output file successfully updated\n");
-    EXPECT_TRUE(ok);
+    result = save(f, FILE_EXE, r);
+    EXPECT_EQ(result.message, "EXE output file successfully updated\n");
+    EXPECT_TRUE(result.ok);
     std::fclose(f);
 
     EXPECT_EQ(bytes_at(path, at, CONFIG_RECORD_SIZE), encoded(r));
@@ -370,14 +388,16 @@ std::string under_size_limit(rlim_t limit, const std::function<bool()> &save, in
     return printed;
 }
 
-// Saves the record into the file at path as the given kind.
+// Saves the record into the file at path as the given kind and prints the
+// message, as viewcfg does.
 bool save_file(const std::string &path, FileKind kind) {
     FILE *f = std::fopen(path.c_str(), "r+b");
     if (!f) return false;
     ConfigRecord r = odd_record();
     r.context_mode = CONTEXT_CARD;
-    bool ok = save_record(f, kind, r);
-    return std::fclose(f) == 0 && ok;
+    const RecordResult result = record_save(f, kind, r, BATCH_DEFAULT_VIEWER);
+    std::fputs(result.message.c_str(), stdout);
+    return std::fclose(f) == 0 && result.ok;
 }
 
 // A save that a file size limit stops part way puts the old bytes back: the
@@ -429,7 +449,6 @@ TEST(ConfigRecordTest, SaveUnderAFileSizeLimitKeepsTheOldBytes) {
 // The output check before editing: an executable needs a whole block, a batch
 // line the words that the editor cannot change.
 TEST(ConfigRecordTest, CheckOutput) {
-    viewer_name = "cardview";
     const Bytes block = encoded(default_record);
     const std::string no_block = "Error: couldn't find configuration data in EXE output file\n";
     const struct Case {
@@ -444,9 +463,9 @@ TEST(ConfigRecordTest, CheckOutput) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
         FILE *f = file_with(c.file);
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(check_output(f, FILE_EXE, default_record), c.message[0] == '\0');
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.message);
+        const RecordResult result = check(f, FILE_EXE, default_record);
+        EXPECT_EQ(result.ok, c.message[0] == '\0');
+        EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(file_bytes(f), c.file);
         std::fclose(f);
     }
@@ -455,11 +474,13 @@ TEST(ConfigRecordTest, CheckOutput) {
     // The context can still be edited: only the deck and viewer names count.
     r.context_mode = CONTEXT_STRING;
     std::strcpy(r.context, "A;B");
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(check_output(out, FILE_BAT, r));
+    RecordResult result = check(out, FILE_BAT, r);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.message, "");
     std::strcpy(r.deck_name, "a$b.dck");
-    EXPECT_FALSE(check_output(out, FILE_BAT, r));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    result = check(out, FILE_BAT, r);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message,
               "Batch output file not written: the deck name holds white space, a control character or one of "
               "& | < > ^ \" % ; ` $ ( ) ' \\ * ? [ ] ~ # ! { }\n");
     EXPECT_EQ(file_bytes(out), Bytes{});
@@ -469,14 +490,11 @@ TEST(ConfigRecordTest, CheckOutput) {
 TEST(ConfigRecordTest, ExecutableToExecutableCarriesEveryByte) {
     FILE *in = file_with(filler(300) + encoded(odd_record()) + filler(20));
     ConfigRecord r;
-    bool ok = false;
-    captured(load_record, in, FILE_EXE, r, ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(load(in, FILE_EXE, r).ok);
     std::fclose(in);
 
     FILE *out = file_with(filler(111) + encoded(default_record));
-    captured(save_record, out, FILE_EXE, r, ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(save(out, FILE_EXE, r).ok);
     ConfigRecord want = odd_record();
     want.style |= STYLE_FIXED;
     const Bytes after = file_bytes(out);
@@ -485,20 +503,19 @@ TEST(ConfigRecordTest, ExecutableToExecutableCarriesEveryByte) {
 }
 
 TEST(ConfigRecordTest, BatchToExecutableCarriesTheDefaults) {
-    viewer_name = "cardview";
     FILE *in = std::tmpfile();
     std::fputs("view -m -a 1 2 3 4 5 6 7 8 -nm -s -k 30 4 -h 40 -c START -d 9 my.dck\r\n", in);
     std::rewind(in);
     ConfigRecord r;
-    bool ok = false;
-    EXPECT_EQ(captured(load_record, in, FILE_BAT, r, ok), "");
-    ASSERT_TRUE(ok);
+    std::string viewer = "before";
+    const RecordResult result = load(in, FILE_BAT, r, viewer);
+    EXPECT_EQ(result.message, "");
+    ASSERT_TRUE(result.ok);
     std::fclose(in);
-    EXPECT_EQ(viewer_name, "view");
+    EXPECT_EQ(viewer, "view");
 
     FILE *out = file_with(filler(50) + encoded(odd_record()) + filler(50));
-    captured(save_record, out, FILE_EXE, r, ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(save(out, FILE_EXE, r, viewer).ok);
     const Bytes after = file_bytes(out);
     ConfigRecord saved;
     record_decode(after.data() + 50, saved);
@@ -518,29 +535,28 @@ TEST(ConfigRecordTest, BatchToExecutableCarriesTheDefaults) {
     std::strcpy(want.deck_name, "my.dck");
     EXPECT_EQ(encoded(saved), encoded(want));
     std::fclose(out);
-    viewer_name = "cardview";
 }
 
 TEST(ConfigRecordTest, BatchLoadAndSaveMessages) {
-    viewer_name = "cardview";
     FILE *in = std::tmpfile();
     std::fputs("cardview -s -Q\n", in);
     std::rewind(in);
     ConfigRecord r;
-    bool ok = true;
-    EXPECT_EQ(captured(load_record, in, FILE_BAT, r, ok), "Invalid batch file format at argument 2\n");
-    EXPECT_FALSE(ok);
+    RecordResult result = load(in, FILE_BAT, r);
+    EXPECT_EQ(result.message, "Invalid batch file format at argument 2\n");
+    EXPECT_FALSE(result.ok);
     std::fclose(in);
 
     // Executable to batch file: the fixed style bits are set before the line is made.
     FILE *out = std::tmpfile();
     r = default_record;
     r.color_mode = 1;
-    EXPECT_EQ(captured(save_record, out, FILE_BAT, r, ok), "Batch output file successfully written\n");
-    EXPECT_TRUE(ok);
+    result = save(out, FILE_BAT, r, "myview");
+    EXPECT_EQ(result.message, "Batch output file successfully written\n");
+    EXPECT_TRUE(result.ok);
     const Bytes written = file_bytes(out);
     EXPECT_EQ(std::string(written.begin(), written.end()),
-              "cardview -a 8193 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -r -d 0 %1\r\n");
+              "myview -a 8193 31 23 27 112 31 31 112 -mi -ns -k 52 8 -h 25 -r -d 0 %1\r\n");
     std::fclose(out);
 }
 
