@@ -24,7 +24,14 @@ constexpr uint8_t CURSOR_ALT[10] = {0x98, 0xA0, 0x9B, 0x9D, 0x97, 0x9F, 0x99, 0x
 constexpr uint8_t F1 = 0x3B, F10 = 0x44, SHIFT_F1 = 0x54, CTRL_F1 = 0x5E, ALT_F1 = 0x68;
 constexpr uint8_t ALT_1 = 0x78, ALT_EQUALS = 0x83;  // Alt 1..9, 0, -, = (keys 02h..0Dh)
 
-bool hotkey_letter_scan(uint8_t scan) { return std::memchr(LETTER_SCANS, scan, sizeof LETTER_SCANS) != nullptr; }
+// Scan codes of the punctuation keys a terminal reports with Alt (as ESC and
+// the key): [ ] ; ' ` \\ , . / ("-" and "=" have Alt codes of their own).
+constexpr uint8_t PUNCT_SCANS[9] = {0x1A, 0x1B, 0x27, 0x28, 0x29, 0x2B, 0x33, 0x34, 0x35};
+
+bool hotkey_alt_scan(uint8_t scan) {
+    return std::memchr(LETTER_SCANS, scan, sizeof LETTER_SCANS) != nullptr ||
+           std::memchr(PUNCT_SCANS, scan, sizeof PUNCT_SCANS) != nullptr;
+}
 
 bool hotkey_set(uint8_t scan, uint8_t bits, uint8_t &s, uint8_t &m) {
     s = scan;
@@ -40,7 +47,7 @@ bool hotkey_table(const uint8_t *table, uint8_t code, uint8_t bits, uint8_t &s, 
 
 // A key word without a character: Alt and the other extended keys.
 bool hotkey_extended(uint8_t code, uint8_t &s, uint8_t &m) {
-    if (hotkey_letter_scan(code)) return hotkey_set(code, HOTKEY_ALT, s, m);
+    if (hotkey_alt_scan(code)) return hotkey_set(code, HOTKEY_ALT, s, m);
     if (code >= ALT_1 && code <= ALT_EQUALS) return hotkey_set(static_cast<uint8_t>(code - ALT_1 + 2), HOTKEY_ALT, s, m);
     if (code >= F1 && code <= F10) return hotkey_set(code, 0, s, m);
     if (code >= SHIFT_F1 && code < SHIFT_F1 + 10) return hotkey_set(static_cast<uint8_t>(code - SHIFT_F1 + F1), HOTKEY_LEFT_SHIFT, s, m);

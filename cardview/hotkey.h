@@ -2,8 +2,8 @@
 // to 83, and hotkey_mask, the PC's shift-state bits) on a terminal: the
 // viewer closes when the key arrives with that combination. A terminal
 // reports a key with Shift, Ctrl or Alt only as some key words: a letter with
-// any one of them, a digit, "-" or "=" with Alt, a function key with any one
-// of them, a cursor key alone or with Ctrl or Alt, and any key alone. The
+// any one of them, a digit or punctuation key with Alt, a function key with
+// any one of them, a cursor key alone or with Ctrl or Alt, and any key alone. The
 // lock bits (Ins, Caps, Num, Scroll) and two modifiers at once never arrive,
 // so a hot key that needs them never fires; either Shift bit stands for
 // Shift, which the terminal does not tell apart.

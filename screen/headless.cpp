@@ -2,6 +2,9 @@
 // is read back, and the test harness around it.
 #include "screen/headless.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "screen/cp437.h"
@@ -15,24 +18,24 @@ void HeadlessBackend::present(const uint8_t *page_bytes, int cursor_col, int cur
     shown_row = cursor_row;
 }
 
-bool HeadlessBackend::key_waiting() {
-    if (!keys.empty()) {
-        idle_polls = 0;
-        return true;
-    }
-    if (++idle_polls >= HEADLESS_IDLE_POLLS) {
-        idle_polls = 0;
-        throw HeadlessOutOfKeys();
-    }
-    return false;
-}
-
 uint16_t HeadlessBackend::key_read() {
     if (keys.empty()) throw HeadlessOutOfKeys();
     uint16_t key = keys.front();
     keys.pop_front();
-    idle_polls = 0;
     return key;
+}
+
+int HeadlessBackend::input_wait(const int *fds, int count, int timeout_ms) {
+    if (!keys.empty()) return -1;
+    last_wait_ms = timeout_ms;
+    pollfd polled[KEY_WATCH_MAX];
+    count = std::min(count, KEY_WATCH_MAX);
+    for (int i = 0; i < count; i++) polled[i] = {fds[i], POLLIN, 0};
+    if (poll(polled, static_cast<nfds_t>(count), timeout_ms < 0 ? 0 : timeout_ms) > 0)
+        for (int i = 0; i < count; i++)
+            if (polled[i].revents != 0) return i;
+    if (timeout_ms < 0) throw HeadlessOutOfKeys();
+    return -1;
 }
 
 HeadlessBackend &headless() {

@@ -32,14 +32,14 @@ struct HeadlessBackend : PlatformBackend {
     uint8_t video_mode() override { return mode; }
     uint8_t active_page() override { return page; }
     void present(const uint8_t *page_bytes, int cursor_col, int cursor_row) override;
-    // With the mouse on, the key reader polls; a script that has run dry is
-    // reported after HEADLESS_IDLE_POLLS empty polls in a row.
-    bool key_waiting() override;
+    bool key_waiting() override { return !keys.empty(); }
     uint16_t key_read() override;  // throws HeadlessOutOfKeys when none is left
-    long idle_polls = 0;
+    // Returns at once while keys are left; otherwise looks at the descriptors
+    // for up to timeout_ms, and a wait with no limit that nothing ends throws
+    // HeadlessOutOfKeys (nothing scripted can come any more).
+    int input_wait(const int *fds, int count, int timeout_ms) override;
+    int last_wait_ms = -2;  // the timeout of the last wait that found no key
 };
-
-constexpr long HEADLESS_IDLE_POLLS = 100000;
 
 // The one headless backend.
 HeadlessBackend &headless();

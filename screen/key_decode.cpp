@@ -3,16 +3,46 @@
 #include "screen/key_decode.h"
 
 #include <array>
+#include <string_view>
 
 #include "screen/cp437.h"
 
 namespace {
 
-constexpr char32_t ESC = 0x1B;
+constexpr char ESC = 0x1B;
 constexpr int MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4;  // xterm modifier bits
 constexpr size_t SEQ_MAX = 32;  // longer escape sequences are noise
 
 uint16_t key_word(int scan, int ch) { return static_cast<uint16_t>(scan << 8 | ch); }
+
+int key_byte(std::string_view in, size_t i) { return static_cast<unsigned char>(in[i]); }
+
+// The UTF-8 character at the start of `in`: its bytes and its code. size 0
+// when it is cut short and more may come; a byte that starts no character
+// (a stray continuation byte, an overlong or cut form, a surrogate) is taken
+// alone as not valid.
+struct Utf8Char {
+    size_t size;
+    char32_t code;
+    bool valid;
+};
+
+Utf8Char key_utf8(std::string_view in, bool more_may_come) {
+    int lead = key_byte(in, 0);
+    if (lead < 0x80) return {1, static_cast<char32_t>(lead), true};
+    size_t size = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (size == 0) return {1, 0, false};
+    char32_t code = static_cast<char32_t>(lead & (0x7F >> size));
+    for (size_t i = 1; i < size; i++) {
+        if (i >= in.size()) return {more_may_come ? 0 : i, 0, false};
+        int b = key_byte(in, i);
+        if ((b & 0xC0) != 0x80) return {i, 0, false};
+        code = code << 6 | static_cast<char32_t>(b & 0x3F);
+    }
+    static constexpr char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    bool valid = code >= least[size] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+    return {valid ? size : 1, code, valid};
+}
 
 // Scan code of the key that types the ASCII character c (0x20-0x7E).
 int key_ascii_scan(char32_t c) {
@@ -63,19 +93,22 @@ uint16_t key_plain(char32_t c) {
     return code < 0 ? 0 : key_word(0, code);
 }
 
-// ESC followed by c: the terminal's Alt+c. 0 when the PC has no such key.
+// ESC followed by c: the terminal's Alt+c. A key that types a character
+// gives its Alt word whichever of its two characters came (ESC > is Alt with
+// the "." key): a letter or punctuation key its scan code, a digit key (and
+// "-", "=") the Alt code of the top row. 0 when the PC has no such key.
 uint16_t key_alt(char32_t c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return key_word(key_ascii_scan(c), 0);
-    if (c >= '1' && c <= '9') return key_word(0x78 + static_cast<int>(c - '1'), 0);
     switch (c) {
-    case '0': return 0x8100;
-    case '-': return 0x8200;
-    case '=': return 0x8300;
     case 0x09: return KEYW_SHIFT_TAB;   // the Linux console's Shift-Tab
     case 0x08: case 0x7F: return 0x0E00;
     case 0x0D: return 0x1C00;
-    default: return 0;
+    case ' ': return 0;                 // Alt-Space is the terminal's own
+    default: break;
     }
+    if (c < 0x20 || c > 0x7E) return 0;
+    int scan = key_ascii_scan(c);
+    if (scan >= 0x02 && scan <= 0x0D) return key_word(0x78 + scan - 0x02, 0);  // 1..9, 0, -, =
+    return key_word(scan, 0);
 }
 
 // Function key n (1-12) with xterm modifier bits.
@@ -102,7 +135,7 @@ uint16_t key_cursor(Cursor k, int mods) {
 // A keypad key in application mode, ESC O j .. ESC O y: its character with
 // the scan code of the keypad key (digits as with Num Lock on). The keypad
 // comma has no PC key and comes as the main keyboard's comma.
-uint16_t key_keypad(char32_t final) {
+uint16_t key_keypad(char final) {
     // j * , k + , l , , m - , n . , o / , p..y 0..9
     static constexpr uint8_t scans[16] = {0x37, 0x4E, 0x33, 0x4A, 0x53, 0x35, 0x52, 0x4F,
                                           0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
@@ -117,10 +150,10 @@ struct SeqParams {
     bool plain = true; // only digits and ';'
 };
 
-SeqParams key_params(std::u32string_view p) {
+SeqParams key_params(std::string_view p) {
     SeqParams sp;
     int field = 0, value = 0;
-    for (char32_t c : p) {
+    for (char c : p) {
         if (c == ';') {
             if (field == 0) sp.first = value;
             field++, value = 0;
@@ -138,7 +171,7 @@ SeqParams key_params(std::u32string_view p) {
 }
 
 // The key of a complete sequence "ESC [ params final" or "ESC O params final".
-uint16_t key_sequence(char32_t intro, std::u32string_view params, char32_t final) {
+uint16_t key_sequence(char intro, std::string_view params, char final) {
     SeqParams sp = key_params(params);
     if (!sp.plain) return 0;
     int mods = sp.mods;
@@ -212,10 +245,10 @@ TermMouse key_mouse(int b, int x, int y, bool release_final) {
 
 // "ESC [ < b ; x ; y M" or "... m" with params = "<b;x;y". A report that is
 // not three numbers is taken and dropped.
-KeyDecode key_sgr_mouse(size_t used, std::u32string_view params, char32_t final) {
+KeyDecode key_sgr_mouse(size_t used, std::string_view params, char final) {
     int field[3] = {0, 0, 0};
     int n = 0;
-    for (char32_t c : params.substr(1)) {
+    for (char c : params.substr(1)) {
         if (c == ';') {
             if (++n > 2) return {used, 0};
         } else if (c >= '0' && c <= '9') {
@@ -229,10 +262,12 @@ KeyDecode key_sgr_mouse(size_t used, std::u32string_view params, char32_t final)
     return {used, 0, key_mouse(field[0], field[1], field[2], final == 'm')};
 }
 
-// "ESC [ M b x y" at in[0], in[2] is 'M'.
-KeyDecode key_x10_mouse(std::u32string_view in) {
-    if (in.size() < 6) return {0, 0};
-    int b = static_cast<int>(in[3]) - 32, x = static_cast<int>(in[4]) - 32, y = static_cast<int>(in[5]) - 32;
+// "ESC [ M b x y" at in[0], in[2] is 'M': three raw bytes, whatever their
+// values, so a cell past 95 (a byte of 80h or above) is no character. Cut
+// short and with nothing more to come, what came is dropped.
+KeyDecode key_x10_mouse(std::string_view in, bool more_may_come) {
+    if (in.size() < 6) return {more_may_come ? 0 : in.size(), 0};
+    int b = key_byte(in, 3) - 32, x = key_byte(in, 4) - 32, y = key_byte(in, 5) - 32;
     if (b < 0 || x < 1 || y < 1) return {6, 0};
     return {6, 0, key_mouse(b, x, y, false)};
 }
@@ -241,29 +276,29 @@ KeyDecode key_x10_mouse(std::u32string_view in) {
 
 // Decodes "ESC [ ..." or "ESC O ..." at in[0]; in[1] is '[' or 'O'.
 // used 0: not complete yet; a broken sequence is taken up to the bad character.
-KeyDecode key_decode_seq(std::u32string_view in) {
-    char32_t intro = in[1];
+KeyDecode key_decode_seq(std::string_view in, bool more_may_come) {
+    char intro = in[1];
     size_t i = 2;
     if (intro == '[' && in.size() > 2 && in[2] == '[') {  // Linux console F1-F5
         if (in.size() < 4) return {0, 0};
-        char32_t c = in[3];
-        return {4, (c >= 'A' && c <= 'E') ? key_function(static_cast<int>(c - 'A') + 1, 0) : uint16_t{0}};
+        char c = in[3];
+        return {4, (c >= 'A' && c <= 'E') ? key_function(c - 'A' + 1, 0) : uint16_t{0}};
     }
-    if (intro == '[' && in.size() > 2 && in[2] == 'M') return key_x10_mouse(in);
+    if (intro == '[' && in.size() > 2 && in[2] == 'M') return key_x10_mouse(in, more_may_come);
     while (i < in.size() && in[i] >= 0x20 && in[i] <= 0x3F) i++;  // parameters, intermediates
     if (i >= in.size()) return {in.size() > SEQ_MAX ? in.size() : 0, 0};
-    char32_t final = in[i];
+    int final = key_byte(in, i);
     if (final < 0x40 || final > 0x7E) return {i, 0};
-    if (intro == '[' && i > 2 && in[2] == '<') return key_sgr_mouse(i + 1, in.substr(2, i - 2), final);
-    return {i + 1, key_sequence(intro, in.substr(2, i - 2), final)};
+    if (intro == '[' && i > 2 && in[2] == '<') return key_sgr_mouse(i + 1, in.substr(2, i - 2), static_cast<char>(final));
+    return {i + 1, key_sequence(intro, in.substr(2, i - 2), static_cast<char>(final))};
 }
 
 // Input that starts with ESC.
-KeyDecode key_decode_escape(std::u32string_view in, bool more_may_come) {
+KeyDecode key_decode_escape(std::string_view in, bool more_may_come) {
     if (in.size() == 1) return {more_may_come ? 0u : 1u, more_may_come ? uint16_t{0} : KEYW_ESC};
-    char32_t next = in[1];
+    char next = in[1];
     if (next == '[' || next == 'O') {
-        KeyDecode seq = key_decode_seq(in);
+        KeyDecode seq = key_decode_seq(in, more_may_come);
         if (seq.used > 0 || more_may_come) return seq;
         // Only "ESC [" or "ESC O" and nothing more came: Esc, then the rest.
         return {1, KEYW_ESC};
@@ -271,7 +306,7 @@ KeyDecode key_decode_escape(std::u32string_view in, bool more_may_come) {
     if (next == ESC) {
         // ESC ESC [ ... is Alt with a cursor or function key on some terminals.
         if (in.size() > 2 && (in[2] == '[' || in[2] == 'O')) {
-            KeyDecode seq = key_decode_seq(in.substr(1));
+            KeyDecode seq = key_decode_seq(in.substr(1), more_may_come);
             if (seq.used == 0 && more_may_come) return {0, 0};
             if (seq.used > 0 && seq.key != 0) {
                 uint16_t alt = 0;
@@ -287,13 +322,19 @@ KeyDecode key_decode_escape(std::u32string_view in, bool more_may_come) {
         }
         return {1, KEYW_ESC};
     }
-    return {2, key_alt(next)};
+    // Alt with a character beyond ASCII is no key of the PC; a byte that
+    // starts no character is dropped with the ESC.
+    Utf8Char c = key_utf8(in.substr(1), more_may_come);
+    if (c.size == 0) return {0, 0};
+    return {1 + c.size, c.code < 0x80 ? key_alt(c.code) : uint16_t{0}};
 }
 
 }  // namespace
 
-KeyDecode key_decode(std::u32string_view input, bool more_may_come) {
+KeyDecode key_decode(std::string_view input, bool more_may_come) {
     if (input.empty()) return {0, 0};
     if (input[0] == ESC) return key_decode_escape(input, more_may_come);
-    return {1, key_plain(input[0])};
+    Utf8Char c = key_utf8(input, more_may_come);
+    if (c.size == 0) return {0, 0};
+    return {c.size, c.valid ? key_plain(c.code) : uint16_t{0}};
 }

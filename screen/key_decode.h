@@ -1,5 +1,5 @@
-// Decoding of what a terminal sends for a key (characters and escape
-// sequences) into BIOS keyboard words: scan code of a US keyboard in the high
+// Decoding of what a terminal sends for a key (UTF-8 characters and escape
+// sequences, as the bytes come) into BIOS keyboard words: scan code of a US keyboard in the high
 // byte, character code (code page 437) in the low byte; and of the mouse
 // reports it sends among them. Pure; calls cp437.
 #pragma once
@@ -41,7 +41,7 @@ struct TermMouse {
 };
 
 struct KeyDecode {
-    size_t used;   // characters of the input taken; 0: the input is the start
+    size_t used;   // bytes of the input taken; 0: the input is the start
                    // of a sequence that is not complete yet
     uint16_t key;  // the key word; 0 when what was taken is no key of the PC
                    // (an unknown sequence, a character outside code page 437,
@@ -49,14 +49,20 @@ struct KeyDecode {
     TermMouse mouse{};  // action NONE unless what was taken is a mouse report
 };
 
-// Decodes the first key at the start of `input` (Unicode characters as the
-// terminal sent them, already decoded from UTF-8). `more_may_come` tells
-// whether further characters may still belong to it: while it is true an
-// incomplete escape sequence gives used 0 (wait for more); once the escape
-// delay has passed the caller passes false, and a lone ESC is the Esc key
-// (an ESC and a letter that arrive together are Alt+letter).
+// Decodes the first key at the start of `input`, the bytes as the terminal
+// sent them (characters in UTF-8). `more_may_come` tells whether further
+// bytes may still belong to it: while it is true an incomplete escape
+// sequence or character gives used 0 (wait for more); once the escape delay
+// has passed the caller passes false, and a lone ESC is the Esc key (an ESC
+// and a key that arrive together are Alt and that key: a letter, a digit or
+// any punctuation key of the PC keyboard gives that key's Alt word).
+// Only a lone ESC, or one before "[" or "O" that nothing completes, is Esc:
+// an ESC before any byte of 80h or above is never Esc. A byte that starts
+// no UTF-8 character is taken alone and gives no key.
 // Mouse reports come in the SGR form "ESC [ < b ; x ; y M" (release: final m),
 // which the terminal backend asks for, or in the older "ESC [ M b x y" (each
-// of b, x, y one character, offset by 32) of terminals that cannot send SGR.
+// of b, x, y one raw byte, offset by 32, so past column or row 95 a byte of
+// 80h or above) of terminals that cannot send SGR; an older report cut short
+// is dropped once the delay has passed.
 // An empty input gives {0, 0}.
-KeyDecode key_decode(std::u32string_view input, bool more_may_come);
+KeyDecode key_decode(std::string_view input, bool more_may_come);

@@ -2,6 +2,9 @@
 // and the key words of a US layout for the characters a program types.
 #include "screen/keyboard.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "screen/mouse.h"
@@ -58,15 +61,60 @@ uint16_t get_key(int upcase) {
     return get_event(upcase, &col, &row);
 }
 
+namespace {
+
+int watched[KEY_WATCH_MAX];
+int watched_count = 0;
+
+int64_t key_now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+bool key_held(uint16_t event) { return event == MOUSE_LEFT_HELD || event == MOUSE_RIGHT_HELD; }
+
+}  // namespace
+
+bool key_watch_fd(int fd) {
+    for (int i = 0; i < watched_count; i++)
+        if (watched[i] == fd) return true;
+    if (fd < 0 || watched_count == KEY_WATCH_MAX) return false;
+    watched[watched_count++] = fd;
+    return true;
+}
+
+void key_unwatch_fd(int fd) {
+    for (int i = 0; i < watched_count; i++) {
+        if (watched[i] != fd) continue;
+        watched[i] = watched[--watched_count];
+        return;
+    }
+}
+
 uint16_t get_event(int upcase, int *col, int *row) {
     PlatformBackend &bios = platform_backend();
     platform_present();
+    int64_t repeat_at = -1;  // while a button is held: when the held event is due
     for (;;) {
         uint16_t event = mouse_event(col, row);
-        if (event != 0) return event;
-        // With the pointer off no mouse event can come, so the key read
-        // itself waits instead of this loop.
-        if (!mouse_is_on() || bios.key_waiting()) break;
+        if (key_held(event)) {
+            if (repeat_at < 0) repeat_at = key_now_ms() + MOUSE_REPEAT_MS;
+            else if (key_now_ms() >= repeat_at) return event;
+        } else if (event != 0) {
+            return event;
+        } else {
+            repeat_at = -1;
+        }
+        if (bios.key_waiting()) break;
+        int timeout = repeat_at < 0 ? -1 : static_cast<int>(std::max<int64_t>(repeat_at - key_now_ms(), 0));
+        int ready = bios.input_wait(watched, watched_count, timeout);
+        if (ready == INPUT_WAIT_NONE) break;
+        if (ready >= 0) {
+            *col = watched[ready];
+            *row = 0;
+            return KEY_WATCHED;
+        }
     }
     uint16_t key = bios.key_read();
     return upcase ? key_upcase(key) : key;

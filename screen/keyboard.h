@@ -37,8 +37,27 @@ uint16_t key_for_char(uint8_t ch);
 // 0 for anything but a letter.
 uint16_t key_alt(uint8_t letter);
 
+// The event code of a watched descriptor that is readable (high byte FEh, no
+// key word has it).
+constexpr uint16_t KEY_WATCHED = 0xFE00;
+
+// Descriptors that get_key and get_event wait on beside the keyboard and the
+// mouse (a file system watch, a pipe): while one is readable they return
+// KEY_WATCHED (get_event with the descriptor in col, row 0) instead of
+// waiting. The program then reads it; until it does, the event comes again.
+// At most KEY_WATCH_MAX at once; false when that many are watched already.
+// Watching a descriptor twice, or ending a watch it has not, does nothing.
+constexpr int KEY_WATCH_MAX = 8;
+bool key_watch_fd(int fd);
+void key_unwatch_fd(int fd);
+
+// While a mouse button is held, get_event gives the held event at most this
+// often (a scroll arrow repeats at this pace); the only timer of the wait.
+constexpr int MOUSE_REPEAT_MS = 60;
+
 // The next key word, with the mouse event codes in the same space. With upcase
-// not 0, a character byte a-z becomes A-Z and the scan code stays.
+// not 0, a character byte a-z becomes A-Z and the scan code stays. It sleeps
+// until something arrives: nothing wakes the program while nothing happens.
 uint16_t get_key(int upcase);
 
 // As get_key, and for a mouse event the pointer cell in col, row (0, 0 for a

@@ -48,6 +48,8 @@ struct PlatformStart {
 
 }  // namespace
 
+int PlatformBackend::input_wait(const int *, int, int) { return INPUT_WAIT_NONE; }
+
 void platform_set_backend(PlatformBackend *backend) { installed = backend; }
 
 PlatformBackend &platform_backend() { return installed ? *installed : no_device; }

@@ -43,7 +43,16 @@ struct PlatformBackend {
     // Keyboard BIOS "read key": the next 16-bit key word (scan code high,
     // character low), waiting for one when none is there.
     virtual uint16_t key_read() = 0;
+    // Sleeps until there is input to look at: the keyboard or the mouse sent
+    // something (key_waiting may be true now, or the mouse driver's state
+    // changed), one of the `count` descriptors in `fds` is readable, or
+    // timeout_ms passed (-1: no limit). Returns the index in fds of a
+    // readable descriptor, else -1; INPUT_WAIT_NONE from a backend that has
+    // no input to wait on (the default), whose key_read then decides.
+    virtual int input_wait(const int *fds, int count, int timeout_ms);
 };
+
+constexpr int INPUT_WAIT_NONE = -2;
 
 // Installs the backend (null restores the built-in one: mode 3, page 0, a page
 // that is shown nowhere and no keyboard; reading a key from it ends the program).

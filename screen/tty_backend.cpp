@@ -6,6 +6,7 @@
 #include "screen/tty_backend.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ namespace {
 
 constexpr int PAGE_CELLS = SCREEN_COLS * SCREEN_ROWS;
 constexpr int ESCAPE_DELAY_MS = 25;  // ESC alone is the Esc key after this
-constexpr int KEY_POLL_MS = 10;      // how long "test for key" looks for input
+constexpr int WATCH_MAX = 16;        // descriptors a wait looks at beside the terminal
 constexpr uint32_t TTY_MOUSE_VECTOR = 0xF000E000;  // what "the driver's vector" holds
 
 // curses numbers its colours as the terminal does (PC_TO_ANSI).
@@ -64,7 +65,8 @@ struct TtyState {
     bool has_mouse = false;      // terminfo says the terminal reports the mouse
     bool known = false;          // terminfo knows the terminal type
     bool addressable = false;    // and it can move the cursor to any cell
-    std::u32string pending;      // characters read, not decoded yet
+    std::string pending;         // bytes read, not decoded yet
+    int wake[2] = {-1, -1};      // a pipe the size-change handler writes to, so that a wait ends
     std::deque<uint16_t> keys;   // key words decoded, not read yet
 };
 
@@ -224,6 +226,17 @@ void tty_on_fatal(int sig) {
     errno = saved;
 }
 
+// A size change: noted, and the wait on the terminal woken through the pipe.
+void tty_on_winch(int) {
+    int saved = errno;
+    tty.resized = 1;
+    if (tty.wake[1] >= 0) {
+        ssize_t n = write(tty.wake[1], "", 1);  // a full pipe has woken the wait already
+        (void)n;
+    }
+    errno = saved;
+}
+
 // Set while tty_on_stop waits for SIGCONT: it draws the page again itself.
 volatile sig_atomic_t tty_stopping = 0;
 
@@ -297,6 +310,9 @@ void tty_set_signals() {
     for (int sig : tty_fatal_signals) tty_catch(sig, tty_on_fatal);
     tty_catch(SIGTSTP, tty_on_stop);
     tty_catch(SIGCONT, tty_on_continue);
+    // Ours rather than ncurses': the keys are read from the terminal here,
+    // not through ncurses, which would report the change only to a read.
+    tty_catch(SIGWINCH, tty_on_winch);
     std::atexit(tty_at_exit);
 }
 
@@ -310,6 +326,9 @@ void tty_set_modes() {
     keypad(stdscr, FALSE);  // escape sequences are decoded by key_decode
     meta(stdscr, TRUE);
     set_escdelay(tty.escape_delay);
+    // ncurses reads no input here, so it need not cut a drawing short
+    // when keys are waiting.
+    typeahead(-1);
 }
 
 void tty_open_screen() {
@@ -455,28 +474,57 @@ void tty_redraw() {
 
 // ---- keys --------------------------------------------------------------------------
 
-// Reads what the terminal has sent, waiting up to timeout_ms (-1: for ever).
-// True when anything arrived, a size change included.
-bool tty_read_input(int timeout_ms) {
-    wtimeout(stdscr, timeout_ms);
-    wint_t ch = 0;
-    int got = wget_wch(stdscr, &ch);
-    if (got == ERR) return false;
-    for (;;) {
-        if (got == KEY_CODE_YES) {
-            if (ch == KEY_RESIZE) tty.resized = 1;
-        } else {
-            tty.pending.push_back(static_cast<char32_t>(ch));
-        }
-        wtimeout(stdscr, 0);
-        got = wget_wch(stdscr, &ch);
-        if (got == ERR) return true;
+[[noreturn]] void tty_lost() {
+    tty_release();
+    std::fprintf(stderr, "The terminal was closed\n");
+    std::exit(1);
+}
+
+// Waits up to timeout_ms (-1: no limit) for the terminal to send something
+// or change its size, or for one of the `count` descriptors in `fds` to be
+// readable, and reads what the terminal sent. Returns the index in fds of a
+// readable descriptor, else -1; *arrived tells whether the terminal sent
+// bytes or changed its size. Nothing else wakes it.
+int tty_wait_input(const int *fds, int count, int timeout_ms, bool *arrived) {
+    *arrived = false;
+    pollfd polled[2 + WATCH_MAX];
+    count = count < WATCH_MAX ? count : WATCH_MAX;
+    polled[0] = {tty.fd, POLLIN, 0};
+    polled[1] = {tty.wake[0], POLLIN, 0};
+    for (int i = 0; i < count; i++) polled[2 + i] = {fds[i], POLLIN, 0};
+    if (tty.resized) timeout_ms = 0;
+    int n = poll(polled, static_cast<nfds_t>(2 + count), timeout_ms);
+    if (n > 0 && polled[1].revents != 0) {
+        char drained[64];
+        while (read(tty.wake[0], drained, sizeof drained) > 0) {}
     }
+    if (n > 0 && polled[0].revents != 0) {
+        char bytes[4096];
+        ssize_t got = read(tty.fd, bytes, sizeof bytes);
+        if (got > 0) {
+            tty.pending.append(bytes, static_cast<size_t>(got));
+            *arrived = true;
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            tty_lost();
+        }
+    }
+    if (tty.resized) *arrived = true;
+    if (n > 0)
+        for (int i = 0; i < count; i++)
+            if (polled[2 + i].revents != 0) return i;
+    return -1;
+}
+
+bool tty_read_input(int timeout_ms) {
+    bool arrived = false;
+    tty_wait_input(nullptr, 0, timeout_ms, &arrived);
+    return arrived;
 }
 
 void tty_after_input() {
     if (!tty.resized) return;
     tty.resized = 0;
+    tty_follow_size();
     tty_redraw();
 }
 
@@ -578,8 +626,20 @@ struct TtyBackend final : PlatformBackend {
     bool key_waiting() override {
         tty_take();
         tty_wait_for_size();
-        if (tty.keys.empty()) tty_fill_keys(KEY_POLL_MS);
+        if (tty.keys.empty()) tty_fill_keys(0);
         return !tty.keys.empty();
+    }
+    int input_wait(const int *fds, int count, int timeout_ms) override {
+        tty_take();
+        tty_wait_for_size();
+        if (!tty.keys.empty()) return -1;
+        bool arrived = false;
+        int ready = tty_wait_input(fds, count, timeout_ms, &arrived);
+        if (arrived) {
+            tty_after_input();
+            tty_decode_pending();
+        }
+        return ready;
     }
     uint16_t key_read() override {
         tty_take();
@@ -663,6 +723,12 @@ bool tty_install() {
     if (!tty.in || !tty.out) {
         if (tty.in) std::fclose(tty.in); else close(fd);
         if (tty.out) std::fclose(tty.out); else if (out_fd >= 0) close(out_fd);
+        tty.in = tty.out = nullptr;
+        return false;
+    }
+    if (pipe2(tty.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::fclose(tty.in);
+        std::fclose(tty.out);
         tty.in = tty.out = nullptr;
         return false;
     }

@@ -252,4 +252,13 @@ TEST_F(CardviewE2E, ViewcfgSettingsReachCardview) {
     EXPECT_EQ(cells()[T + 1][R].ch, "\u2502");  // no bar
 }
 
+// The default block's hot key, Alt and "." (52, 8), as a terminal sends it:
+// ESC and ".".
+TEST_F(CardviewE2E, TheDefaultHotKeyEndsTheViewer) {
+    ASSERT_TRUE(start(BIN_DIR "/cardview deck"));
+    ASSERT_TRUE(tmux.wait_for("Line 1 to two and to three")) << tmux.pane();
+    tmux.keys("M-.");
+    ASSERT_TRUE(tmux.wait_for("CARDVIEW-ENDED")) << tmux.pane();
+}
+
 }  // namespace

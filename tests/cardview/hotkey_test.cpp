@@ -25,6 +25,10 @@ TEST(Hotkey, KeyWordsAsKeysAndShiftBits) {
         {0x1000, true, 0x10, HOTKEY_ALT},   // Alt-Q
         {0x7800, true, 0x02, HOTKEY_ALT},   // Alt-1
         {0x8300, true, 0x0D, HOTKEY_ALT},   // Alt-=
+        {0x3400, true, 0x34, HOTKEY_ALT},   // Alt-.
+        {0x1A00, true, 0x1A, HOTKEY_ALT},   // Alt-[
+        {0x2B00, true, 0x2B, HOTKEY_ALT},   // Alt-backslash
+        {0x3500, true, 0x35, HOTKEY_ALT},   // Alt-/
         {KEY_F1, true, 0x3B, 0},
         {0x5400, true, 0x3B, HOTKEY_LEFT_SHIFT},  // Shift-F1
         {0x5E00, true, 0x3B, HOTKEY_CTRL},        // Ctrl-F1
@@ -59,9 +63,11 @@ TEST(Hotkey, MatchesAndCombinationsThatNeverArrive) {
     EXPECT_TRUE(hotkey_reportable(0x10, HOTKEY_CTRL));
     EXPECT_FALSE(hotkey_reportable(0x10, HOTKEY_CTRL | HOTKEY_ALT));
     EXPECT_FALSE(hotkey_reportable(0x10, 0x10));  // Scroll Lock
-    // The default block's hot key, Alt and ".": no terminal word for it.
-    EXPECT_FALSE(hotkey_reportable(52, HOTKEY_ALT));
+    // The default block's hot key, Alt and ".", arrives as ESC and ".".
+    EXPECT_TRUE(hotkey_reportable(52, HOTKEY_ALT));
     EXPECT_TRUE(hotkey_reportable(52, 0));
+    EXPECT_FALSE(hotkey_reportable(52, HOTKEY_CTRL));
+    EXPECT_FALSE(hotkey_reportable(0x39, HOTKEY_ALT));  // Alt-Space is the terminal's
 }
 
 TEST(Hotkey, TheViewerClosesOnIt) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "screen/headless.h"
 #include "screen/region.h"
 #include "screen/video.h"
@@ -77,6 +79,34 @@ TEST_F(KeyboardTest, EventWithTheMouseOffIsAKeyAtCellZero) {
     EXPECT_EQ(get_event(1, &col, &row), 0x3B00);
     EXPECT_EQ(col, 0);
     EXPECT_EQ(row, 0);
+}
+
+// A watched descriptor ends the wait while it is readable, with its number;
+// keys already typed come first, and once the watch ends it is not looked at.
+TEST_F(KeyboardTest, WatchedDescriptorsEndTheWait) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    ASSERT_TRUE(key_watch_fd(p[0]));
+    ASSERT_EQ(write(p[1], "x", 1), 1);
+    headless_keys({KEY_ENTER});
+    int col = -1, row = -1;
+    EXPECT_EQ(get_event(0, &col, &row), KEY_ENTER);
+    EXPECT_EQ(get_event(0, &col, &row), KEY_WATCHED);
+    EXPECT_EQ(col, p[0]);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(get_key(0), KEY_WATCHED) << "until it is read, it stays readable";
+    char c = 0;
+    ASSERT_EQ(read(p[0], &c, 1), 1);
+    EXPECT_THROW(get_key(0), HeadlessOutOfKeys) << "read, it no longer ends the wait";
+    ASSERT_EQ(write(p[1], "y", 1), 1);
+    key_unwatch_fd(p[0]);
+    EXPECT_THROW(get_key(0), HeadlessOutOfKeys) << "not watched any more";
+    for (int fd = 100; fd < 100 + KEY_WATCH_MAX; fd++) EXPECT_TRUE(key_watch_fd(fd));
+    EXPECT_FALSE(key_watch_fd(200)) << "full";
+    EXPECT_TRUE(key_watch_fd(100)) << "already watched";
+    for (int fd = 100; fd < 100 + KEY_WATCH_MAX; fd++) key_unwatch_fd(fd);
+    close(p[0]);
+    close(p[1]);
 }
 
 TEST_F(KeyboardTest, WaitingForAKeyShowsThePage) {

@@ -208,11 +208,20 @@ TEST_F(MouseTest, EventsAreClassifiedBeforeKeys) {
     EXPECT_EQ(get_event(0, &col, &row), MOUSE_LEFT_DOWN);
     EXPECT_EQ(col, 2);
     EXPECT_EQ(row, 3);
+    // A held button repeats at its pace, through a wait with a timer; a key
+    // typed meanwhile does not wait for it.
+    EXPECT_EQ(get_event(0, &col, &row), 0x1E61);
     EXPECT_EQ(get_event(0, &col, &row), MOUSE_LEFT_HELD);
+    EXPECT_GE(headless().last_wait_ms, 0);
+    EXPECT_LE(headless().last_wait_ms, MOUSE_REPEAT_MS);
     EXPECT_EQ(get_event(0, &col, &row), MOUSE_LEFT_HELD);
     driver.buttons = 0;
     driver.release_count[0] = 1;
     EXPECT_EQ(get_event(0, &col, &row), MOUSE_LEFT_UP);
+    // Nothing held, nothing typed: the wait has no timer, and the script ends.
+    EXPECT_THROW(get_event(0, &col, &row), HeadlessOutOfKeys);
+    EXPECT_EQ(headless().last_wait_ms, -1);
+    headless_keys({0x1E61});
     EXPECT_EQ(get_event(1, &col, &row), 0x1E41) << "then the loop reaches the keyboard";
 
     // Both buttons down: the left one decides.

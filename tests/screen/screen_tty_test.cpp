@@ -189,6 +189,15 @@ private:
     bool started_ = false;
 };
 
+// How often the process has gone to sleep of its own accord (each wake-up
+// from a wait counts one); -1 when it cannot be read.
+long voluntary_switches(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(f, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+    return -1;
+}
+
 struct Spot {
     int col, row;
     const char *glyphs;  // UTF-8, one glyph per cell
@@ -468,6 +477,13 @@ TEST_F(ScreenTty, MouseReportsArriveInPageCells) {
     tmux.line("clear; " + DEMO);
     ASSERT_TRUE(tmux.wait_for("Step 1:"));
     EXPECT_EQ(tmux.mouse_flags(), "1 1");
+    // Waiting for a key or a click with the mouse on, it sleeps: no wake-up
+    // while nothing arrives.
+    const pid_t demo = tmux.child();
+    ASSERT_GT(demo, 0);
+    const long before = voluntary_switches(demo);
+    usleep(500000);
+    EXPECT_EQ(voluntary_switches(demo), before) << "the idle demo woke up";
     tmux.send_bytes(sgr_mouse(0, 239, 25, true));
     ASSERT_TRUE(tmux.wait_for("Mouse: left held at 79,24"));
     tmux.send_bytes(sgr_mouse(0, 239, 25, false));
@@ -481,7 +497,18 @@ TEST_F(ScreenTty, MouseReportsArriveInPageCells) {
     ASSERT_TRUE(tmux.wait_for("Mouse: wheel down at 40,6"));
     tmux.send_bytes(sgr_mouse(64, 160, 1, true));
     ASSERT_TRUE(tmux.wait_for("Mouse: wheel up at 0,0"));
-    EXPECT_NE(tmux.plain().find("Step 1:"), std::string::npos) << "mouse events are no keys";
+    // The older report form of a terminal that cannot send SGR, past column
+    // 95: raw bytes of 80h and above after "ESC [ M", never an Esc.
+    tmux.send_bytes("\x1b[M \xc4&");
+    ASSERT_TRUE(tmux.wait_for("Mouse: left held at 3,4"));
+    tmux.send_bytes("\x1b[M#\xc4&");
+    ASSERT_TRUE(tmux.wait_for("Mouse: left up at 3,4"));
+    // One cut short after a byte of 80h (the rest never comes) is dropped.
+    tmux.send_bytes("\x1b[M \xe0");
+    usleep(200000);
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for("Step 2:"));
+    EXPECT_NE(tmux.plain().find("Step 2:"), std::string::npos) << "mouse events are no keys";
     tmux.keys({"Escape"});
     ASSERT_TRUE(tmux.wait_for("screen demo: quit"));
     EXPECT_EQ(tmux.flags(), "0 1");
