@@ -42,6 +42,9 @@ struct SiteBuild {
     std::string home;                // the first card's page
     std::string title;               // the deck title as HTML text
     std::map<std::string, std::string> file_hrefs;  // $FILE name: href, "" when shown as text
+    std::string deck_root;  // the deck's folder, every link resolved ("" when it has none)
+    std::map<std::string, std::string> copy_hrefs;  // real path below deck_root: its copy's href
+    SiteCopyNames copy_names;
     Site site;
 };
 
@@ -96,9 +99,32 @@ const char *site_file_refusal(const std::string &name) {
     return nullptr;
 }
 
-bool site_is_file(const std::string &path) {
+// The real path of a file the name leads to below the deck's real folder,
+// or why there is none: no regular file is there, or the name leads out of
+// the folder through a link.
+const char *site_real_inside(const SiteBuild &b, const std::string &name, std::string &inside) {
+    std::error_code failed;
+    std::filesystem::path real = std::filesystem::canonical(b.options.deck_dir + "/" + name, failed);
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (failed || b.deck_root.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return "is no file in the deck's folder";
+    std::string relative = real.lexically_relative(b.deck_root).generic_string();
+    if (relative.empty() || relative == "." || relative == ".." || relative.compare(0, 3, "../") == 0)
+        return "leads out of the deck's folder through a link";
+    inside = relative;
+    return nullptr;
+}
+
+// The href of the copy of the file at `inside`, one copy per file however
+// many names lead to it.
+std::string site_copy_href(SiteBuild &b, const std::string &inside) {
+    auto [at, fresh] = b.copy_hrefs.try_emplace(inside);
+    if (fresh) {
+        std::string name = site_copy_name(b.copy_names, inside);
+        b.site.copies.push_back(SiteCopy{b.deck_root, inside, name});
+        at->second = html_href(name);
+    }
+    return at->second;
 }
 
 // The href of a $FILE link, found once per name: the copy inside the site, or
@@ -109,9 +135,9 @@ const std::string &site_file_href(SiteBuild &b, const std::string &name, size_t 
     auto found = b.file_hrefs.find(name);
     if (found != b.file_hrefs.end()) return found->second;
     std::string &href = b.file_hrefs[name];
-    std::string source = b.options.deck_dir + "/" + name;
+    std::string inside;
     const char *refusal = site_file_refusal(name);
-    if (!refusal && !site_is_file(source)) refusal = "is no file in the deck's folder";
+    if (!refusal) refusal = site_real_inside(b, name, inside);
     if (refusal) {
         std::string where = !in_menu && card < b.deck.cards.size()
                                 ? "card " + std::to_string(card) + " \"" +
@@ -122,8 +148,7 @@ const std::string &site_file_href(SiteBuild &b, const std::string &name, size_t 
         return href;
     }
     if (b.options.copy_files) {
-        href = html_href(std::string(SITE_FILES_DIR) + "/" + name);
-        b.site.copies.push_back(SiteCopy{source, std::string(SITE_FILES_DIR) + "/" + name});
+        href = site_copy_href(b, inside);
     } else {
         namespace fs = std::filesystem;
         fs::path from = fs::absolute(b.options.site_dir).lexically_normal();
@@ -304,7 +329,10 @@ std::string site_access_key(uint8_t hot_key) {
 }
 
 Site site_build(const Deck &deck, const SiteLook &look, const SiteOptions &options) {
-    SiteBuild b{deck, options, {}, {}, {}, {}, {}};
+    SiteBuild b{deck, options, {}, {}, {}, {}, {}, {}, {}, {}};
+    std::error_code failed;
+    b.deck_root = std::filesystem::canonical(options.deck_dir, failed).string();
+    if (failed) b.deck_root.clear();
     std::vector<std::string> names;
     names.reserve(deck.cards.size());
     for (const DeckCard &card : deck.cards) names.push_back(card.name);

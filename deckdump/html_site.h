@@ -22,9 +22,11 @@ struct SiteFile {
     std::string bytes;
 };
 
-// A file a $FILE link names, copied from the deck's folder into the site.
+// A file a $FILE link names, copied from the deck's folder into the site:
+// only a regular file whose real path lies inside the deck's folder.
 struct SiteCopy {
-    std::string source;  // path of the file as found
+    std::string root;    // the deck's folder, every link in it resolved
+    std::string inside;  // the file's real path below `root`, no link on the way
     std::string name;    // path inside the site's folder
 };
 

@@ -16,6 +16,15 @@ std::string site_fold(std::string name) {
     return name;
 }
 
+// The step with "-" and the number added: a file's before its extension (a
+// dot not at the start), a folder's at the end.
+std::string site_numbered(const std::string &step, bool folder, size_t number) {
+    std::string mark = "-" + std::to_string(number);
+    size_t dot = folder ? std::string::npos : step.rfind('.');
+    if (dot == std::string::npos || dot == 0) return step + mark;
+    return step.substr(0, dot) + mark + step.substr(dot);
+}
+
 }  // namespace
 
 std::string site_safe_name(std::string_view card_name) {
@@ -50,4 +59,27 @@ std::vector<std::string> site_page_names(const std::vector<std::string> &card_na
         names.push_back(base + ".html");
     }
     return names;
+}
+
+std::string site_copy_name(SiteCopyNames &names, const std::string &path) {
+    size_t number = ++names.copies;
+    std::string out = SITE_FILES_DIR;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        bool folder = end != std::string::npos;
+        if (!folder) end = path.size();
+        std::string step = path.substr(start, end - start);
+        for (;;) {
+            std::string candidate = out + "/" + step;
+            auto [at, fresh] = names.taken.try_emplace(site_fold(candidate), candidate, folder);
+            if (fresh || (folder && at->second.second)) {
+                out = at->second.first;
+                break;
+            }
+            step = site_numbered(step, folder, number);
+        }
+        start = end + 1;
+    }
+    return out;
 }

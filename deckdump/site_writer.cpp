@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -88,26 +89,109 @@ bool site_put_file(const std::string &path, const std::string &bytes, std::strin
     return ok;
 }
 
-bool site_copy_file(const std::string &source, const std::string &path, std::string &error) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        error = site_failure(source, errno);
+// Opens the file at `inside` below the folder `root` for reading, step by
+// step with no link followed (a link swapped in since the site was made is
+// refused, not taken), and never waiting on what is there: only a regular
+// file is kept open. The descriptor, or -1 with the reason in `error`.
+int site_open_inside(const std::string &root, const std::string &inside, std::string &error) {
+    const std::string path = root + "/" + inside;
+    int at = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    size_t start = 0;
+    while (at >= 0) {
+        size_t end = inside.find('/', start);
+        bool last = end == std::string::npos;
+        std::string step = inside.substr(start, last ? std::string::npos : end - start);
+        int flags = last ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH | O_DIRECTORY;
+        int next = ::openat(at, step.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+        int why = errno;
+        ::close(at);
+        at = next;
+        errno = why;
+        if (last || at < 0) break;
+        start = end + 1;
+    }
+    struct stat st;
+    if (at < 0 || ::fstat(at, &st) != 0) {
+        error = errno == ELOOP || errno == ENOTDIR ? path + ": a link on the way, not followed"
+                                                   : site_failure(path, errno);
+        if (at >= 0) ::close(at);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        ::close(at);
+        return -1;
+    }
+    return at;
+}
+
+// Copies the bytes [from, to) of `in` to the same place in `out`, a buffer
+// at a time. The end reached: `to`, or less when the file has shrunk since.
+bool site_copy_range(int in, int out, off_t from, off_t &to) {
+    static constexpr size_t CHUNK = 1 << 16;
+    std::vector<char> buffer(CHUNK);
+    while (from < to) {
+        size_t want = static_cast<size_t>(std::min<off_t>(to - from, static_cast<off_t>(CHUNK)));
+        ssize_t n = ::pread(in, buffer.data(), want, from);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            to = from;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::pwrite(out, buffer.data() + done, static_cast<size_t>(n - done), from + done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+        from += n;
+    }
+    return true;
+}
+
+// Streams the file's first `size` bytes (its size when it was opened: a file
+// that grows meanwhile is not followed) into `out`, its holes left as holes
+// where the file system tells them.
+bool site_stream(int in, int out, off_t size) {
+    off_t offset = 0;
+    while (offset < size) {
+        off_t data = ::lseek(in, offset, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break;  // nothing but a hole up to the end
+        off_t hole = data < 0 ? size : ::lseek(in, data, SEEK_HOLE);
+        if (data < 0) data = offset;  // no holes told: all of it is data
+        if (hole < 0 || hole > size) hole = size;
+        if (data >= size) break;
+        off_t end = hole;
+        if (!site_copy_range(in, out, data, end)) return false;
+        if (end < hole) {
+            size = end;  // the file is shorter now
+            break;
+        }
+        offset = hole;
+    }
+    return ::ftruncate(out, size) == 0;
+}
+
+bool site_copy_file(const SiteCopy &copy, const std::string &path, std::string &error) {
+    int in = site_open_inside(copy.root, copy.inside, error);
+    if (in < 0) return false;
+    struct stat st;
+    int out = ::fstat(in, &st) == 0 ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666) : -1;
+    if (out < 0) {
+        error = site_failure(path, errno);
+        ::close(in);
         return false;
     }
-    std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(in, buffer, sizeof buffer)) != 0) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = site_failure(source, errno);
-            ::close(in);
-            return false;
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
+    bool ok = site_stream(in, out, st.st_size);
+    int saved = errno;
     ::close(in);
-    return site_put_file(path, bytes, error);
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) error = site_failure(path, saved);
+    return ok;
 }
 
 // Every file that will be renamed into `dir`: its path there must be free or
@@ -144,7 +228,7 @@ bool site_fill_scratch(const std::string &scratch, const Site &site, std::string
             return false;
     for (const SiteCopy &copy : site.copies)
         if (!site_make_parents(scratch, copy.name, error) ||
-            !site_copy_file(copy.source, scratch + "/" + copy.name, error))
+            !site_copy_file(copy, scratch + "/" + copy.name, error))
             return false;
     return true;
 }

@@ -6,6 +6,9 @@
 // beside where it goes and renamed into place in one step. A failure before
 // that leaves everything as it was (folders this run made included).
 //
+// A copy is opened again from the deck's real folder step by step with no
+// link followed, only as a regular file, and streamed with its holes kept.
+//
 // Calls the HTML site's file list and the POSIX file system.
 #pragma once
 

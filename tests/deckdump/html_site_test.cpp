@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "deckdump/html_site.h"
 #include "deckdump/site_config.h"
@@ -115,7 +118,8 @@ TEST(HtmlSite, SpecialTargets) {
     // A file in the deck's folder is copied below files/.
     EXPECT_TRUE(has(first, "and <a href=\"files/notes.txt\">the notes</a>."));
     ASSERT_EQ(s.site.copies.size(), 1u);
-    EXPECT_EQ(s.site.copies[0].source, s.dir / "notes.txt");
+    EXPECT_EQ(s.site.copies[0].root + "/" + s.site.copies[0].inside,
+              std::filesystem::canonical(s.dir / "notes.txt").string());
     EXPECT_EQ(s.site.copies[0].name, "files/notes.txt");
     // Names outside the deck's folder, or of no file, are text, with a note.
     EXPECT_TRUE(has(s.page("second.html"), "\nup root gone\n"));
@@ -151,6 +155,58 @@ TEST(HtmlSite, UntitledDeckAndMenuFileLink) {
     EXPECT_TRUE(has(site.files[0].bytes, "<h1><span>menu</span></h1>"));
     EXPECT_EQ(site.notes, (std::vector<std::string>{"$FILE \"gone.txt\" in the menu is no file in "
                                                     "the deck's folder; its link is shown as text"}));
+}
+
+// Files in the deck's folder by name, but not in truth: links that lead out
+// of it, a file of the system, what is no regular file. Files whose names
+// differ only in letter case get copies of their own.
+TEST(HtmlSite, CopiesOnlyRegularFilesWhoseRealPathIsInTheDeckFolder) {
+    TempDir dir, outside;
+    std::filesystem::create_directories(outside / "secret");
+    fixture::write_file(outside / "secret/id_rsa", "private key\n");
+    std::filesystem::create_directories(dir / "docs");
+    fixture::write_file(dir / "docs/real.txt", "real\n");
+    fixture::write_file(dir / "readme.txt", "lower\n");
+    fixture::write_file(dir / "README.txt", "upper\n");
+    ASSERT_EQ(::symlink((outside / "secret/id_rsa").c_str(), (dir / "notes.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("/proc/self/environ", (dir / "env.txt").c_str()), 0);
+    ASSERT_EQ(::symlink((outside / "secret").c_str(), (dir / "keys").c_str()), 0);
+    ASSERT_EQ(::symlink("docs/real.txt", (dir / "inner.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    Deck deck;
+    ASSERT_NO_FATAL_FAILURE(fixture::compile_and_load(
+        dir, "files",
+        "#card files\n"
+        "!$FILE notes.txt!a! !$FILE env.txt!b! !$FILE keys/id_rsa!c! !$FILE pipe!d! !$FILE docs!e!\n"
+        "!$FILE inner.txt!f! !$FILE docs/real.txt!g! !$FILE readme.txt!h! !$FILE README.txt!i!\n"
+        "#end\n",
+        deck));
+    SiteOptions options;
+    options.deck_dir = dir.path;
+    options.site_dir = dir / "site";
+    options.copy_files = true;
+    Site site = site_build(deck, site_default_look(), options);
+    const std::string tail = "; its link is shown as text";
+    EXPECT_EQ(site.notes, (std::vector<std::string>{
+                              "$FILE \"notes.txt\" in card 0 \"files\" leads out of the deck's folder "
+                              "through a link" + tail,
+                              "$FILE \"env.txt\" in card 0 \"files\" leads out of the deck's folder "
+                              "through a link" + tail,
+                              "$FILE \"keys/id_rsa\" in card 0 \"files\" leads out of the deck's folder "
+                              "through a link" + tail,
+                              "$FILE \"pipe\" in card 0 \"files\" is no file in the deck's folder" + tail,
+                              "$FILE \"docs\" in card 0 \"files\" is no file in the deck's folder" + tail}));
+    // A link inside the folder is its file: one copy for both names.
+    std::vector<std::string> copies;
+    for (const SiteCopy &c : site.copies) copies.push_back(c.inside + " > " + c.name);
+    EXPECT_EQ(copies, (std::vector<std::string>{"docs/real.txt > files/docs/real.txt",
+                                                "readme.txt > files/readme.txt",
+                                                "README.txt > files/README-3.txt"}));
+    ASSERT_FALSE(site.files.empty());
+    EXPECT_TRUE(has(site.files[0].bytes, "\na b c d e\n<a href=\"files/docs/real.txt\">f</a> "
+                                         "<a href=\"files/docs/real.txt\">g</a> "
+                                         "<a href=\"files/readme.txt\">h</a> "
+                                         "<a href=\"files/README-3.txt\">i</a>\n"));
 }
 
 TEST(HtmlSite, MenuBarOnEveryPage) {

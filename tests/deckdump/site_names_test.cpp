@@ -56,4 +56,24 @@ TEST(SiteNames, CollisionsGetTheCardNumber) {
                                         std::string(64, 'q') + "-1.html"}));
 }
 
+// Copies keep their paths below files/, apart from names a file system
+// without case would take for one: a file gets the copy's number before its
+// extension; a folder spelled otherwise is the folder first given out.
+TEST(SiteNames, CopyNamesApartInLetterCase) {
+    SiteCopyNames names;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"notes.txt", "files/notes.txt"},
+        {"Notes.TXT", "files/Notes-2.TXT"},
+        {"docs/a.txt", "files/docs/a.txt"},
+        {"Docs/b.txt", "files/docs/b.txt"},       // the folder given out before
+        {"DOCS/A.txt", "files/docs/A-5.txt"},     // in it, a name taken
+        {"notes.txt/c", "files/notes.txt-6/c"},   // a file where the folder goes
+        {"docs", "files/docs-7"},                 // a folder where the file goes
+        {".profile", "files/.profile"},
+        {".PROFILE", "files/.PROFILE-9"},         // a leading dot is no extension
+        {"notes-2.txt", "files/notes-2-10.txt"},  // taken by copy 2's name
+    };
+    for (const auto &[path, name] : cases) EXPECT_EQ(site_copy_name(names, path), name) << path;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // replaced, everything else left alone, and nothing placed outside the folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +40,7 @@ Site small_site(const WorkDir &dir) {
     write_file(dir / "notes.txt", "notes");
     Site site;
     site.files = {{"index.html", "new index"}, {"keywords.html", "new keywords"}, {"deck.css", "css"}};
-    site.copies = {{dir / "notes.txt", "files/docs/notes.txt"}};
+    site.copies = {{dir.path, "notes.txt", "files/docs/notes.txt"}};
     return site;
 }
 
@@ -120,7 +121,7 @@ TEST(SiteWriter, AFailureLeavesTheFolderAsItWas) {
 TEST(SiteWriter, FoldersItMadeGoAgainOnAFailure) {
     WorkDir dir("site_writer_test");
     Site site = small_site(dir);
-    site.copies.push_back({dir / "gone.txt", "files/gone.txt"});  // vanished since the site was made
+    site.copies.push_back({dir.path, "gone.txt", "files/gone.txt"});  // vanished since the site was made
     std::string error;
     EXPECT_FALSE(site_write(dir / "new/site", site, error));
     EXPECT_EQ(error, dir / "gone.txt: No such file or directory; no site written");
@@ -129,6 +130,72 @@ TEST(SiteWriter, FoldersItMadeGoAgainOnAFailure) {
     write_file(dir / "plain", "a file");
     EXPECT_FALSE(site_write(dir / "plain/site", site, error));
     EXPECT_EQ(error, dir / "plain/site: Not a directory; no site written");
+}
+
+// A copy is streamed, its holes kept as holes: a large sparse file costs
+// neither its size in memory nor on disc.
+TEST(SiteWriter, CopiesStreamAndKeepHoles) {
+    WorkDir dir("site_writer_test");
+    const off_t size = off_t{256} << 20;
+    {
+        int fd = ::open((dir / "big.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
+        ASSERT_EQ(::pwrite(fd, "middle", 6, size / 2), 6);
+        ASSERT_EQ(::pwrite(fd, "tail", 4, size - 4), 4);
+        ::close(fd);
+    }
+    Site site;
+    site.copies = {{dir.path, "big.bin", "files/big.bin"}};
+    std::string error;
+    ASSERT_TRUE(site_write(dir / "site", site, error)) << error;
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "site/files/big.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, size);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20);  // not written dense
+    int fd = ::open((dir / "site/files/big.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    auto at = [fd](off_t offset, size_t length) {
+        std::string bytes(length, '?');
+        ssize_t n = ::pread(fd, bytes.data(), length, offset);
+        bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+        return bytes;
+    };
+    EXPECT_EQ(at(0, 8), std::string("head\0\0\0\0", 8));
+    EXPECT_EQ(at(size / 2 - 2, 10), std::string("\0\0middle\0\0", 10));
+    EXPECT_EQ(at(size - 6, 10), std::string("\0\0tail", 6));
+    ::close(fd);
+}
+
+// What stands at a copy's path when the site is written is checked again: a
+// link swapped in for the file or a folder on its way since the site was
+// made is not followed, and a FIFO is refused without waiting for a writer.
+TEST(SiteWriter, CopyFollowsNoLinkAndOpensOnlyARegularFile) {
+    WorkDir dir("site_writer_test");
+    std::filesystem::create_directories(dir / "deck/docs");
+    std::filesystem::create_directories(dir / "secret");
+    write_file(dir / "secret/id_rsa", "private key");
+    ASSERT_EQ(::symlink((dir / "secret/id_rsa").c_str(), (dir / "deck/notes.txt").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "secret").c_str(), (dir / "deck/keys").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "deck/pipe").c_str(), 0600), 0);
+    const std::string deck = dir / "deck";
+    struct Case {
+        std::string inside;
+        std::string error;  // after the deck folder's path
+    };
+    const Case cases[] = {
+        {"notes.txt", "/notes.txt: a link on the way, not followed; no site written"},
+        {"keys/id_rsa", "/keys/id_rsa: a link on the way, not followed; no site written"},
+        {"pipe", "/pipe: not a regular file; no site written"},
+    };
+    for (const Case &c : cases) {
+        Site site;
+        site.copies = {{deck, c.inside, "files/" + c.inside}};
+        std::string error;
+        EXPECT_FALSE(site_write(dir / "site", site, error)) << c.inside;
+        EXPECT_EQ(error, deck + c.error);
+        EXPECT_FALSE(test_files::path_exists(dir / "site"));
+    }
 }
 
 }  // namespace
