@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "deckdump/site_manifest.h"
+
 namespace {
 
 std::string site_failure(const std::string &path, int error_number) {
@@ -194,11 +196,13 @@ bool site_copy_file(const SiteCopy &copy, const std::string &path, std::string &
     return ok;
 }
 
-// Every file that will be renamed into `dir`: its path there must be free or
-// hold a file (or a link, which the rename replaces and never follows), and
-// every folder on the way must be a real folder or missing, so that no rename
-// can land outside `dir` or fail half way over a folder in its place.
+// Every file that will be renamed into `dir`: every folder on its way must be
+// a real folder or missing, so that no rename can land outside `dir` or fail
+// half way over a folder in its place; and its path there must be free or
+// hold a file the list names as the site's, the same file still. The names
+// of the others go to `in_the_way`.
 bool site_check_targets(const std::string &dir, const std::vector<std::string> &names,
+                        const SiteManifest &manifest, std::vector<std::string> &in_the_way,
                         std::string &error) {
     for (const std::string &name : names) {
         struct stat st;
@@ -212,12 +216,49 @@ bool site_check_targets(const std::string &dir, const std::vector<std::string> &
             }
         }
         std::string target = dir + "/" + name;
-        if (site_lstat(target, st) && S_ISDIR(st.st_mode)) {
+        if (!site_lstat(target, st)) continue;
+        if (S_ISDIR(st.st_mode)) {
             error = site_failure(target, EISDIR);
             return false;
         }
+        SiteWritten there;
+        auto listed = manifest.find(name);
+        if (listed == manifest.end() || !site_manifest_stat(target, there) || !(listed->second == there))
+            in_the_way.push_back(name);
     }
     return true;
+}
+
+// "DIR: would replace files deckdump did not write: a, b and 3 more".
+std::string site_in_the_way(const std::string &dir, const std::vector<std::string> &names) {
+    constexpr size_t SHOWN = 10;
+    std::string text = dir + (names.size() == 1 ? ": would replace a file" : ": would replace files") +
+                       " deckdump did not write: ";
+    for (size_t i = 0; i < names.size() && i < SHOWN; ++i) text += (i ? ", " : "") + names[i];
+    if (names.size() > SHOWN) text += " and " + std::to_string(names.size() - SHOWN) + " more";
+    return text;
+}
+
+// The list's entries that still stand for their files in `dir` (the site's
+// files of an earlier run that this one does not write again stay the
+// site's).
+SiteManifest site_still_listed(const std::string &dir, const SiteManifest &manifest) {
+    SiteManifest kept;
+    for (const auto &[name, file] : manifest) {
+        SiteWritten there;
+        if (site_manifest_stat(dir + "/" + name, there) && there == file) kept[name] = file;
+    }
+    return kept;
+}
+
+// Adds the files of the filled scratch folder to the list, as a rename keeps
+// them.
+void site_list_scratch(const std::string &scratch, const std::vector<std::string> &names,
+                       SiteManifest &manifest) {
+    for (const std::string &name : names) {
+        SiteWritten file;
+        if (site_manifest_stat(scratch + "/" + name, file)) manifest[name] = file;
+    }
 }
 
 // Fills the scratch folder with every file of the site.
@@ -239,9 +280,11 @@ void site_undo(const std::string &scratch, const std::vector<std::string> &made)
     for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
 }
 
-// Renames every file of the filled scratch folder into the existing `dir`.
+// Renames every file of the filled scratch folder into the existing `dir`;
+// `listed` gets each file placed.
 bool site_place_files(const std::string &dir, const std::string &scratch,
-                      const std::vector<std::string> &names, std::string &error) {
+                      const std::vector<std::string> &names, const SiteManifest &written,
+                      SiteManifest &listed, std::string &error) {
     for (const std::string &name : names) {
         std::string target = dir + "/" + name;
         bool placed = site_make_parents(dir, name, error);
@@ -253,6 +296,22 @@ bool site_place_files(const std::string &dir, const std::string &scratch,
             error += "; the site is written only in part";
             return false;
         }
+        auto file = written.find(name);
+        if (file != written.end()) listed[name] = file->second;
+    }
+    return true;
+}
+
+// The list, written in the scratch folder and renamed into `dir` (the
+// scratch folder itself, for a new site).
+bool site_place_manifest(const std::string &dir, const std::string &scratch, const SiteManifest &listed,
+                         std::string &error) {
+    std::string made = scratch + "/" + SITE_MANIFEST;
+    std::string target = dir + "/" + SITE_MANIFEST;
+    if (!site_put_file(made, site_manifest_text(listed), error)) return false;
+    if (made != target && ::rename(made.c_str(), target.c_str()) != 0) {
+        error = site_failure(target, errno);
+        return false;
     }
     return true;
 }
@@ -303,8 +362,17 @@ bool site_write(const std::string &dir, const Site &site, std::string &error) {
     std::vector<std::string> names;
     for (const SiteFile &file : site.files) names.push_back(file.name);
     for (const SiteCopy &copy : site.copies) names.push_back(copy.name);
-    if (!site_fill_scratch(scratch, site, error) ||
-        (exists && !site_check_targets(dir, names, error))) {
+    SiteManifest manifest, written;
+    std::vector<std::string> in_the_way;
+    bool ready = site_fill_scratch(scratch, site, error) &&
+                 (!exists || (site_manifest_read(dir, manifest, error) &&
+                              site_check_targets(dir, names, manifest, in_the_way, error)));
+    if (ready && !in_the_way.empty()) {
+        error = site_in_the_way(dir, in_the_way);
+        ready = false;
+    }
+    site_list_scratch(scratch, names, written);
+    if (!ready || (!exists && !site_place_manifest(scratch, scratch, written, error))) {
         error += "; no site written";
         site_undo(scratch, made);
         return false;
@@ -314,7 +382,15 @@ bool site_write(const std::string &dir, const Site &site, std::string &error) {
         if (!placed) site_undo(scratch, made);
         return placed;
     }
-    bool placed = site_place_files(dir, scratch, names, error);
+    // The list follows what was placed, also when a rename failed part way.
+    SiteManifest listed = site_still_listed(dir, manifest);
+    bool placed = site_place_files(dir, scratch, names, written, listed, error);
+    std::string list_error;
+    if (!site_place_manifest(dir, scratch, listed, list_error)) {
+        error = placed ? list_error + "; the site is written, but not the list of its files"
+                       : error + "; " + list_error;
+        placed = false;
+    }
     site_undo(scratch, {});
     return placed;
 }

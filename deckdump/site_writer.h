@@ -6,10 +6,15 @@
 // beside where it goes and renamed into place in one step. A failure before
 // that leaves everything as it was (folders this run made included).
 //
+// The folder keeps the list of the files the site's runs wrote there (the
+// site manifest). A file is replaced only when the list names it as the
+// file written; when anything else stands where a file of the site goes,
+// nothing is written and the reason names what is in the way.
+//
 // A copy is opened again from the deck's real folder step by step with no
 // link followed, only as a regular file, and streamed with its holes kept.
 //
-// Calls the HTML site's file list and the POSIX file system.
+// Calls the HTML site's file list, the site manifest and the POSIX file system.
 #pragma once
 
 #include <string>

@@ -119,4 +119,28 @@ TEST(SiteCommand, SiteWithConfigurationAndFiles) {
     EXPECT_TRUE(std::filesystem::exists(dir / "out/site/files/docs/notes.txt"));  // not the site's now
 }
 
+// The site written into the deck's own folder, where the author keeps a page
+// of the name a card's page takes: refused, the page named, nothing written;
+// once it is moved away, the site goes in, and its own pages are replaced
+// when it is written again.
+TEST(SiteCommand, NeverReplacesTheAuthorsFiles) {
+    TempDir dir;
+    ASSERT_FALSE(fixture::compile(dir, "n", "#card notes\nText.\n#end\n").empty());
+    fixture::write_file(dir / "notes.html", "the author's notes");
+    std::vector<std::string> before = listing(dir.path);
+    fixture::Run r = fixture::run_deckdump(dir.path, {"--html", ".", "n.dck"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "deckdump: .: would replace a file deckdump did not write: notes.html; no site written\n");
+    EXPECT_EQ(listing(dir.path), before);
+
+    std::filesystem::rename(dir / "notes.html", dir / "mine.html");
+    for (int run = 0; run < 2; ++run) {
+        r = fixture::run_deckdump(dir.path, {"--html", ".", "n.dck"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, ".: 4 files written\n");
+    }
+    EXPECT_EQ(fixture::read_file(dir / "mine.html"), "the author's notes");
+    EXPECT_NE(fixture::read_file(dir / "notes.html").find("Text."), std::string::npos);
+}
+
 }  // namespace

@@ -36,6 +36,13 @@ std::vector<std::string> tree(const std::string &dir) {
     return out;
 }
 
+// The site's folder without the list of the files written there.
+std::vector<std::string> tree_without_list(const std::string &dir) {
+    std::vector<std::string> out = tree(dir);
+    std::erase_if(out, [](const std::string &line) { return line.rfind(".deckdump-files", 0) == 0; });
+    return out;
+}
+
 Site small_site(const WorkDir &dir) {
     write_file(dir / "notes.txt", "notes");
     Site site;
@@ -49,11 +56,11 @@ TEST(SiteWriter, MakesMissingFoldersAndLeavesNoScratch) {
     Site site = small_site(dir);
     std::string error;
     ASSERT_TRUE(site_write(dir / "web/site", site, error)) << error;
-    EXPECT_EQ(tree(dir / "web"),
-              (std::vector<std::string>{"site/", "site/deck.css: css", "site/files/", "site/files/docs/",
-                                        "site/files/docs/notes.txt: notes",
-                                        "site/index.html: new index",
-                                        "site/keywords.html: new keywords"}));
+    EXPECT_EQ(tree_without_list(dir / "web/site"),
+              (std::vector<std::string>{"deck.css: css", "files/", "files/docs/",
+                                        "files/docs/notes.txt: notes", "index.html: new index",
+                                        "keywords.html: new keywords"}));
+    EXPECT_EQ(test_files::dir_names(dir / "web"), (std::vector<std::string>{"site"}));  // no scratch left
     // The folder made in one piece has the mode mkdir would give it.
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -66,19 +73,91 @@ TEST(SiteWriter, ReplacesTheSiteFilesAndNothingElse) {
     WorkDir dir("site_writer_test");
     Site site = small_site(dir);
     std::filesystem::create_directories(dir / "site/files");
-    write_file(dir / "site/index.html", "old index");
     write_file(dir / "site/other.html", "not of this site");
     write_file(dir / "site/files/mine.txt", "mine");
-    // A link in the place of a page is replaced; the file it leads to is not.
-    write_file(dir / "outside.txt", "outside");
-    ASSERT_EQ(::symlink((dir / "outside.txt").c_str(), (dir / "site/keywords.html").c_str()), 0);
     std::string error;
     ASSERT_TRUE(site_write(dir / "site", site, error)) << error;
-    EXPECT_EQ(tree(dir / "site"),
-              (std::vector<std::string>{"deck.css: css", "files/", "files/docs/",
+    // Written again, with other pages: its own files are replaced, and a
+    // file of the first site that this one has not stays the site's.
+    site.files = {{"index.html", "newer index"}, {"deck.css", "css 2"}};
+    ASSERT_TRUE(site_write(dir / "site", site, error)) << error;
+    site.files.push_back({"keywords.html", "newest keywords"});
+    ASSERT_TRUE(site_write(dir / "site", site, error)) << error;
+    EXPECT_EQ(tree_without_list(dir / "site"),
+              (std::vector<std::string>{"deck.css: css 2", "files/", "files/docs/",
                                         "files/docs/notes.txt: notes", "files/mine.txt: mine",
-                                        "index.html: new index", "keywords.html: new keywords",
+                                        "index.html: newer index", "keywords.html: newest keywords",
                                         "other.html: not of this site"}));
+    std::string list = read_file(dir / "site/.deckdump-files");
+    EXPECT_EQ(list.substr(0, list.find('\n') + 1), "deckdump site files 1\n");
+    EXPECT_NE(list.find(" files/docs/notes.txt\n"), std::string::npos) << list;
+    EXPECT_EQ(list.find("mine.txt"), std::string::npos) << list;
+}
+
+// Whatever stands where a file of the site goes and was not written there by
+// the site (or was, but has been changed or written anew since) stays; the
+// reason names it and nothing is written.
+TEST(SiteWriter, RefusesToReplaceWhatItDidNotWrite) {
+    WorkDir dir("site_writer_test");
+    Site site = small_site(dir);
+    write_file(dir / "outside.txt", "outside");
+    auto rewrite = [](const std::string &path, const std::string &bytes) {
+        write_file(path + ".new", bytes);  // a new file under the name, as editors save
+        ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+    };
+    struct Case {
+        std::string what;
+        bool written_before;  // the site was written there once before
+        std::function<void(const std::string &site_dir)> prepare;
+        std::string error;  // after the site folder's path
+    };
+    const std::string none = "; no site written";
+    const std::vector<Case> cases = {
+        {"the author's own page", false,
+         [](const std::string &d) { write_file(d + "/index.html", "the author's"); },
+         ": would replace a file deckdump did not write: index.html" + none},
+        {"a link where a page goes", false,
+         [&](const std::string &d) {
+             ASSERT_EQ(::symlink((dir / "outside.txt").c_str(), (d + "/keywords.html").c_str()), 0);
+             write_file(d + "/files/docs/notes.txt", "the author's");
+         },
+         ": would replace files deckdump did not write: keywords.html, files/docs/notes.txt" + none},
+        {"a page of the site written anew by someone else", true,
+         [&](const std::string &d) { rewrite(d + "/deck.css", "someone else's"); },
+         ": would replace a file deckdump did not write: deck.css" + none},
+        {"a page of the site edited in place", true,
+         [](const std::string &d) {
+             int fd = ::open((d + "/index.html").c_str(), O_WRONLY | O_APPEND);
+             ASSERT_GE(fd, 0);
+             struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+             EXPECT_EQ(::write(fd, "!", 1), 1);
+             EXPECT_EQ(::futimens(fd, later), 0);
+             ::close(fd);
+         },
+         ": would replace a file deckdump did not write: index.html" + none},
+        {"a list that is not the site's", false,
+         [](const std::string &d) { write_file(d + "/.deckdump-files", "1 2 index.html\n"); },
+         "/.deckdump-files: not a list of files deckdump wrote" + none},
+        {"a link as the list", true,
+         [&](const std::string &d) {
+             std::filesystem::rename(d + "/.deckdump-files", dir / "list");
+             ASSERT_EQ(::symlink((dir / "list").c_str(), (d + "/.deckdump-files").c_str()), 0);
+         },
+         "/.deckdump-files: not a list of files deckdump wrote" + none},
+    };
+    for (const Case &c : cases) {
+        std::string site_dir = dir / ("site" + std::to_string(&c - cases.data()));
+        std::filesystem::create_directories(site_dir + "/files/docs");
+        std::string error;
+        if (c.written_before) {
+            ASSERT_TRUE(site_write(site_dir, site, error)) << error;
+        }
+        c.prepare(site_dir);
+        std::vector<std::string> before = tree(site_dir);
+        EXPECT_FALSE(site_write(site_dir, site, error)) << c.what;
+        EXPECT_EQ(error, site_dir + c.error) << c.what;
+        EXPECT_EQ(tree(site_dir), before) << c.what;
+    }
     EXPECT_EQ(read_file(dir / "outside.txt"), "outside");
 }
 

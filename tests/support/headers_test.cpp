@@ -39,6 +39,7 @@
 #include "deckdump/link_graph.h"
 #include "deckdump/site_command.h"
 #include "deckdump/site_config.h"
+#include "deckdump/site_manifest.h"
 #include "deckdump/site_names.h"
 #include "deckdump/site_style.h"
 #include "deckdump/site_writer.h"
