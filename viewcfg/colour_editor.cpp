@@ -44,7 +44,7 @@ ElementBox element_box(int e) {
     case 2: return {r.left + 10, r.top - 1, 13, "Sample Card", COLOR_TITLE, 80};
     case 3: return {c.left + 4, c.top, 13, "normal text", COLOR_TEXT, 80};
     case 4:
-        return {c.left + 6, c.top + 2, 22, std::string(card_text[HOT_SPAN_ROW] + HOT_SPAN_COL, HOT_SPAN_LEN),
+        return {c.left + 6, c.top + 2, 22, std::string(edit_card_text[HOT_SPAN_ROW] + HOT_SPAN_COL, HOT_SPAN_LEN),
                 COLOR_HOT, 80};
     case 5: return {c.left + 13, c.top + 4, 11, "cold link", COLOR_COLD, 80};
     case 6: return {c.left + 7, c.bottom, 7, "-----", COLOR_BAR, -5};
@@ -71,7 +71,7 @@ struct PaletteCursor {
 };
 
 Window *open_palette_cursor(const PaletteCursor &cur) {
-    make_current(palette_win);
+    edit_make_current(palette_win);
     ColorSet set = colors_mono;
     set[1] = cur.attr();
     Window *box = win_open(palette_win->rect.left + 1 + 2 * cur.f, palette_win->rect.top + 1 + 2 * cur.r, 3, 3,
@@ -85,21 +85,21 @@ void palette_move(PaletteCursor &cur, uint16_t key) {
     else if (key == KEY_RIGHT) cur.f = (cur.f + 1) % 16;
     else if (key == KEY_UP) {
         if (cur.r > 0) --cur.r;
-        else if (cur.first > 0) draw_palette(--cur.first);
+        else if (cur.first > 0) edit_draw_palette(--cur.first);
     } else if (key == KEY_DOWN) {
         if (cur.r < PALETTE_ROWS - 1) ++cur.r;
-        else if (cur.first < PALETTE_LAST_FIRST) draw_palette(++cur.first);
+        else if (cur.first < PALETTE_LAST_FIRST) edit_draw_palette(++cur.first);
     }
 }
 
 }  // namespace
 
-uint16_t select_element(int e) {
+uint16_t colour_select_element(int e) {
     if (e < COLOUR_FIRST || e > COLOUR_LAST) e = COLOUR_FIRST;
     for (;;) {
         Window *box = open_element_box(e);
-        status_line("\x1B\x18\x19\x1A selects, TAB changes %s, \x11\xC4\xD9 keeps, ESC aborts, ALT-X quits program",
-                    element_name(e));
+        edit_status_line("\x1B\x18\x19\x1A selects, TAB changes %s, \x11\xC4\xD9 keeps, ESC aborts, ALT-X quits program",
+                    edit_element_name(e));
         uint16_t key = line_get_key();
         if (box) win_remove(box, 0);
         if (ends_editor(key)) return key;
@@ -112,13 +112,13 @@ uint16_t select_element(int e) {
     }
 }
 
-uint16_t pick_color(int e, uint8_t attr) {
-    status_line("\x1B\x18\x19\x1A selects %s, TAB keeps, <ESC> undoes, ALT-X quits program", element_name(e));
+uint16_t colour_pick(int e, uint8_t attr) {
+    edit_status_line("\x1B\x18\x19\x1A selects %s, TAB keeps, <ESC> undoes, ALT-X quits program", edit_element_name(e));
     PaletteCursor cur{attr & 0x0F, 0, 0};
     int b = (attr >> 4) & 0x0F;
     if (b <= 7) cur.r = b;
     else cur.first = b - 7, cur.r = 7;
-    draw_palette(cur.first);
+    edit_draw_palette(cur.first);
     uint16_t key;
     for (;;) {
         Window *box = open_palette_cursor(cur);
@@ -126,36 +126,36 @@ uint16_t pick_color(int e, uint8_t attr) {
         if (box) win_remove(box, 0);
         bool done = key == KEY_ESC || key == KEY_TAB || key == KEY_ALT_X;
         if (key == KEY_ESC) {
-            element_set(e, attr);
+            edit_element_set(e, attr);
         } else {
             palette_move(cur, key);
-            element_set(e, cur.attr());
+            edit_element_set(e, cur.attr());
         }
         if (done) break;
     }
     return key;
 }
 
-uint16_t color_editor(ConfigRecord &record) {
+uint16_t colour_edit(ConfigRecord &record) {
     int e = COLOUR_FIRST;
     uint16_t key;
     for (;;) {
-        uint16_t v = select_element(e);
+        uint16_t v = colour_select_element(e);
         if (ends_editor(v)) {
             key = v;
             break;
         }
         e = v;
-        if (pick_color(e, static_cast<uint8_t>(element_get(e))) == KEY_ALT_X) {
+        if (colour_pick(e, static_cast<uint8_t>(edit_element_get(e))) == KEY_ALT_X) {
             key = KEY_ALT_X;
             break;
         }
         e = colour_moves[e].next;
     }
-    make_current(sample_card);
+    edit_make_current(sample_card);
     if (key == KEY_ESC) {
         sample_card->colors = record.colors;
-        draw_card_text();
+        edit_draw_card_text();
     } else {
         record.colors = sample_card->colors;
     }

@@ -23,13 +23,13 @@ extern const ColourMoves colour_moves[COLOUR_LAST + 1];
 // Runs the editor on the record: Enter or ALT-X copies the card's colours into
 // record.colors, Esc puts record.colors back on the card. Returns KEY_ENTER,
 // KEY_ESC or KEY_ALT_X.
-uint16_t color_editor(ConfigRecord &record);
+uint16_t colour_edit(ConfigRecord &record);
 
 // The element walk from element e: returns an element number (1 to 7) when Tab
 // is pressed on it, or KEY_ESC, KEY_ENTER or KEY_ALT_X.
-uint16_t select_element(int e);
+uint16_t colour_select_element(int e);
 
 // The palette picker for element e starting at attribute attr; the card shows
 // the candidate after every key, and the start again after Esc. Returns KEY_TAB,
 // KEY_ESC or KEY_ALT_X.
-uint16_t pick_color(int e, uint8_t attr);
+uint16_t colour_pick(int e, uint8_t attr);

@@ -33,11 +33,11 @@ bool context_refusal_shown = false;
 bool accept_context_char(uint8_t ch) {
     if (ch < 0x21 || ch > 0x7E) return false;
     if (context_batch_output && batch_char_unsafe(ch)) {
-        status_line("The batch output file cannot carry \"%c\" in the context", ch);
+        edit_status_line("The batch output file cannot carry \"%c\" in the context", ch);
         context_refusal_shown = true;
         return false;
     }
-    if (context_refusal_shown) status_line("%s", "");
+    if (context_refusal_shown) edit_status_line("%s", "");
     context_refusal_shown = false;
     return true;
 }
@@ -69,9 +69,9 @@ bool starts_with_word(const char *text, const char *word) {
     return true;
 }
 
-uint16_t context_run_select(ConfigRecord &record) { return card_select_dialog(41, 3, record); }
-uint16_t context_run_string(ConfigRecord &record) { return context_dialog(CENTERED, CENTERED, record); }
-uint16_t context_run_number(ConfigRecord &record) { return card_number_dialog(CENTERED, CENTERED, record); }
+uint16_t context_run_select(ConfigRecord &record) { return context_select_dialog(41, 3, record); }
+uint16_t context_run_string(ConfigRecord &record) { return context_string_dialog(CENTERED, CENTERED, record); }
+uint16_t context_run_number(ConfigRecord &record) { return context_number_dialog(CENTERED, CENTERED, record); }
 
 }  // namespace
 
@@ -83,14 +83,14 @@ bool context_blank(const char *text) {
     return true;
 }
 
-void card_number_text(char *out, int number) {
+void context_number_text(char *out, int number) {
     if (number == CARD_FIRST) std::snprintf(out, CARD_TEXT_SIZE, "FIRST");
     else if (number == CARD_LAST) std::snprintf(out, CARD_TEXT_SIZE, "LAST");
     else if (number == CARD_PREVIOUS) std::snprintf(out, CARD_TEXT_SIZE, "PREVIOUS");
     else std::snprintf(out, CARD_TEXT_SIZE, "%d", static_cast<int16_t>(number));
 }
 
-int16_t card_number_parse(const char *text) {
+int16_t context_number_parse(const char *text) {
     if (starts_with_word(text, "FIRST")) return CARD_FIRST;
     if (starts_with_word(text, "LAST")) return CARD_LAST;
     if (starts_with_word(text, "PREVIOUS")) return CARD_PREVIOUS;
@@ -112,16 +112,16 @@ uint16_t context_menu(int x, int y, ConfigRecord &record) {
         {"Set context", context_run_string},
         {"Set card number", context_run_number},
     };
-    return submenu_run(x, y, 17, 5, rows, 3, record, nullptr);
+    return menu_submenu(x, y, 17, 5, rows, 3, record, nullptr);
 }
 
-uint16_t card_select_dialog(int x, int y, ConfigRecord &record) {
+uint16_t context_select_dialog(int x, int y, ConfigRecord &record) {
     static const int16_t modes[3] = {CONTEXT_STRING, CONTEXT_SCREEN, CONTEXT_CARD};
     if (record_context_blank(record)) std::strcpy(record.context, CONTEXT_UNDEFINED);
     char context[CONTEXT_MAX + 1];
     copy_context(context, record.context);
     char number[CARD_TEXT_SIZE];
-    card_number_text(number, record.card_number);
+    context_number_text(number, record.card_number);
     char given_context[64], given_number[64];
     std::snprintf(given_context, sizeof given_context, "Use given context: %s", context);
     std::snprintf(given_number, sizeof given_number, "Use given card number: %s", number);
@@ -135,17 +135,17 @@ uint16_t card_select_dialog(int x, int y, ConfigRecord &record) {
     return result;
 }
 
-uint16_t context_dialog(int x, int y, ConfigRecord &record) {
-    status_line("%s", "");
+uint16_t context_string_dialog(int x, int y, ConfigRecord &record) {
+    edit_status_line("%s", "");
     context_refusal_shown = false;
-    Window *win = open_dialog(x, y, 50, 4, "Set Context String");
+    Window *win = edit_open_dialog(x, y, 50, 4, "Set Context String");
     if (!win) return 0;
     show_message(HINT_ACCEPT);
     char text[CONTEXT_MAX + 1];
     copy_context(text, record.context);
     for (;;) {
         if (context_blank(text)) std::strcpy(text, CONTEXT_UNDEFINED);
-        int accepted = edit_line(0, 0, CONTEXT_MAX, "Context: ", text, CONTEXT_MAX + 1, line_get_key,
+        int accepted = line_edit(0, 0, CONTEXT_MAX, "Context: ", text, CONTEXT_MAX + 1, line_get_key,
                                  accept_context_char);
         blank_message_row();
         if (!accepted) break;
@@ -160,20 +160,20 @@ uint16_t context_dialog(int x, int y, ConfigRecord &record) {
     return 0;
 }
 
-uint16_t card_number_dialog(int x, int y, ConfigRecord &record) {
-    status_line("%s", "");
-    Window *win = open_dialog(x, y, 37, 4, "Set Card Number");
+uint16_t context_number_dialog(int x, int y, ConfigRecord &record) {
+    edit_status_line("%s", "");
+    Window *win = edit_open_dialog(x, y, 37, 4, "Set Card Number");
     if (!win) return 0;
     show_message(HINT_ACCEPT);
     int value = record.card_number;
     for (;;) {
         char text[CARD_TEXT_SIZE];
-        card_number_text(text, value);
-        int accepted = edit_line(0, 0, 8, "Card No: ", text, CARD_TEXT_SIZE, line_get_key,
+        context_number_text(text, value);
+        int accepted = line_edit(0, 0, 8, "Card No: ", text, CARD_TEXT_SIZE, line_get_key,
                                  accept_letter_or_digit);
         blank_message_row();
         if (!accepted) break;
-        value = card_number_parse(text);
+        value = context_number_parse(text);
         if (value >= CARD_PREVIOUS) {
             record.card_number = static_cast<int16_t>(value);
             break;

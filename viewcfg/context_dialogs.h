@@ -20,18 +20,18 @@ uint16_t context_menu(int x, int y, ConfigRecord &record);
 // Radio dialog of the context mode. A blank context becomes "UNDEFINED" at once.
 // Returns the chosen index (0 given context, 1 screen, 2 card number), KEY_ESC or
 // KEY_ALT_X; an index stores its context_mode.
-uint16_t card_select_dialog(int x, int y, ConfigRecord &record);
+uint16_t context_select_dialog(int x, int y, ConfigRecord &record);
 
 // Edits the context string (39 characters of 21h to 7Eh, not blank). Returns 0.
 // When the output is a batch file, a character that its line cannot carry
 // (batch_char_unsafe) is refused with a message on the help line.
-uint16_t context_dialog(int x, int y, ConfigRecord &record);
+uint16_t context_string_dialog(int x, int y, ConfigRecord &record);
 
 // Whether the record goes to a batch file; the driver says so before the editor.
 void context_set_batch_output(bool batch);
 
 // Edits the starting card number (FIRST, LAST, PREVIOUS or a number). Returns 0.
-uint16_t card_number_dialog(int x, int y, ConfigRecord &record);
+uint16_t context_number_dialog(int x, int y, ConfigRecord &record);
 
 // True when text is empty or holds only white space.
 bool context_blank(const char *text);
@@ -39,9 +39,9 @@ bool context_blank(const char *text);
 // The display of a card number: "FIRST", "LAST", "PREVIOUS" or the signed number.
 // out holds CARD_TEXT_SIZE bytes.
 constexpr int CARD_TEXT_SIZE = 9;
-void card_number_text(char *out, int number);
+void context_number_text(char *out, int number);
 
 // Reads a card number entry: a leading "FIRST", "LAST" or "PREVIOUS" (case
 // ignored) gives 0, -1, -2; otherwise the leading decimal digits (none: 0),
 // after a minus sign as the display writes it, cut to 16 bits.
-int16_t card_number_parse(const char *text);
+int16_t context_number_parse(const char *text);

@@ -23,7 +23,7 @@
 
 std::string driver_reason;
 
-void print_usage() {
+void driver_print_usage() {
     std::fputs("Lanternleaf Configuration Program V2.0\n", stdout);
     std::fputs("Usage: viewcfg <infile> <outfile>\n\n", stdout);
     std::fputs("Where: infile  - Name of executable or batch input file\n", stdout);
@@ -31,9 +31,9 @@ void print_usage() {
     std::fputs("If only infile is specified, it will be used for input\nand output\n", stdout);
 }
 
-void run_editor(ConfigRecord &edited) {
-    build_screen(edited);
-    main_menu(edited);
+void driver_run_editor(ConfigRecord &edited) {
+    edit_build_screen(edited);
+    menu_bar(edited);
 }
 
 // ---- file kinds ---------------------------------------------------------------
@@ -164,7 +164,7 @@ FILE *driver_open_by_search(const std::string &name, int exe_flags, const char *
 
 }  // namespace
 
-FILE *open_input(const std::string &name, FileKind &kind, std::string &viewer) {
+FILE *driver_open_input(const std::string &name, FileKind &kind, std::string &viewer) {
     FILE *file = nullptr;
     switch (driver_name_kind(name)) {
     case NAME_BAT:
@@ -185,7 +185,7 @@ FILE *open_input(const std::string &name, FileKind &kind, std::string &viewer) {
     return file;
 }
 
-FILE *open_output(const std::string &name, FileKind &kind, std::string *created) {
+FILE *driver_open_output(const std::string &name, FileKind &kind, std::string *created) {
     FILE *file = nullptr;
     switch (driver_name_kind(name)) {
     case NAME_EXE:
@@ -206,7 +206,7 @@ FILE *open_output(const std::string &name, FileKind &kind, std::string *created)
 
 // ---- the save question ----------------------------------------------------------
 
-bool ask_save() {
+bool driver_ask_save() {
     region_print(0, 24, " ", 0x70, -80, 0);
     region_print(0, 24, "Save changes (y/n) ?", 0, 80, 1);
     uint16_t key = get_key(0);
@@ -226,10 +226,10 @@ static void driver_print_reason(const std::string &name) {
 
 static bool driver_load(const std::string &input, ConfigRecord &loaded, std::string &viewer) {
     FileKind kind;
-    FILE *file = open_input(input, kind, viewer);
+    FILE *file = driver_open_input(input, kind, viewer);
     if (!file) {
         driver_print_reason(input);
-        print_usage();
+        driver_print_usage();
         return false;
     }
     const RecordResult result = record_load(file, kind, loaded, viewer);
@@ -244,7 +244,7 @@ static bool driver_load(const std::string &input, ConfigRecord &loaded, std::str
 static bool driver_check_output(const std::string &output, const ConfigRecord &record,
                                 const std::string &viewer, FileKind &kind) {
     std::string created;
-    FILE *file = open_output(output, kind, &created);
+    FILE *file = driver_open_output(output, kind, &created);
     if (!file) {
         driver_print_reason(output);
         return false;
@@ -259,7 +259,7 @@ static bool driver_check_output(const std::string &output, const ConfigRecord &r
 static bool driver_save(const std::string &output, ConfigRecord &edited, const std::string &viewer) {
     FileKind kind;
     std::string created;
-    FILE *file = open_output(output, kind, &created);
+    FILE *file = driver_open_output(output, kind, &created);
     if (!file) {
         driver_print_reason(output);
         return false;
@@ -276,11 +276,11 @@ int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal) {
     win_init();
     const int names = argc - 1;
     if (names == 1 && std::strcmp(argv[1], "--help") == 0) {
-        print_usage();
+        driver_print_usage();
         return 0;
     }
     if (names < 1 || names > 2 || argv[1][0] == '\0' || (names == 2 && argv[2][0] == '\0')) {
-        print_usage();
+        driver_print_usage();
         return 2;
     }
     const std::string input = argv[1];
@@ -302,8 +302,8 @@ int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal) {
         return 1;
     }
     std::fflush(stdout);
-    run_editor(edited);
-    const bool yes = (record_differs(loaded, edited) || !same_file) && ask_save();
+    driver_run_editor(edited);
+    const bool yes = (record_differs(loaded, edited) || !same_file) && driver_ask_save();
     region_clear(' ', 0x07);
     if (terminal.release) terminal.release();
     if (!yes) return 0;

@@ -23,7 +23,7 @@ struct DriverTerminal {
 int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal);
 
 // The usage text on standard output.
-void print_usage();
+void driver_print_usage();
 
 // Opens the input named on the command line and decides its kind; for an
 // executable also sets `viewer` to its base name. The kind: a name whose extension (from the
@@ -32,21 +32,21 @@ void print_usage();
 // executable without an extension), else its ".bat" form. Only a regular file
 // is opened. Prints the failure message and returns null when it cannot;
 // driver_reason then holds the reason.
-FILE *open_input(const std::string &name, FileKind &kind, std::string &viewer);
+FILE *driver_open_input(const std::string &name, FileKind &kind, std::string &viewer);
 
 // Opens the output likewise: an executable for update (it must exist), a batch
 // file for update (created when missing). An existing batch file is not cut
 // short here: record_save replaces its contents only once the line is made.
 // When the batch file did not exist, *created (if given) becomes its path.
-FILE *open_output(const std::string &name, FileKind &kind, std::string *created = nullptr);
+FILE *driver_open_output(const std::string &name, FileKind &kind, std::string *created = nullptr);
 
-// Why the last open_input or open_output failed: the system's text for its
+// Why the last driver_open_input or driver_open_output failed: the system's text for its
 // error, or "Not a regular file".
 extern std::string driver_reason;
 
 // The save question on row 24; true when the key is y or Y.
-bool ask_save();
+bool driver_ask_save();
 
 // The interactive editor on the edited record, between loading and the save
 // question: the editing screen and its menu bar.
-void run_editor(ConfigRecord &edited);
+void driver_run_editor(ConfigRecord &edited);

@@ -16,7 +16,7 @@ Window *backdrop = nullptr;
 Window *palette_win = nullptr;
 Window *sample_card = nullptr;
 
-const char *const card_text[CARD_TEXT_LINES] = {
+const char *const edit_card_text[CARD_TEXT_LINES] = {
     "  This is sample card which has",
     "some normal text representing a",
     "card. This card also has a     ",
@@ -73,21 +73,21 @@ void card_rebuild(int shadow) {
     w->shown = 1;
     win_shadow(w, 1);
     win_draw_frame(w, 0, 0, 0, 0);
-    draw_card_text();
+    edit_draw_card_text();
 }
 
 }  // namespace
 
-const char *element_name(int e) { return (e >= 0 && e < ELEM_COUNT) ? element_names[e] : ""; }
+const char *edit_element_name(int e) { return (e >= 0 && e < ELEM_COUNT) ? element_names[e] : ""; }
 
-void make_current(Window *win) { win_remove(win, 1); }
+void edit_make_current(Window *win) { win_remove(win, 1); }
 
-Window *open_dialog(int x, int y, int width, int height, const char *title) {
+Window *edit_open_dialog(int x, int y, int width, int height, const char *title) {
     return win_open(x, y, width, height, title, default_record.style, &default_record.colors);
 }
 
-uint16_t show_notice() {
-    Window *w = open_dialog(CENTERED, CENTERED, 50, 9, "");
+uint16_t edit_show_notice() {
+    Window *w = edit_open_dialog(CENTERED, CENTERED, 50, 9, "");
     region_print(6, 1, "Lanternleaf 2.0 Configuration Program", 0, 80, 0);
     region_print(6, 5, "       Press any key to continue ...", 0, 80, 0);
     uint16_t key = get_key(1);
@@ -95,8 +95,8 @@ uint16_t show_notice() {
     return key;
 }
 
-void draw_palette(int first) {
-    make_current(palette_win);
+void edit_draw_palette(int first) {
+    edit_make_current(palette_win);
     for (int b = first; b < first + 8; ++b) {
         for (int f = 0; f < 16; ++f) {
             const char *cell = (f == 0 && b == 0) ? "   " : " \x04 ";
@@ -105,33 +105,33 @@ void draw_palette(int first) {
     }
 }
 
-void build_screen(const ConfigRecord &record) {
+void edit_build_screen(const ConfigRecord &record) {
     backdrop = win_open(0, 0, 80, 25, "ball", 0, &colors_mono);
     region_clear(BACKDROP_CHAR, BACKDROP_ATTR);
-    show_notice();
+    edit_show_notice();
     palette_win = win_open(2, CENTERED, 35, 19, " Palette: ", 0x0901, &colors_mono);
-    draw_palette(0);
+    edit_draw_palette(0);
     sample_card = win_open(41, 13, 33, 9, "Sample Card", record.style, &record.colors);
-    draw_card_text();
+    edit_draw_card_text();
 }
 
-void close_screen() {
+void edit_close_screen() {
     for (Window **w : {&sample_card, &palette_win, &backdrop}) {
         if (*w) win_remove(*w, 0);
         *w = nullptr;
     }
 }
 
-void draw_card_text() {
-    make_current(sample_card);
+void edit_draw_card_text() {
+    edit_make_current(sample_card);
     region_set_cursor(0, 0);
     for (int row = 0; row < CARD_TEXT_LINES; ++row)
-        region_print(0, row, card_text[row], sample_card->colors[COLOR_TEXT], 80, 0);
+        region_print(0, row, edit_card_text[row], sample_card->colors[COLOR_TEXT], 80, 0);
     for (int e : {ELEM_BORDER_COLOR, ELEM_HOT_COLOR, ELEM_COLD_COLOR, ELEM_BAR_COLOR})
-        element_refresh(e);
+        edit_element_refresh(e);
 }
 
-int element_get(int e) {
+int edit_element_get(int e) {
     if (e < 0 || e >= ELEM_COUNT) return 0;
     uint16_t flags = sample_card->flags;
     switch (e) {
@@ -142,7 +142,7 @@ int element_get(int e) {
     }
 }
 
-void element_set(int e, int value) {
+void edit_element_set(int e, int value) {
     if (e < 0 || e >= ELEM_COUNT) return;
     uint16_t &flags = sample_card->flags;
     switch (e) {
@@ -154,22 +154,22 @@ void element_set(int e, int value) {
                                       ((value << STYLE_BARS_SHIFT) & STYLE_BARS_MASK));
         break;
     case ELEM_SHADOW_TYPE:
-        make_current(sample_card);
+        edit_make_current(sample_card);
         card_rebuild(value & 1);
         return;
     default: sample_card->colors[element_color_byte[e]] = static_cast<uint8_t>(value); break;
     }
-    element_refresh(e);
+    edit_element_refresh(e);
 }
 
-void element_refresh(int e) {
-    make_current(sample_card);
+void edit_element_refresh(int e) {
+    edit_make_current(sample_card);
     switch (e) {
     case ELEM_BORDER_TYPE:
     case ELEM_BORDER_COLOR:
     case ELEM_TITLE_COLOR:
     case ELEM_BAR_TYPE: frame_draw(); break;
-    case ELEM_TEXT_COLOR: draw_card_text(); break;
+    case ELEM_TEXT_COLOR: edit_draw_card_text(); break;
     case ELEM_HOT_COLOR:
         span_paint(HOT_SPAN_ROW, HOT_SPAN_COL, HOT_SPAN_LEN, sample_card->colors[COLOR_HOT]);
         break;
@@ -178,15 +178,15 @@ void element_refresh(int e) {
         break;
     case ELEM_BAR_COLOR:
     case ELEM_ARROW_COLOR: bars_draw(); break;
-    case ELEM_SHADOW_TYPE: card_rebuild(element_get(ELEM_SHADOW_TYPE)); break;
+    case ELEM_SHADOW_TYPE: card_rebuild(edit_element_get(ELEM_SHADOW_TYPE)); break;
     default: break;
     }
 }
 
-void status_line(const char *format, ...) {
+void edit_status_line(const char *format, ...) {
     if (!backdrop) return;  // no editing screen yet
     Window *previous = win_current;
-    make_current(backdrop);
+    edit_make_current(backdrop);
     char text[100];
     va_list args;
     va_start(args, format);
@@ -195,10 +195,10 @@ void status_line(const char *format, ...) {
     char line[81];
     std::snprintf(line, sizeof line, "%-*.*s", 80, 80, text);
     region_print(0, 24, line, HELP_ATTR, 80, 0);
-    make_current(previous);
+    edit_make_current(previous);
 }
 
-void print_at(int x, int y, const char *format, uint8_t attr, int width, ...) {
+void edit_print_at(int x, int y, const char *format, uint8_t attr, int width, ...) {
     char text[256];
     va_list args;
     va_start(args, width);

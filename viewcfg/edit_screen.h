@@ -10,7 +10,7 @@
 
 struct ConfigRecord;
 
-// Sample card elements, as element_get/element_set number them.
+// Sample card elements, as edit_element_get and edit_element_set number them.
 enum CardElement : int {
     ELEM_BORDER_TYPE = 0,
     ELEM_BORDER_COLOR = 1,
@@ -26,50 +26,50 @@ enum CardElement : int {
 };
 
 // The name the help lines use for an element ("border type", ...); "" outside 0..9.
-const char *element_name(int e);
+const char *edit_element_name(int e);
 
-// The three windows of the editing screen; null until build_screen ran.
+// The three windows of the editing screen; null until edit_build_screen ran.
 extern Window *backdrop;
 extern Window *palette_win;
 extern Window *sample_card;
 
 // The seven text lines of the sample card and its two link spans (client rows and columns).
 constexpr int CARD_TEXT_LINES = 7;
-extern const char *const card_text[CARD_TEXT_LINES];
+extern const char *const edit_card_text[CARD_TEXT_LINES];
 constexpr int HOT_SPAN_ROW = 3, HOT_SPAN_COL = 7, HOT_SPAN_LEN = 20;
 constexpr int COLD_SPAN_ROW = 5, COLD_SPAN_COL = 14, COLD_SPAN_LEN = 9;
 
 // Creates the backdrop, shows the opening notice, then the palette and the sample
 // card drawn with the record's style and colours.
-void build_screen(const ConfigRecord &record);
+void edit_build_screen(const ConfigRecord &record);
 // Closes the three windows again (the program leaves them to the final clear;
 // tests close them to start the next screen afresh).
-void close_screen();
+void edit_close_screen();
 
 // The opening notice; returns the key that closed it.
-uint16_t show_notice();
+uint16_t edit_show_notice();
 
 // Draws eight palette rows, backgrounds first to first + 7 (first 0 to 8).
-void draw_palette(int first);
+void edit_draw_palette(int first);
 
 // Opens a notice, submenu or dialog window: the default block's style and colours.
-Window *open_dialog(int x, int y, int width, int height, const char *title);
+Window *edit_open_dialog(int x, int y, int width, int height, const char *title);
 
 // Makes a window current, raising it over windows that may cover it.
-void make_current(Window *win);
+void edit_make_current(Window *win);
 
 // Writes the card's seven lines in its text colour and refreshes frame, spans and bars.
-void draw_card_text();
+void edit_draw_card_text();
 
 // Element access on the sample card (the live copy of style and colours).
-int element_get(int e);
-void element_set(int e, int value);
-void element_refresh(int e);
+int edit_element_get(int e);
+void edit_element_set(int e, int value);
+void edit_element_refresh(int e);
 
 // Formats a text (at most 99 characters) and shows it as the help line on row 24.
-void status_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void edit_status_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Formats a text and writes it at (x, y) of the current window with region_print:
 // attr 0 keeps the screen's attributes, width is the field width as region_print takes it.
-void print_at(int x, int y, const char *format, uint8_t attr, int width, ...)
+void edit_print_at(int x, int y, const char *format, uint8_t attr, int width, ...)
     __attribute__((format(printf, 3, 6)));

@@ -76,31 +76,31 @@ void paint_cells(int x, int y, int count, int colour_index) {
 
 }  // namespace
 
-std::array<KeyName, KEY_NAME_COUNT> key_names = key_names_in_code_order;
+std::array<KeyName, KEY_NAME_COUNT> hotkey_names = key_names_in_code_order;
 
-void key_names_reset() {
-    key_names = key_names_in_code_order;
+void hotkey_names_reset() {
+    hotkey_names = key_names_in_code_order;
     key_names_in_name_order = false;
 }
 
-void key_names_sort() {
+void hotkey_names_sort() {
     if (key_names_in_name_order) return;
-    std::stable_sort(key_names.begin(), key_names.end(), key_name_less);
+    std::stable_sort(hotkey_names.begin(), hotkey_names.end(), key_name_less);
     key_names_in_name_order = true;
 }
 
-int key_name_position(int code) {
+int hotkey_name_position(int code) {
     for (int k = 0; k < KEY_NAME_COUNT; ++k)
-        if (key_names[k].code == code) return k;
+        if (hotkey_names[k].code == code) return k;
     return -1;
 }
 
-const char *key_name(int code) {
-    int k = key_name_position(code);
-    return key_names[k < 0 ? 0 : k].name;
+const char *hotkey_name(int code) {
+    int k = hotkey_name_position(code);
+    return hotkey_names[k < 0 ? 0 : k].name;
 }
 
-void mask_text(char *out, unsigned mask) {
+void hotkey_mask_text(char *out, unsigned mask) {
     out[0] = '\0';
     for (int row = 0; row < MASK_ROWS; ++row) {
         if (!(mask & (0x80u >> row))) continue;
@@ -115,22 +115,22 @@ namespace {
 
 void hotkey_write_rows(ConfigRecord &record) {
     char mask[MASK_TEXT_SIZE];
-    mask_text(mask, record.hotkey_mask & 0xFF);
-    print_at(0, 0, "Set scan code: %-*.*s", 0, 80, 11, 11, key_name(record.hotkey_scan));
-    print_at(0, 1, "Set key mask : %s", 0, 80, mask);
+    hotkey_mask_text(mask, record.hotkey_mask & 0xFF);
+    edit_print_at(0, 0, "Set scan code: %-*.*s", 0, 80, 11, 11, hotkey_name(record.hotkey_scan));
+    edit_print_at(0, 1, "Set key mask : %s", 0, 80, mask);
 }
 
-uint16_t hotkey_run_list(ConfigRecord &record) { return scan_code_list(CENTERED, CENTERED, record); }
-uint16_t hotkey_run_mask(ConfigRecord &record) { return key_mask_dialog(CENTERED, CENTERED, record); }
+uint16_t hotkey_run_list(ConfigRecord &record) { return hotkey_scan_code_list(CENTERED, CENTERED, record); }
+uint16_t hotkey_run_mask(ConfigRecord &record) { return hotkey_mask_dialog(CENTERED, CENTERED, record); }
 
 }  // namespace
 
 uint16_t hotkey_menu(int x, int y, ConfigRecord &record) {
     char mask[MASK_TEXT_SIZE];
-    mask_text(mask, record.hotkey_mask & 0xFF);
-    int longest = static_cast<int>(std::max(std::strlen(key_name(record.hotkey_scan)), std::strlen(mask)));
+    hotkey_mask_text(mask, record.hotkey_mask & 0xFF);
+    int longest = static_cast<int>(std::max(std::strlen(hotkey_name(record.hotkey_scan)), std::strlen(mask)));
     static const SubmenuRow rows[] = {{"", hotkey_run_list}, {"", hotkey_run_mask}};
-    return submenu_run(x, y, 17 + longest, 4, rows, 2, record, hotkey_write_rows);
+    return menu_submenu(x, y, 17 + longest, 4, rows, 2, record, hotkey_write_rows);
 }
 
 // ---- Scan code list ----
@@ -139,17 +139,17 @@ namespace {
 
 void list_write_entries() {
     for (int k = 0; k < KEY_NAME_COUNT; ++k)
-        print_at((k / LIST_ROWS) * LIST_COL_STEP, k % LIST_ROWS, "%-*.*s %2d", 0, 80, 11, 11,
-                 key_names[k].name, key_names[k].code);
+        edit_print_at((k / LIST_ROWS) * LIST_COL_STEP, k % LIST_ROWS, "%-*.*s %2d", 0, 80, 11, 11,
+                 hotkey_names[k].name, hotkey_names[k].code);
 }
 
 }  // namespace
 
-uint16_t scan_code_list(int x, int y, ConfigRecord &record) {
-    status_line("Use \x1B\x18\x19\x1A to select, ESC to abort, ALT-X to quit program");
-    key_names_sort();
-    int k = std::max(key_name_position(record.hotkey_scan), 0);
-    Window *win = open_dialog(x, y, 73, 23, "Scan Codes");
+uint16_t hotkey_scan_code_list(int x, int y, ConfigRecord &record) {
+    edit_status_line("Use \x1B\x18\x19\x1A to select, ESC to abort, ALT-X to quit program");
+    hotkey_names_sort();
+    int k = std::max(hotkey_name_position(record.hotkey_scan), 0);
+    Window *win = edit_open_dialog(x, y, 73, 23, "Scan Codes");
     if (!win) return KEY_ESC;
     list_write_entries();
     int col = k / LIST_ROWS, row = k % LIST_ROWS;
@@ -159,7 +159,7 @@ uint16_t scan_code_list(int x, int y, ConfigRecord &record) {
         key = line_get_key();
         paint_cells(col * LIST_COL_STEP, row, LIST_CURSOR_CELLS, COLOR_TEXT);
         if (key == KEY_ENTER) {
-            record.hotkey_scan = key_names[col * LIST_ROWS + row].code;
+            record.hotkey_scan = hotkey_names[col * LIST_ROWS + row].code;
             break;
         }
         if (key == KEY_ESC || key == KEY_ALT_X) break;
@@ -183,8 +183,8 @@ void mask_write_boxes(unsigned mask) {
 
 }  // namespace
 
-uint16_t key_mask_dialog(int x, int y, ConfigRecord &record) {
-    Window *win = open_dialog(x, y, 22, 12, "Key Mask");
+uint16_t hotkey_mask_dialog(int x, int y, ConfigRecord &record) {
+    Window *win = edit_open_dialog(x, y, 22, 12, "Key Mask");
     if (!win) return KEY_ESC;
     for (int row = 0; row < MASK_ROWS; ++row) region_print(0, row, mask_labels[row], 0, 80, 0);
     region_print(0, MASK_BUTTON_ROW, " < OK >  < Cancel >", 0, 80, 0);
@@ -193,7 +193,7 @@ uint16_t key_mask_dialog(int x, int y, ConfigRecord &record) {
     bool cancel = false;
     uint16_t key;
     for (;;) {
-        status_line("\x18\x19 selects, SPACE BAR toggles state, \x1B\x1A selects \x11\xC4\xD9 action, "
+        edit_status_line("\x18\x19 selects, SPACE BAR toggles state, \x1B\x1A selects \x11\xC4\xD9 action, "
                     "ESC or ALT-X aborts");
         mask_write_boxes(mask);
         paint_cells(1, row, 3, COLOR_HOT);

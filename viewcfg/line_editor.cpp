@@ -101,9 +101,9 @@ void line_show(const LineState &st, int field_x, int y, uint8_t attr) {
 
 uint16_t line_get_key() { return get_key(1); }
 
-bool accept_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+bool line_accept_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
-int edit_line(int x, int y, int width, const char *prompt, char *text, int size,
+int line_edit(int x, int y, int width, const char *prompt, char *text, int size,
               LineKeyFn key_fn, LineAcceptFn accept_fn) {
     if (size < 1) return 0;  // no room even for the terminating NUL
     const ColorSet &colors = win_current->colors;

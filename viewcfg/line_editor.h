@@ -13,10 +13,10 @@ using LineAcceptFn = bool (*)(uint8_t ch);
 // key_fn reads a key; accept_fn says whether a character may be entered.
 // Returns 1 when the user accepts with Enter, 0 when the user leaves with Esc
 // (or releases the left mouse button).
-int edit_line(int x, int y, int width, const char *prompt, char *text, int size,
+int line_edit(int x, int y, int width, const char *prompt, char *text, int size,
               LineKeyFn key_fn, LineAcceptFn accept_fn);
 
 // get_key with upper-casing, the key function every dialog passes.
 uint16_t line_get_key();
 // Character filters.
-bool accept_digit(uint8_t ch);
+bool line_accept_digit(uint8_t ch);

@@ -24,19 +24,19 @@ struct BarItem {
     bool submenu;    // submenus open again when ← or → reaches them from a neighbour
 };
 
-uint16_t bar_notice(int, int, ConfigRecord &) { return show_notice(); }
+uint16_t bar_notice(int, int, ConfigRecord &) { return edit_show_notice(); }
 uint16_t bar_exit(int, int, ConfigRecord &) { return KEY_ALT_X; }
 
 const BarItem bar_items[] = {
     {"\xF0", bar_notice, false},
-    {"Colors", colors_menu, true},
-    {"Border", border_dialog, false},
-    {"Sliders", bars_dialog, false},
-    {"Shadow", shadow_dialog, false},
-    {"Mouse", mouse_dialog, false},
-    {"Snow", snow_dialog, false},
+    {"Colors", menu_colors, true},
+    {"Border", setting_border, false},
+    {"Sliders", setting_bars, false},
+    {"Shadow", setting_shadow, false},
+    {"Mouse", setting_mouse, false},
+    {"Snow", setting_snow, false},
     {"HotKey", hotkey_menu, true},
-    {"History", history_dialog, false},
+    {"History", setting_history, false},
     {"Context", context_menu, true},
     {"Exit", bar_exit, false},
 };
@@ -79,31 +79,31 @@ bool submenu_closes(uint16_t key) {
 }
 
 uint16_t colors_color_control(ConfigRecord &record) {
-    return color_mode_dialog(DIALOG_X, DIALOG_Y, record);
+    return setting_color_mode(DIALOG_X, DIALOG_Y, record);
 }
 
 const SubmenuRow colors_rows[] = {
     {"Color control", colors_color_control},
-    {"Set colors", color_editor},
+    {"Set colors", colour_edit},
 };
 
 }  // namespace
 
 uint16_t command_not_available(const char *what) {
-    status_line("%s is not available in this version - press a key", what);
+    edit_status_line("%s is not available in this version - press a key", what);
     return get_key(1);
 }
 
-uint16_t submenu_run(int x, int y, int width, int height, const SubmenuRow *rows, int count,
+uint16_t menu_submenu(int x, int y, int width, int height, const SubmenuRow *rows, int count,
                      ConfigRecord &record, void (*write_rows)(ConfigRecord &record)) {
-    Window *win = open_dialog(x, y, width, height, "");
+    Window *win = edit_open_dialog(x, y, width, height, "");
     if (!write_rows)
         for (int i = 0; i < count; ++i) region_print(0, i, rows[i].label, 0, 80, 0);
     int current = 0;
     uint16_t key;
     for (;;) {
-        status_line("%s", SUBMENU_HELP);
-        make_current(win);
+        edit_status_line("%s", SUBMENU_HELP);
+        edit_make_current(win);
         if (write_rows) write_rows(record);
         region_print(0, current, "", win->colors[COLOR_HOT], -80, 0);
         key = get_key(1);
@@ -119,21 +119,21 @@ uint16_t submenu_run(int x, int y, int width, int height, const SubmenuRow *rows
     return key;
 }
 
-uint16_t colors_menu(int x, int y, ConfigRecord &record) {
-    return submenu_run(x, y, 15, 4, colors_rows, 2, record, nullptr);
+uint16_t menu_colors(int x, int y, ConfigRecord &record) {
+    return menu_submenu(x, y, 15, 4, colors_rows, 2, record, nullptr);
 }
 
-void main_menu(ConfigRecord &record) {
+void menu_bar(ConfigRecord &record) {
     const uint8_t bar_attr = default_record.colors[COLOR_TEXT];
     const uint8_t highlight = default_record.colors[COLOR_HOT];
-    make_current(backdrop);
+    edit_make_current(backdrop);
     bar_draw(bar_attr);
     int current = 1;
     bool reopen = false;
     uint16_t key = 0;
     for (;;) {
-        make_current(backdrop);
-        status_line("%s", BAR_HELP);
+        edit_make_current(backdrop);
+        edit_status_line("%s", BAR_HELP);
         if (!reopen) {
             region_print(bar_column(current), 0, "", highlight, -bar_length(current), 0);
             key = get_key(1);
@@ -141,12 +141,12 @@ void main_menu(ConfigRecord &record) {
         const int previous = current;
         current = bar_step(current, key);
         if (key == KEY_ENTER || reopen) {
-            status_line(" ");
+            edit_status_line(" ");
             uint16_t result = (reopen && !bar_items[current].submenu) ? 0 : bar_run(current, record);
             key = result == KEY_ESC ? 0 : result;
             reopen = key == KEY_LEFT || key == KEY_RIGHT;
         }
-        make_current(backdrop);
+        edit_make_current(backdrop);
         const int from = bar_column(previous);
         region_print(from, 0, "", bar_attr, -(80 - from), 0);
         if (key == KEY_ESC || key == KEY_ALT_X) break;

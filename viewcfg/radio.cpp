@@ -39,7 +39,7 @@ int radio_step(int n, int count, uint16_t key) {
 }  // namespace
 
 void radio_help(const char *setting) {
-    status_line("\x18\x19 selects %s, \x1b\x1a selects \x11\xc4\xd9 action, ESC undoes, "
+    edit_status_line("\x18\x19 selects %s, \x1b\x1a selects \x11\xc4\xd9 action, ESC undoes, "
                 "ALT-X quits program",
                 setting);
 }
@@ -53,7 +53,7 @@ void radio_paint_buttons(int row, bool cancel_focused) {
 
 uint16_t radio_dialog(int x, int y, int count, const char *const *labels, const char *title,
                       int selected) {
-    Window *win = open_dialog(x, y, radio_width(count, labels), count + 5, title);
+    Window *win = edit_open_dialog(x, y, radio_width(count, labels), count + 5, title);
     uint8_t marker_attr = win->colors[COLOR_COLD];
     for (int i = 0; i < count; ++i) {
         region_print(1, i + 1, "( )", marker_attr, 3, 0);

@@ -91,17 +91,17 @@ void style_marker(const StyleDialog &d, int v, const char *marker, uint8_t attr)
 }
 
 uint16_t style_run(const StyleDialog &d, int x, int y, ConfigRecord &record) {
-    const int start = element_get(d.element);
+    const int start = edit_element_get(d.element);
     int v = start;
     radio_help(d.setting);
-    Window *win = open_dialog(x, y, STYLE_DIALOG_WIDTH, d.height, d.title);
+    Window *win = edit_open_dialog(x, y, STYLE_DIALOG_WIDTH, d.height, d.title);
     const int count = d.hi - d.lo + 1;
     for (int i = 0; i < count; ++i) region_print(0, d.lo + i + d.row_offset, d.rows[i], 0, 80, 0);
     region_print(0, d.button_row, " < OK >  < Cancel >", 0, 80, 0);
     bool cancel = false;
     uint16_t key;
     for (;;) {
-        make_current(win);
+        edit_make_current(win);
         style_marker(d, v, "(*)", win->colors[COLOR_COLD]);
         radio_paint_buttons(d.button_row, cancel);
         key = get_key(1);
@@ -121,7 +121,7 @@ uint16_t style_run(const StyleDialog &d, int x, int y, ConfigRecord &record) {
         } else if (key == KEY_UP || key == KEY_DOWN) {
             v = style_step(d, v, key);
         }
-        element_set(d.element, v);
+        edit_element_set(d.element, v);
         if (done) break;
     }
     win_remove(win, 0);
@@ -133,44 +133,44 @@ bool history_valid(long value) { return value >= 2 && value <= 100; }
 
 }  // namespace
 
-uint16_t color_mode_dialog(int x, int y, ConfigRecord &record) {
+uint16_t setting_color_mode(int x, int y, ConfigRecord &record) {
     int selected = choice_index(color_mode_choice, record.color_mode);
     if (selected == RADIO_NO_CHOICE) selected = 2;  // "Mode dependent colors"
     return choice_run(color_mode_choice, x, y, selected, record.color_mode);
 }
 
-uint16_t mouse_dialog(int x, int y, ConfigRecord &record) {
+uint16_t setting_mouse(int x, int y, ConfigRecord &record) {
     return choice_run(mouse_choice, x, y, choice_index(mouse_choice, record.mouse_mode),
                       record.mouse_mode);
 }
 
-uint16_t snow_dialog(int x, int y, ConfigRecord &record) {
+uint16_t setting_snow(int x, int y, ConfigRecord &record) {
     return choice_run(snow_choice, x, y, choice_index(snow_choice, record.snow_mode),
                       record.snow_mode);
 }
 
-uint16_t border_dialog(int x, int y, ConfigRecord &record) {
+uint16_t setting_border(int x, int y, ConfigRecord &record) {
     return style_run(border_style, x, y, record);
 }
 
-uint16_t bars_dialog(int x, int y, ConfigRecord &record) {
+uint16_t setting_bars(int x, int y, ConfigRecord &record) {
     return style_run(bars_style, x, y, record);
 }
 
-uint16_t shadow_dialog(int x, int y, ConfigRecord &record) {
+uint16_t setting_shadow(int x, int y, ConfigRecord &record) {
     return style_run(shadow_style, x, y, record);
 }
 
-uint16_t history_dialog(int x, int y, ConfigRecord &record) {
-    Window *win = open_dialog(x, y, 37, 4, "Set History");
+uint16_t setting_history(int x, int y, ConfigRecord &record) {
+    Window *win = edit_open_dialog(x, y, 37, 4, "Set History");
     region_print(0, 1, "Use \x11\xc4\xd9 to accept, <ESC> to abort", 0, 80, 0);
     long value = record.history;
     for (;;) {
         // Four digits fit the field; a stored value too wide for it is cut, never overrun.
         char buffer[5];
         std::snprintf(buffer, sizeof buffer, "%ld", value);
-        int accepted = edit_line(0, 0, 4, "History: ", buffer, sizeof buffer, line_get_key,
-                                 accept_digit);
+        int accepted = line_edit(0, 0, 4, "History: ", buffer, sizeof buffer, line_get_key,
+                                 line_accept_digit);
         region_print(0, 1, " ", 0, -80, 0);
         if (!accepted) break;
         value = std::strtol(buffer, nullptr, 10);

@@ -27,7 +27,7 @@ std::string column(int col, int row, int count) {
 std::string sample_source() {
     std::string s = "#deck title Sample Card\n#menu\n#size 31 7\n#location 41 13\n#card sample\n";
     for (int row = 0; row < CARD_TEXT_LINES; ++row) {
-        std::string line = card_text[row];
+        std::string line = edit_card_text[row];
         if (row == HOT_SPAN_ROW) line = line.substr(0, HOT_SPAN_COL) + "!sample!" + line.substr(HOT_SPAN_COL, HOT_SPAN_LEN) + "!" + line.substr(HOT_SPAN_COL + HOT_SPAN_LEN);
         if (row == COLD_SPAN_ROW) line = line.substr(0, COLD_SPAN_COL) + "!sample!" + line.substr(COLD_SPAN_COL, COLD_SPAN_LEN) + "!" + line.substr(COLD_SPAN_COL + COLD_SPAN_LEN);
         s += line + "\n";
@@ -40,7 +40,7 @@ protected:
     void SetUp() override { headless_reset(); }
     void TearDown() override {
         view_close();
-        close_screen();
+        edit_close_screen();
         win_release_all();
     }
     void draw() {
@@ -64,10 +64,10 @@ TEST_F(ViewDraw, TheWindowIsTheSampleCardCellForCell) {
         ConfigRecord record = default_record;
         record.style = style;
         headless_keys({KEY_SPACE});
-        build_screen(record);
+        edit_build_screen(record);
         EXPECT_EQ(text, headless_text_rows(41, 13, 33, 9));
         EXPECT_EQ(attrs, headless_attr_rows(41, 13, 33, 9));
-        close_screen();
+        edit_close_screen();
         win_release_all();
         deck_view_close(deck);
     }

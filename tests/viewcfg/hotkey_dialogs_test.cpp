@@ -13,39 +13,39 @@ namespace {
 
 class KeyNameTable : public ::testing::Test {
 protected:
-    void SetUp() override { key_names_reset(); }
-    void TearDown() override { key_names_reset(); }
+    void SetUp() override { hotkey_names_reset(); }
+    void TearDown() override { hotkey_names_reset(); }
 };
 
 TEST_F(KeyNameTable, CodeOrderUntilSortedThenByNameWithCapitalsOnly) {
-    EXPECT_STREQ(key_name(52), ".");
-    EXPECT_STREQ(key_name(0), "BREAK");
-    EXPECT_STREQ(key_name(83), "DEL");
-    EXPECT_STREQ(key_name(41), "`");
-    EXPECT_STREQ(key_name(43), "\\");
-    EXPECT_STREQ(key_name(84), "BREAK") << "unknown code falls back on the first entry";
-    EXPECT_STREQ(key_name(-1), "BREAK");
+    EXPECT_STREQ(hotkey_name(52), ".");
+    EXPECT_STREQ(hotkey_name(0), "BREAK");
+    EXPECT_STREQ(hotkey_name(83), "DEL");
+    EXPECT_STREQ(hotkey_name(41), "`");
+    EXPECT_STREQ(hotkey_name(43), "\\");
+    EXPECT_STREQ(hotkey_name(84), "BREAK") << "unknown code falls back on the first entry";
+    EXPECT_STREQ(hotkey_name(-1), "BREAK");
 
-    key_names_sort();
+    hotkey_names_sort();
     const char *first_column[] = {"'", ",", "-", ".", "/", "0", "1"};
-    for (int k = 0; k < 7; ++k) EXPECT_STREQ(key_names[k].name, first_column[k]) << k;
-    EXPECT_STREQ(key_names[KEY_NAME_COUNT - 1].name, "`");
-    EXPECT_EQ(key_name_position(52), 3);
+    for (int k = 0; k < 7; ++k) EXPECT_STREQ(hotkey_names[k].name, first_column[k]) << k;
+    EXPECT_STREQ(hotkey_names[KEY_NAME_COUNT - 1].name, "`");
+    EXPECT_EQ(hotkey_name_position(52), 3);
     for (int k = 1; k < KEY_NAME_COUNT; ++k)
-        EXPECT_LT(std::strcmp(key_names[k - 1].name, key_names[k].name), 0) << key_names[k].name;
-    EXPECT_STREQ(key_name(52), ".") << "the look-up searches by code in any order";
-    EXPECT_STREQ(key_name(200), "'");
+        EXPECT_LT(std::strcmp(hotkey_names[k - 1].name, hotkey_names[k].name), 0) << hotkey_names[k].name;
+    EXPECT_STREQ(hotkey_name(52), ".") << "the look-up searches by code in any order";
+    EXPECT_STREQ(hotkey_name(200), "'");
 
     // A second sort keeps the order (and the table holds every code once).
-    key_names_sort();
+    hotkey_names_sort();
     bool seen[KEY_NAME_COUNT] = {};
-    for (const KeyName &k : key_names) {
+    for (const KeyName &k : hotkey_names) {
         ASSERT_GE(k.code, 0);
         ASSERT_LT(k.code, KEY_NAME_COUNT);
         EXPECT_FALSE(seen[k.code]) << k.code;
         seen[k.code] = true;
     }
-    EXPECT_STREQ(key_names[3].name, ".");
+    EXPECT_STREQ(hotkey_names[3].name, ".");
 }
 
 TEST(MaskText, NamesFromInsDownJoinedByPlus) {
@@ -63,23 +63,23 @@ TEST(MaskText, NamesFromInsDownJoinedByPlus) {
     for (const Case &c : cases) {
         char out[MASK_TEXT_SIZE];
         std::memset(out, 'x', sizeof out);
-        mask_text(out, c.mask);
+        hotkey_mask_text(out, c.mask);
         EXPECT_STREQ(out, c.text) << c.mask;
     }
     char all[MASK_TEXT_SIZE];
-    mask_text(all, 0xFF);
+    hotkey_mask_text(all, 0xFF);
     EXPECT_EQ(std::strlen(all), 80u);
 }
 
 class HotKeyScreen : public DialogScreen {
 protected:
     void SetUp() override {
-        key_names_reset();
+        hotkey_names_reset();
         DialogScreen::SetUp();
     }
     void TearDown() override {
         DialogScreen::TearDown();
-        key_names_reset();
+        hotkey_names_reset();
     }
 };
 
@@ -134,7 +134,7 @@ TEST_F(HotKeyScreen, SubmenuShowsAnUnknownCodeWithTheFirstName) {
 
 TEST_F(HotKeyScreen, ScanCodeListInNameOrderWithTheCursorOnTheKey) {
     press({KEY_ESC});
-    EXPECT_EQ(scan_code_list(CENTERED, CENTERED, record), KEY_ESC);
+    EXPECT_EQ(hotkey_scan_code_list(CENTERED, CENTERED, record), KEY_ESC);
     EXPECT_EQ(record.hotkey_scan, 52);
     // 73 x 23 centred: columns 3 to 75, rows 1 to 23; inside from (4, 2).
     std::string top = text(0, 3, 1, 73);
@@ -159,7 +159,7 @@ TEST_F(HotKeyScreen, ScanCodeListInNameOrderWithTheCursorOnTheKey) {
 TEST_F(HotKeyScreen, ScanCodeListCursorWrapsAndEnterStoresTheCode) {
     // From "." (column 0, row 3): ← to column 3, same row; ↑ ×4 wraps to row 20.
     press({KEY_LEFT, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_ENTER});
-    EXPECT_EQ(scan_code_list(CENTERED, CENTERED, record), KEY_ENTER);
+    EXPECT_EQ(hotkey_scan_code_list(CENTERED, CENTERED, record), KEY_ENTER);
     // In column 3 the 17 cells are cut to the 14 left inside the window.
     EXPECT_TRUE(attrs_are(1, 4 + 57, 5, 14, default_record.colors[COLOR_HOT]));
     EXPECT_EQ(attr(1, 4 + 57, 4), default_record.colors[COLOR_TEXT]);
@@ -172,19 +172,19 @@ TEST_F(HotKeyScreen, ScanCodeListCursorWrapsAndEnterStoresTheCode) {
     // Enter on column 3, row 3 stores that entry's code.
     record.hotkey_scan = 52;
     press({KEY_LEFT, KEY_ENTER});
-    scan_code_list(CENTERED, CENTERED, record);
+    hotkey_scan_code_list(CENTERED, CENTERED, record);
     EXPECT_EQ(record.hotkey_scan, 77);
 
     record.hotkey_scan = 52;
     press({KEY_DOWN, KEY_ALT_X});
-    EXPECT_EQ(scan_code_list(CENTERED, CENTERED, record), KEY_ALT_X);
+    EXPECT_EQ(hotkey_scan_code_list(CENTERED, CENTERED, record), KEY_ALT_X);
     EXPECT_EQ(record.hotkey_scan, 52);
 }
 
 TEST_F(HotKeyScreen, ScanCodeListPutsAnUnknownCodeOnTheFirstEntry) {
     record.hotkey_scan = 120;
     press({KEY_ENTER});
-    scan_code_list(CENTERED, CENTERED, record);
+    hotkey_scan_code_list(CENTERED, CENTERED, record);
     EXPECT_TRUE(attrs_are(0, 4, 2, 17, default_record.colors[COLOR_HOT]));
     EXPECT_EQ(record.hotkey_scan, 40);
 }
@@ -192,7 +192,7 @@ TEST_F(HotKeyScreen, ScanCodeListPutsAnUnknownCodeOnTheFirstEntry) {
 TEST_F(HotKeyScreen, KeyMaskDialogLayout) {
     record.hotkey_mask = 0x0C;
     press({KEY_ESC});
-    EXPECT_EQ(key_mask_dialog(CENTERED, CENTERED, record), KEY_ESC);
+    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, record), KEY_ESC);
     // 22 x 12 centred: columns 29 to 50, rows 6 to 17; inside from (30, 7).
     EXPECT_NE(text(0, 29, 6, 22).find("Key Mask"), std::string::npos);
     const char *rows[] = {" [ ] Ins", " [ ] Caps Lock", " [ ] Num Lock", " [ ] Scroll Lock",
@@ -214,21 +214,21 @@ TEST_F(HotKeyScreen, KeyMaskDialogLayout) {
 TEST_F(HotKeyScreen, KeyMaskSpaceTogglesButOnlyOkStores) {
     // Space on row 4 flips Alt; Esc leaves the record as it was.
     press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_SPACE, KEY_ESC});
-    EXPECT_EQ(key_mask_dialog(CENTERED, CENTERED, record), KEY_ESC);
+    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, record), KEY_ESC);
     EXPECT_EQ(text(5, 30, 11, 4), " [ ]");
     EXPECT_TRUE(attrs_are(5, 31, 11, 3, default_record.colors[COLOR_HOT]));
     EXPECT_EQ(record.hotkey_mask, 8);
 
     // Enter with Cancel focused returns Enter and stores nothing.
     press({KEY_SPACE, KEY_TAB, KEY_ENTER});
-    EXPECT_EQ(key_mask_dialog(CENTERED, CENTERED, record), KEY_ENTER);
+    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, record), KEY_ENTER);
     EXPECT_TRUE(attrs_are(reads() - 1, 39, 16, 10, default_record.colors[COLOR_COLD]));
     EXPECT_EQ(record.hotkey_mask, 8);
 
     // ↑ from row 0 wraps to row 7; Enter on OK stores the low byte only.
     record.hotkey_mask = 0x1308;
     press({KEY_UP, KEY_SPACE, KEY_LEFT, KEY_RIGHT, KEY_ENTER});
-    EXPECT_EQ(key_mask_dialog(CENTERED, CENTERED, record), KEY_ENTER);
+    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, record), KEY_ENTER);
     EXPECT_EQ(record.hotkey_mask, 0x09);
 }
 

@@ -27,12 +27,12 @@ protected:
     void SetUp() override {
         headless_reset();
         win_init();
-        win = open_dialog(0, 0, 40, 4, "");
+        win = edit_open_dialog(0, 0, 40, 4, "");
     }
 
     int edit(const char *initial, int size, int width, LineAcceptFn accept = accept_any) {
         std::strcpy(text, initial);
-        return edit_line(0, 0, width, "P: ", text, size, line_get_key, accept);
+        return line_edit(0, 0, width, "P: ", text, size, line_get_key, accept);
     }
 
     // The field as shown while the editor waits for the next key (the script has run out).
@@ -98,7 +98,7 @@ TEST_F(LineEditor, KeysEditTheText) {
 TEST_F(LineEditor, FilterRefusesAndTheFirstRefusedKeyStillEndsReplacement) {
     headless_type("a3");
     headless_keys({KEY_ENTER});
-    EXPECT_EQ(edit("12", 5, 4, accept_digit), 1);
+    EXPECT_EQ(edit("12", 5, 4, line_accept_digit), 1);
     EXPECT_STREQ(text, "32");
 }
 
@@ -145,7 +145,7 @@ TEST_F(LineEditor, FirstKeyWipesRowOne) {
     EXPECT_THROW(
         {
             std::strcpy(text, "25");
-            edit_line(0, 0, 4, "P: ", text, 5,
+            line_edit(0, 0, 4, "P: ", text, 5,
                       [] {
                           uint16_t key = line_get_key();
                           region_print(0, 1, "again", 0, 80, 0);

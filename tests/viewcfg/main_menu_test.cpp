@@ -1,5 +1,5 @@
 // The menu bar and the submenus on the headless screen, driven by scripted keys.
-// A script that stops early leaves main_menu waiting: HeadlessOutOfKeys ends it
+// A script that stops early leaves menu_bar waiting: HeadlessOutOfKeys ends it
 // there, and the test reads the screen as the user would see it at that moment.
 #include "viewcfg/main_menu.h"
 
@@ -36,15 +36,15 @@ protected:
         win_init();
         record.color_mode = 1;
         headless_keys({KEY_SPACE});
-        build_screen(record);
+        edit_build_screen(record);
     }
-    void TearDown() override { close_screen(); }
+    void TearDown() override { edit_close_screen(); }
 
     // Runs the bar on the keys; true when it returned, false when it still waited.
     bool run(std::initializer_list<uint16_t> keys) {
         headless_keys(keys);
         try {
-            main_menu(record);
+            menu_bar(record);
             return true;
         } catch (const HeadlessOutOfKeys &) {
             return false;

@@ -33,12 +33,12 @@ protected:
         record = default_record;
         record.color_mode = 1;
     }
-    void TearDown() override { close_screen(); }
+    void TearDown() override { edit_close_screen(); }
 
     void build(uint16_t style = 0x2701) {
         record.style = style;
         headless_keys({KEY_SPACE});
-        build_screen(record);
+        edit_build_screen(record);
     }
 
     // Runs a dialog on the keys; the result, or -1 when it still waited for a key.
@@ -124,17 +124,17 @@ struct ChoiceCase {
 
 TEST_F(SettingDialogs, ChoiceDialogsStoreOnlyOnAccept) {
     const ChoiceCase cases[] = {
-        {"color accept", color_mode_dialog, &ConfigRecord::color_mode, 1, 7, {KEY_DOWN, KEY_ENTER}, 0, 2},
-        {"color given", color_mode_dialog, &ConfigRecord::color_mode, 3, 6, {KEY_UP, KEY_ENTER}, 0, 2},
-        {"color other", color_mode_dialog, &ConfigRecord::color_mode, 0, 7, {KEY_ENTER}, 2, 1},
-        {"color esc", color_mode_dialog, &ConfigRecord::color_mode, 2, 5, {KEY_DOWN, KEY_ESC}, KEY_ESC, 2},
-        {"mouse off", mouse_dialog, &ConfigRecord::mouse_mode, 3, 5, {KEY_DOWN, KEY_DOWN, KEY_ENTER}, 2, 0},
-        {"mouse cancel", mouse_dialog, &ConfigRecord::mouse_mode, 3, 5, {KEY_DOWN, KEY_TAB, KEY_ENTER}, KEY_ESC, 3},
-        {"mouse alt-x", mouse_dialog, &ConfigRecord::mouse_mode, 2, 6, {KEY_DOWN, KEY_ALT_X}, KEY_ALT_X, 2},
-        {"mouse none", mouse_dialog, &ConfigRecord::mouse_mode, 1, 0, {KEY_ENTER}, KEY_ENTER, 1},
-        {"mouse none moved", mouse_dialog, &ConfigRecord::mouse_mode, 1, 0, {KEY_DOWN, KEY_ENTER}, 0, 3},
-        {"snow on", snow_dialog, &ConfigRecord::snow_mode, 0, 5, {KEY_DOWN, KEY_ENTER}, 1, 1},
-        {"snow other", snow_dialog, &ConfigRecord::snow_mode, 7, 0, {KEY_ENTER}, KEY_ENTER, 7},
+        {"color accept", setting_color_mode, &ConfigRecord::color_mode, 1, 7, {KEY_DOWN, KEY_ENTER}, 0, 2},
+        {"color given", setting_color_mode, &ConfigRecord::color_mode, 3, 6, {KEY_UP, KEY_ENTER}, 0, 2},
+        {"color other", setting_color_mode, &ConfigRecord::color_mode, 0, 7, {KEY_ENTER}, 2, 1},
+        {"color esc", setting_color_mode, &ConfigRecord::color_mode, 2, 5, {KEY_DOWN, KEY_ESC}, KEY_ESC, 2},
+        {"mouse off", setting_mouse, &ConfigRecord::mouse_mode, 3, 5, {KEY_DOWN, KEY_DOWN, KEY_ENTER}, 2, 0},
+        {"mouse cancel", setting_mouse, &ConfigRecord::mouse_mode, 3, 5, {KEY_DOWN, KEY_TAB, KEY_ENTER}, KEY_ESC, 3},
+        {"mouse alt-x", setting_mouse, &ConfigRecord::mouse_mode, 2, 6, {KEY_DOWN, KEY_ALT_X}, KEY_ALT_X, 2},
+        {"mouse none", setting_mouse, &ConfigRecord::mouse_mode, 1, 0, {KEY_ENTER}, KEY_ENTER, 1},
+        {"mouse none moved", setting_mouse, &ConfigRecord::mouse_mode, 1, 0, {KEY_DOWN, KEY_ENTER}, 0, 3},
+        {"snow on", setting_snow, &ConfigRecord::snow_mode, 0, 5, {KEY_DOWN, KEY_ENTER}, 1, 1},
+        {"snow other", setting_snow, &ConfigRecord::snow_mode, 7, 0, {KEY_ENTER}, KEY_ENTER, 7},
     };
     for (const ChoiceCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +142,7 @@ TEST_F(SettingDialogs, ChoiceDialogsStoreOnlyOnAccept) {
         build();
         record.*c.field = c.start;
         EXPECT_EQ(run([&] { return c.dialog(41, 3, record); }, {}), -1);
-        const int choices = c.dialog == snow_dialog ? 2 : 3;
+        const int choices = c.dialog == setting_snow ? 2 : 3;
         for (int row = 5; row < 5 + choices; ++row)
             EXPECT_EQ(headless_chars(43, row, 3), row == c.marked_row ? "(*)" : "( )") << row;
         EXPECT_EQ(run([&] { return c.dialog(41, 3, record); }, c.keys), c.result);
@@ -153,7 +153,7 @@ TEST_F(SettingDialogs, ChoiceDialogsStoreOnlyOnAccept) {
 
 TEST_F(SettingDialogs, ChoiceLabelsTitlesAndHelpLine) {
     build();
-    EXPECT_EQ(run([&] { return mouse_dialog(41, 3, record); }, {}), -1);
+    EXPECT_EQ(run([&] { return setting_mouse(41, 3, record); }, {}), -1);
     EXPECT_EQ(headless_chars(50, 3, 13), "Mouse Control");
     EXPECT_EQ(headless_chars(47, 7, 22), "Don't use mouse at all");
     std::string help = "\x18\x19 selects mouse control, \x1b\x1a selects \x11\xc4\xd9 action, "
@@ -164,23 +164,23 @@ TEST_F(SettingDialogs, ChoiceLabelsTitlesAndHelpLine) {
 
 TEST_F(SettingDialogs, BorderPreviewFollowsTheChoiceAndEscUndoes) {
     build(0x2701);
-    EXPECT_EQ(run([&] { return border_dialog(41, 3, record); }, {KEY_DOWN}), -1);
+    EXPECT_EQ(run([&] { return setting_border(41, 3, record); }, {KEY_DOWN}), -1);
     EXPECT_EQ(headless_char(CARD_L, CARD_T), 0xC9);  // the card shows Double Line
     EXPECT_EQ(headless_chars(42, 6, 16), " (*) Double Line");
     EXPECT_EQ(headless_chars(42, 5, 4), " ( )");
     EXPECT_EQ(headless_attrs(43, 6, 3), "1F 1F 1F");
-    close_screen();
+    edit_close_screen();
 
     SetUp();
     build(0x2701);
-    EXPECT_EQ(run([&] { return border_dialog(41, 3, record); }, {KEY_DOWN, KEY_DOWN, KEY_ESC}), KEY_ESC);
+    EXPECT_EQ(run([&] { return setting_border(41, 3, record); }, {KEY_DOWN, KEY_DOWN, KEY_ESC}), KEY_ESC);
     EXPECT_EQ(headless_char(CARD_L, CARD_T), 0xDA);
     EXPECT_EQ(record.style, 0x2701);
     EXPECT_EQ(headless_chars(41, 3, 22), std::string(22, '\xB2'));
 
     SetUp();
     build(0x2703);  // ↓ from "Solid Border" wraps to "Single Line"
-    EXPECT_EQ(run([&] { return border_dialog(41, 3, record); }, {KEY_DOWN, KEY_ENTER}), KEY_ENTER);
+    EXPECT_EQ(run([&] { return setting_border(41, 3, record); }, {KEY_DOWN, KEY_ENTER}), KEY_ENTER);
     EXPECT_EQ(record.style, 0x2701);
     EXPECT_EQ(headless_char(CARD_L, CARD_T), 0xDA);
 }
@@ -196,15 +196,15 @@ struct StyleCase {
 
 TEST_F(SettingDialogs, StyleDialogsAcceptCancelAndAltX) {
     const StyleCase cases[] = {
-        {"bars up wraps", bars_dialog, 0x0701, {KEY_UP, KEY_ENTER}, KEY_ENTER, 0x4701},
-        {"bars none", bars_dialog, 0x2701, {KEY_UP, KEY_ENTER}, KEY_ENTER, 0x0701},
-        {"bars cancel", bars_dialog, 0x2701, {KEY_DOWN, KEY_RIGHT, KEY_ENTER}, KEY_ESC, 0x2701},
-        {"border alt-x", border_dialog, 0x2701, {KEY_DOWN, KEY_ALT_X}, KEY_ALT_X, 0x2701},
-        {"border up wraps", border_dialog, 0x2701, {KEY_UP, KEY_ENTER}, KEY_ENTER, 0x2703},
-        {"border from ascii", border_dialog, 0x2704, {KEY_DOWN, KEY_ENTER}, KEY_ENTER, 0x2701},
-        {"shadow on", shadow_dialog, 0x2701, {KEY_DOWN, KEY_ENTER}, KEY_ENTER, 0x2F01},
-        {"shadow off", shadow_dialog, 0x2F01, {KEY_UP, KEY_ENTER}, KEY_ENTER, 0x2701},
-        {"shadow esc", shadow_dialog, 0x2F01, {KEY_UP, KEY_ESC}, KEY_ESC, 0x2F01},
+        {"bars up wraps", setting_bars, 0x0701, {KEY_UP, KEY_ENTER}, KEY_ENTER, 0x4701},
+        {"bars none", setting_bars, 0x2701, {KEY_UP, KEY_ENTER}, KEY_ENTER, 0x0701},
+        {"bars cancel", setting_bars, 0x2701, {KEY_DOWN, KEY_RIGHT, KEY_ENTER}, KEY_ESC, 0x2701},
+        {"border alt-x", setting_border, 0x2701, {KEY_DOWN, KEY_ALT_X}, KEY_ALT_X, 0x2701},
+        {"border up wraps", setting_border, 0x2701, {KEY_UP, KEY_ENTER}, KEY_ENTER, 0x2703},
+        {"border from ascii", setting_border, 0x2704, {KEY_DOWN, KEY_ENTER}, KEY_ENTER, 0x2701},
+        {"shadow on", setting_shadow, 0x2701, {KEY_DOWN, KEY_ENTER}, KEY_ENTER, 0x2F01},
+        {"shadow off", setting_shadow, 0x2F01, {KEY_UP, KEY_ENTER}, KEY_ENTER, 0x2701},
+        {"shadow esc", setting_shadow, 0x2F01, {KEY_UP, KEY_ESC}, KEY_ESC, 0x2F01},
     };
     for (const StyleCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,15 +220,15 @@ TEST_F(SettingDialogs, StyleDialogsAcceptCancelAndAltX) {
 TEST_F(SettingDialogs, ShadowPreviewComesAndGoesWithTheScreenIntact) {
     build(0x2701);
     const std::vector<uint8_t> before = screen_above_help_line();
-    EXPECT_EQ(run([&] { return shadow_dialog(41, 3, record); }, {KEY_DOWN}), -1);
+    EXPECT_EQ(run([&] { return setting_shadow(41, 3, record); }, {KEY_DOWN}), -1);
     EXPECT_EQ(headless_attrs(74, 14, 2), "08 08");
     EXPECT_EQ(headless_chars(42, 5, 14), " ( ) None     ");
     EXPECT_EQ(headless_chars(42, 6, 14), " (*) SouthEast");
-    close_screen();
+    edit_close_screen();
 
     SetUp();
     build(0x2701);
-    EXPECT_EQ(run([&] { return shadow_dialog(41, 3, record); }, {KEY_DOWN, KEY_UP, KEY_DOWN, KEY_ESC}),
+    EXPECT_EQ(run([&] { return setting_shadow(41, 3, record); }, {KEY_DOWN, KEY_UP, KEY_DOWN, KEY_ESC}),
               KEY_ESC);
     EXPECT_EQ(screen_above_help_line(), before);
     EXPECT_EQ(record.style, 0x2701);
@@ -249,7 +249,7 @@ TEST_F(SettingDialogs, HistoryField) {
         SetUp();
         build();
         headless_type(c.typed);
-        EXPECT_EQ(run([&] { return history_dialog(41, 3, record); }, {KEY_ENTER}), 0);
+        EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {KEY_ENTER}), 0);
         EXPECT_EQ(record.history, c.history);
         TearDown();
     }
@@ -257,20 +257,20 @@ TEST_F(SettingDialogs, HistoryField) {
 
 TEST_F(SettingDialogs, HistoryOutOfRangeKeepsTheFieldOpen) {
     build();
-    EXPECT_EQ(run([&] { return history_dialog(41, 3, record); }, {}), -1);
+    EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {}), -1);
     EXPECT_EQ(headless_chars(54, 3, 11), "Set History");
     EXPECT_EQ(headless_chars(42, 4, 13), "History: 25  ");
     EXPECT_EQ(headless_attrs(42, 4, 14), "1F 1F 1F 1F 1F 1F 1F 1F 1F 70 70 70 70 17");
     EXPECT_EQ(headless_chars(42, 5, 33), "Use \x11\xc4\xd9 to accept, <ESC> to abort");
-    close_screen();
+    edit_close_screen();
 
     SetUp();
     build();
     headless_type("1");
-    EXPECT_EQ(run([&] { return history_dialog(41, 3, record); }, {KEY_ENTER}), -1);
+    EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {KEY_ENTER}), -1);
     EXPECT_EQ(headless_chars(42, 5, 24), "Out of range <2 - 100>  ");
     EXPECT_EQ(headless_chars(42, 4, 13), "History: 1   ");
-    close_screen();
+    edit_close_screen();
 
     // Four digits at most; the error goes with the first key of the next edit.
     SetUp();
@@ -278,20 +278,20 @@ TEST_F(SettingDialogs, HistoryOutOfRangeKeepsTheFieldOpen) {
     headless_type("12345");
     headless_keys({KEY_ENTER});
     headless_type("9");
-    EXPECT_EQ(run([&] { return history_dialog(41, 3, record); }, {}), -1);
+    EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {}), -1);
     EXPECT_EQ(headless_chars(42, 5, 22), std::string(22, ' '));
     EXPECT_EQ(headless_chars(51, 4, 4), "9   ");
     EXPECT_EQ(record.history, 25);
-    close_screen();
+    edit_close_screen();
 
     SetUp();
     build();
     headless_type("12345");
-    EXPECT_EQ(run([&] { return history_dialog(41, 3, record); }, {KEY_ENTER}), -1);
+    EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {KEY_ENTER}), -1);
     EXPECT_EQ(headless_chars(51, 4, 4), "1234");
     EXPECT_EQ(headless_chars(42, 5, 22), "Out of range <2 - 100>");
     headless_type("50");
-    EXPECT_EQ(run([&] { return history_dialog(41, 3, record); }, {KEY_ESC}), 0);  // a fresh dialog
+    EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {KEY_ESC}), 0);  // a fresh dialog
     EXPECT_EQ(record.history, 25);  // Esc leaves the value
 }
 

@@ -32,17 +32,17 @@ void DialogScreen::open_screen() {
     win_init();
     screen.keys.clear();
     screen.keys.push_back(KEY_ENTER);  // closes the opening notice
-    build_screen(record);
+    edit_build_screen(record);
     screen.pages.clear();
 }
 
 void DialogScreen::reopen_screen() {
-    close_screen();
+    edit_close_screen();
     open_screen();
 }
 
 void DialogScreen::TearDown() {
-    close_screen();
+    edit_close_screen();
     platform_set_backend(nullptr);
 }
 

@@ -224,7 +224,7 @@ TEST_F(DriverTest, SaveQuestionOnRow24) {
     PageAtKey backend;
     platform_set_backend(&backend);
     backend.keys = {KEY_Y};
-    EXPECT_TRUE(ask_save());
+    EXPECT_TRUE(driver_ask_save());
     ASSERT_EQ(backend.page.size(), 4000u);
     std::string row, attrs;
     for (int col = 0; col < 80; ++col) {
@@ -239,7 +239,7 @@ TEST_F(DriverTest, SaveQuestionOnRow24) {
     EXPECT_EQ(headless_chars(0, 24, 22), "Save changes (y/n) ?y ");
     for (uint16_t key : {KEY_N, KEY_ESC, KEY_ENTER, static_cast<uint16_t>(0x1500)}) {
         backend.keys = {key};
-        EXPECT_FALSE(ask_save()) << std::hex << key;
+        EXPECT_FALSE(driver_ask_save()) << std::hex << key;
     }
     platform_set_backend(nullptr);
 }
