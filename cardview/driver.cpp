@@ -88,17 +88,17 @@ int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &
     driver_mouse(c.settings, terminal.mouse);
     Viewer v;
     viewer_init(v, deck, c.settings, mode != 7);
-    v.no_exec = c.no_exec;
+    v.tools.no_exec = c.no_exec;
     // A program gets the terminal as it was before the viewer took it, and
     // after it the reader gets to read what it wrote.
     void (*release)() = terminal.release;
-    v.runner = [release](const ProgramLine &line) {
+    v.tools.runner = [release](const ProgramLine &line) {
         if (release) release();
         ProgramResult result = outside_run(line);
         if (result.ran && release) outside_ask_enter();
         return result;
     };
-    v.writer = export_write;
+    v.tools.writer = export_write;
     const std::string state = start_state_path(), key = driver_deck_key(c.deck);
     const ContextStart start = driver_start(c, v, state, key);
     viewer_start(v, start.card);

@@ -1,8 +1,9 @@
 // The targets outside the card: the keyword index, a file, a program, the
 // card exported; the question before a program runs or a file is replaced,
 // and the real runner of a program.
-// Calls: the viewer, the keyword window, the file window, the file data, the
-// card export, and POSIX for running a program.
+// Calls: the viewer's host interface, the keyword index window, the file
+// window, the question window, the file data, the card export, and POSIX for
+// running a program.
 #include "cardview/outside.h"
 
 #include <fcntl.h>
@@ -16,116 +17,122 @@
 #include <cstring>
 
 #include "cardview/card_export.h"
-#include "cardview/view_file.h"
-#include "cardview/view_index.h"
-#include "cardview/viewer.h"
+#include "cardview/deck_view.h"
+#include "cardview/file_window.h"
+#include "cardview/index_window.h"
+#include "cardview/question_window.h"
+#include "cardview/view_host.h"
 
 namespace {
 
-void outside_ask(Viewer &v, Confirm confirm) {
-    confirm.lines.push_back("");
-    confirm.lines.push_back(confirm.kind == Confirm::Kind::RUN       ? "Press y to run it, any other key not to."
-                            : confirm.kind == Confirm::Kind::REPLACE ? "Press y to replace it, any other key not to."
-                                                                     : "Press y to write it, any other key not to.");
-    v.confirm = std::move(confirm);
-    v.overlay = ViewOverlay::CONFIRM;
+enum class OutsideAsk { RUN, WRITE, REPLACE };
+
+// The question with its last line; any other key than "y" leaves `declined`
+// on the status line.
+void outside_ask(ViewHost &host, Question q, OutsideAsk ask, const char *declined) {
+    q.lines.push_back("");
+    q.lines.push_back(ask == OutsideAsk::RUN       ? "Press y to run it, any other key not to."
+                      : ask == OutsideAsk::REPLACE ? "Press y to replace it, any other key not to."
+                                                   : "Press y to write it, any other key not to.");
+    q.no = [declined](ViewHost &h) { h.status(declined); };
+    question_window_open(host, std::move(q));
 }
 
-void outside_file(Viewer &v, const ViewLink &link) {
+void outside_file(ViewHost &host, const ViewLink &link) {
     std::string path, error;
-    if (!file_data_path(deck_view_dir(*v.deck), link.file_data, path, error)) {
-        viewer_notice(v, "No file is shown: " + error + ".");
+    if (!file_data_path(deck_view_dir(host.deck()), link.file_data, path, error)) {
+        host.notice("No file is shown: " + error + ".");
         return;
     }
     std::string name = link.file_data;
     const size_t from = name.find_first_not_of(" \t"), to = name.find_last_not_of(" \t");
     name = name.substr(from, to - from + 1);
-    view_file_open(v, name, path);
+    file_window_open(host, name, path);
 }
 
-void outside_exec(Viewer &v, const ViewLink &link) {
-    if (v.no_exec) {
-        viewer_notice(v, "Running programs is off (--no-exec): this link would run \"" + link.file_data + "\".");
+void outside_ran(ViewHost &host, const std::string &program, const ProgramResult &r) {
+    if (!r.ran)
+        host.notice("The program \"" + program + "\" cannot be run: " + r.error + ".");
+    else if (r.signal != 0)
+        host.notice("The program \"" + program + "\" was ended by signal " + std::to_string(r.signal) + " (" +
+                    strsignal(r.signal) + ").");
+    else if (r.status != 0)
+        host.notice("The program \"" + program + "\" ended with exit status " + std::to_string(r.status) + ".");
+    else
+        host.status("The program ended with exit status 0");
+}
+
+void outside_exec(ViewHost &host, const OutsideTools &tools, const ViewLink &link) {
+    if (tools.no_exec) {
+        host.notice("Running programs is off (--no-exec): this link would run \"" + link.file_data + "\".");
         return;
     }
     ProgramLine line;
     std::string error;
-    if (!file_data_program(deck_view_dir(*v.deck), link.file_data, std::getenv("PATH"), line, error)) {
-        viewer_notice(v, "No program is run: " + error + ".");
+    if (!file_data_program(deck_view_dir(host.deck()), link.file_data, std::getenv("PATH"), line, error)) {
+        host.notice("No program is run: " + error + ".");
         return;
     }
-    if (!v.runner) {
-        viewer_notice(v, "Programs cannot be run here.");
+    if (!tools.runner) {
+        host.notice("Programs cannot be run here.");
         return;
     }
-    Confirm c;
-    c.kind = Confirm::Kind::RUN;
-    c.title = " Run a program? ";
-    c.lines = {"The deck asks to run the program", "  " + line.program};
+    Question q;
+    q.title = " Run a program? ";
+    q.lines = {"The deck asks to run the program", "  " + line.program};
     if (line.args.size() > 1) {
-        c.lines.push_back("with the arguments");
-        c.lines.push_back("  " + file_data_shown({line.args.begin() + 1, line.args.end()}));
+        q.lines.push_back("with the arguments");
+        q.lines.push_back("  " + file_data_shown({line.args.begin() + 1, line.args.end()}));
     } else {
-        c.lines.push_back("without arguments");
+        q.lines.push_back("without arguments");
     }
-    c.lines.push_back("in the directory");
-    c.lines.push_back("  " + line.dir);
-    c.program = std::move(line);
-    outside_ask(v, std::move(c));
+    q.lines.push_back("in the directory");
+    q.lines.push_back("  " + line.dir);
+    q.yes = [&tools, line](ViewHost &h) {
+        if (tools.runner) outside_ran(h, line.program, tools.runner(line));
+    };
+    outside_ask(host, std::move(q), OutsideAsk::RUN, "The program was not run");
 }
 
-void outside_write(Viewer &v, const std::string &path, const std::string &text) {
+void outside_write(ViewHost &host, const OutsideTools &tools, const std::string &path, const std::string &text) {
     std::string error;
-    if (!v.writer) {
-        viewer_notice(v, "Files cannot be written here.");
+    if (!tools.writer) {
+        host.notice("Files cannot be written here.");
         return;
     }
-    if (v.writer(path, text, error))
-        viewer_notice(v, "The card was written to \"" + path + "\".");
+    if (tools.writer(path, text, error))
+        host.notice("The card was written to \"" + path + "\".");
     else
-        viewer_notice(v, "The card cannot be written to \"" + path + "\": " + error + ".");
+        host.notice("The card cannot be written to \"" + path + "\": " + error + ".");
 }
 
-void outside_export(Viewer &v, const ViewLink &link) {
+void outside_export(ViewHost &host, const OutsideTools &tools, const ViewLink &link) {
     std::string path, error;
-    if (!file_data_path(deck_view_dir(*v.deck), link.file_data, path, error)) {
-        viewer_notice(v, "The card is not written: " + error + ".");
+    if (!file_data_path(deck_view_dir(host.deck()), link.file_data, path, error)) {
+        host.notice("The card is not written: " + error + ".");
         return;
     }
-    const std::string text = export_text(v.card.lines);
+    const std::string text = export_text(host.card().lines);
     std::string why;
-    Confirm c;
-    c.kind = Confirm::Kind::WRITE;
+    Question q;
+    OutsideAsk ask = OutsideAsk::WRITE;
     switch (export_target(path, why)) {
     case ExportTarget::ABSENT:
-        c.title = " Write a file? ";
-        c.lines = {"The card is to be written to the new file", "  " + path};
+        q.title = " Write a file? ";
+        q.lines = {"The card is to be written to the new file", "  " + path};
         break;
     case ExportTarget::REFUSED:
-        viewer_notice(v, "The card is not written to \"" + path + "\": " + why + ".");
+        host.notice("The card is not written to \"" + path + "\": " + why + ".");
         return;
     case ExportTarget::REGULAR:
-        c.kind = Confirm::Kind::REPLACE;
-        c.title = " Replace a file? ";
-        c.lines = {"The card is to be written to", "  " + path, "which exists already."};
+        ask = OutsideAsk::REPLACE;
+        q.title = " Replace a file? ";
+        q.lines = {"The card is to be written to", "  " + path, "which exists already."};
         break;
     }
-    c.path = path;
-    c.text = text;
-    outside_ask(v, std::move(c));
-}
-
-void outside_ran(Viewer &v, const ProgramResult &r) {
-    const std::string &program = v.confirm.program.program;
-    if (!r.ran)
-        viewer_notice(v, "The program \"" + program + "\" cannot be run: " + r.error + ".");
-    else if (r.signal != 0)
-        viewer_notice(v, "The program \"" + program + "\" was ended by signal " + std::to_string(r.signal) + " (" +
-                             strsignal(r.signal) + ").");
-    else if (r.status != 0)
-        viewer_notice(v, "The program \"" + program + "\" ended with exit status " + std::to_string(r.status) + ".");
-    else
-        v.status = "The program ended with exit status 0";
+    q.yes = [&tools, path, text](ViewHost &h) { outside_write(h, tools, path, text); };
+    outside_ask(host, std::move(q), ask,
+                ask == OutsideAsk::REPLACE ? "The file was not replaced" : "The card was not written");
 }
 
 // ---- the real runner ---------------------------------------------------------
@@ -164,30 +171,14 @@ bool outside_target(int16_t target) {
            target == TARGET_EXPT;
 }
 
-void outside_follow(Viewer &v, const ViewLink &link) {
+void outside_follow(ViewHost &host, const OutsideTools &tools, const ViewLink &link) {
     switch (link.target) {
-    case TARGET_SRCH: view_index_open(v); break;
-    case TARGET_FILE: outside_file(v, link); break;
-    case TARGET_EXEC: outside_exec(v, link); break;
-    case TARGET_EXPT: outside_export(v, link); break;
+    case TARGET_SRCH: index_window_open(host); break;
+    case TARGET_FILE: outside_file(host, link); break;
+    case TARGET_EXEC: outside_exec(host, tools, link); break;
+    case TARGET_EXPT: outside_export(host, tools, link); break;
     default: break;
     }
-}
-
-void outside_confirm_key(Viewer &v, uint16_t key) {
-    v.overlay = ViewOverlay::NONE;
-    const bool yes = (key & 0xFF) == 'y';
-    if (v.confirm.kind != Confirm::Kind::RUN) {
-        if (yes) outside_write(v, v.confirm.path, v.confirm.text);
-        else v.status = v.confirm.kind == Confirm::Kind::REPLACE ? "The file was not replaced" : "The card was not written";
-        return;
-    }
-    if (!yes) {
-        v.status = "The program was not run";
-        return;
-    }
-    if (!v.runner) return;
-    outside_ran(v, v.runner(v.confirm.program));
 }
 
 ProgramResult outside_run(const ProgramLine &line) {

@@ -7,8 +7,9 @@
 // the same kind of question, and so is a new file (a deck names any path, and
 // the card's text is the deck's: a file made without asking could be one
 // that another program trusts).
-// Calls: the viewer, the keyword window, the file window, the file data, the
-// card export, and POSIX for running a program.
+// Calls: the viewer's host interface, the keyword index window, the file
+// window, the question window, the file data, the card export, and POSIX for
+// running a program.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 
 #include "cardview/file_data.h"
 
-struct Viewer;
+struct ViewHost;
 struct ViewLink;
 
 // What running a program came to.
@@ -37,25 +38,19 @@ using ProgramRunner = std::function<ProgramResult(const ProgramLine &)>;
 // is. Without one, an export gives a notice.
 using CardWriter = std::function<bool(const std::string &path, const std::string &text, std::string &error)>;
 
-// The question over the card before a program runs or a file is written.
-struct Confirm {
-    enum class Kind { RUN, WRITE, REPLACE } kind = Kind::RUN;
-    std::string title;
-    std::vector<std::string> lines;  // the window's text
-    ProgramLine program;             // RUN
-    std::string path;                // WRITE, REPLACE: the file, and the text for it
-    std::string text;
+// What the viewer may use for the targets that reach outside the card.
+struct OutsideTools {
+    bool no_exec = false;   // --no-exec: $EXEC links only say so
+    ProgramRunner runner;   // runs $EXEC programs; none: they cannot run
+    CardWriter writer;      // writes $EXPT files; none: they cannot be written
 };
 
 // Whether the target is one of the four.
 bool outside_target(int16_t target);
 
-// Does what the link asks.
-void outside_follow(Viewer &v, const ViewLink &link);
-
-// A key while the question is open: "y" does what it asks, any other key
-// does not.
-void outside_confirm_key(Viewer &v, uint16_t key);
+// Does what the link asks, with the tools given (they must outlive the
+// question a program or a file is asked about in).
+void outside_follow(ViewHost &host, const OutsideTools &tools, const ViewLink &link);
 
 // The real runner: runs the program in its directory with the arguments
 // (fork and exec, no shell; the viewer's open files are not passed on) and

@@ -1,18 +1,42 @@
-// The viewer's model: layout, selection, scrolling, history, targets, keys, mouse.
-// Calls: the deck view, the history, the outside targets, the keyword window,
-// the search, the file window, the hot key, the configuration record, the
-// card look (for the bar positions) and the key and mouse codes.
+// The viewer's model: layout, selection, scrolling, history, targets, keys,
+// mouse, and the host of the window open.
+// Calls: the deck view, the history, the key table, the window modules and
+// the outside targets, the search kept, the hot key, the configuration
+// record, the card look (for the bar positions) and the key and mouse codes.
 #include "cardview/viewer.h"
 
 #include <algorithm>
 
 #include "cardview/hotkey.h"
+#include "cardview/key_table.h"
+#include "cardview/keys_window.h"
+#include "cardview/notice_window.h"
 #include "cardview/outside.h"
+#include "cardview/search_prompt.h"
+#include "cardview/view_host.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "screen/platform.h"
 
 namespace {
+
+// What a window over the card reaches of the viewer.
+struct ViewerHost final : ViewHost {
+    Viewer &v;
+    explicit ViewerHost(Viewer &viewer) : v(viewer) {}
+    ViewDeck &deck() override { return *v.deck; }
+    const ViewCard &card() override { return v.card; }
+    ViewPlace &place() override { return viewer_place(v); }
+    KeywordIndex &keywords() override { return v.keywords; }
+    KeywordLookup &last_keyword() override { return v.lookup; }
+    ViewSearch &search() override { return v.search; }
+    bool go(uint16_t card) override { return viewer_goto(v, card); }
+    void show(int line, int col, int len) override { viewer_show(v, line, col, len); }
+    void notice(const std::string &text) override { viewer_notice(v, text); }
+    void status(const std::string &text) override { v.status = text; }
+    void open(ViewWindow window) override { viewer_open(v, std::move(window)); }
+    void close() override { viewer_close(v); }
+};
 
 constexpr int TEXT_COLS_MAX = SCREEN_COLS - 2;  // 78
 constexpr int TEXT_ROWS_MAX = SCREEN_ROWS - 2;  // 23
@@ -93,7 +117,7 @@ void viewer_enter(Viewer &v, ViewCard &card, const ViewPlace &place) {
     p.top = viewer_clamp(p.top, 0, viewer_max_top(v));
     p.left = viewer_clamp(p.left, 0, viewer_max_left(v));
     if (p.selected >= viewer_link_count(v)) p.selected = viewer_link_count(v) > 0 ? 0 : -1;
-    view_search_mark(v);
+    view_search_mark(v.search, v.card.lines);
 }
 
 ViewPlace viewer_fresh_place(const Viewer &v, const ViewCard &card) {
@@ -315,11 +339,26 @@ void viewer_relayout(Viewer &v) {
 }
 
 void viewer_notice(Viewer &v, const std::string &text) {
-    // A second notice before the first was seen joins it.
-    if (v.overlay == ViewOverlay::NOTICE && !v.notice.empty()) v.notice += "\n\n" + text;
-    else v.notice = text;
-    v.overlay = ViewOverlay::NOTICE;
+    ViewerHost host(v);
+    notice_window_open(host, v.window, text);
 }
+
+void viewer_open(Viewer &v, ViewWindow window) {
+    viewer_close(v);
+    v.window = std::move(window);
+}
+
+void viewer_close(Viewer &v) {
+    if (!v.window.mode) return;
+    ViewWindow closing = std::move(v.window);
+    v.window = ViewWindow{};
+    ViewerHost host(v);
+    closing.mode->close(closing, host);
+}
+
+ViewLook viewer_look(const Viewer &v) { return {&viewer_colors(v), viewer_style(v)}; }
+
+std::unique_ptr<ViewHost> viewer_host(Viewer &v) { return std::make_unique<ViewerHost>(v); }
 
 void viewer_show(Viewer &v, int line, int col, int len) {
     const ViewPlace &p = viewer_place(v);
@@ -376,7 +415,8 @@ void viewer_target(Viewer &v, const ViewLink &link) {
         return;
     }
     if (outside_target(t)) {
-        outside_follow(v, link);
+        ViewerHost host(v);
+        outside_follow(host, v.tools, link);
         return;
     }
     switch (t) {
@@ -401,50 +441,40 @@ void viewer_target(Viewer &v, const ViewLink &link) {
 
 namespace {
 
-// Keys that type a character while the prompt or the index takes text.
+// Keys that type a character while a window takes text.
 bool viewer_types(const Viewer &v, uint16_t key) {
     const uint8_t c = static_cast<uint8_t>(key & 0xFF);
-    return (v.search.prompt || v.overlay == ViewOverlay::INDEX) && c >= 0x20 && c != 0x7F;
+    return v.window.mode && v.window.mode->takes_text && c >= 0x20 && c != 0x7F;
 }
 
-// The keys of the card itself.
-void viewer_card_key(Viewer &v, uint16_t key) {
+// What a key of the table does on the card.
+void viewer_act(Viewer &v, KeyAction action) {
     const ViewPlace &p = viewer_place(v);
-    switch (key) {
-    case KEY_TAB: viewer_select_step(v, 1); return;
-    case KEY_SHIFT_TAB: viewer_select_step(v, -1); return;
-    case KEY_ENTER: viewer_follow(v, p.selected); return;
-    case KEY_BACKSPACE: case VKEY_ALT_LEFT: viewer_back(v); return;
-    case VKEY_ALT_RIGHT: viewer_forward(v); return;
-    case KEY_UP: viewer_lines(v, -1); return;
-    case KEY_DOWN: viewer_lines(v, 1); return;
-    case VKEY_PGUP: viewer_page(v, -1); return;
-    case VKEY_PGDN: case KEY_SPACE: viewer_page(v, 1); return;
-    case KEY_HOME: viewer_scroll(v, 0, 0); return;
-    case KEY_END: viewer_scroll(v, viewer_max_top(v), p.left); return;
-    case KEY_LEFT: viewer_columns(v, -1); return;
-    case KEY_RIGHT: viewer_columns(v, 1); return;
-    case KEY_F1: v.overlay = ViewOverlay::KEYS; return;
-    case KEY_ESC: case KEY_F10: v.quit = true; return;
-    default: break;
+    ViewerHost host(v);
+    switch (action) {
+    case KeyAction::NONE: return;
+    case KeyAction::NEXT_LINK: viewer_select_step(v, 1); return;
+    case KeyAction::PREV_LINK: viewer_select_step(v, -1); return;
+    case KeyAction::FOLLOW: viewer_follow(v, p.selected); return;
+    case KeyAction::BACK: viewer_back(v); return;
+    case KeyAction::FORWARD: viewer_forward(v); return;
+    case KeyAction::LINE_UP: viewer_lines(v, -1); return;
+    case KeyAction::LINE_DOWN: viewer_lines(v, 1); return;
+    case KeyAction::PAGE_UP: viewer_page(v, -1); return;
+    case KeyAction::PAGE_DOWN: viewer_page(v, 1); return;
+    case KeyAction::TOP: viewer_scroll(v, 0, 0); return;
+    case KeyAction::BOTTOM: viewer_scroll(v, viewer_max_top(v), p.left); return;
+    case KeyAction::COLUMN_LEFT: viewer_columns(v, -1); return;
+    case KeyAction::COLUMN_RIGHT: viewer_columns(v, 1); return;
+    case KeyAction::HOME_CARD: viewer_goto(v, 0); return;
+    case KeyAction::INDEX: index_window_open(host); return;
+    case KeyAction::NEXT_KEYWORD: index_window_next_equal(host); return;
+    case KeyAction::SEARCH: search_prompt_open(host); return;
+    case KeyAction::NEXT_MATCH: view_search_step(host, true); return;
+    case KeyAction::PREV_MATCH: view_search_step(host, false); return;
+    case KeyAction::KEYS: keys_window_open(host); return;
+    case KeyAction::QUIT: v.quit = true; return;
     }
-    switch (key & 0xFF) {
-    case 'l': viewer_back(v); return;
-    case 'r': viewer_forward(v); return;
-    case 'b': viewer_page(v, -1); return;
-    case 'g': viewer_scroll(v, 0, 0); return;
-    case 'G': viewer_scroll(v, viewer_max_top(v), p.left); return;
-    case 't': viewer_goto(v, 0); return;
-    case '?': v.overlay = ViewOverlay::KEYS; return;
-    case 'q': v.quit = true; return;
-    case 'i': view_index_open(v); return;
-    case '/': view_search_open(v); return;
-    case 'n': view_search_step(v, true); return;
-    case 'N': view_search_step(v, false); return;
-    case ',': view_index_next_equal(v); return;
-    default: break;
-    }
-    viewer_hot_key(v, key);
 }
 
 }  // namespace
@@ -455,44 +485,27 @@ void viewer_key(Viewer &v, uint16_t key) {
         v.quit = true;  // the pop-up hot key closes the viewer from anywhere
         return;
     }
-    switch (v.overlay) {
-    case ViewOverlay::KEYS:
-    case ViewOverlay::NOTICE:
-        // Any key closes what lies over the card, Esc included.
-        v.overlay = ViewOverlay::NONE;
-        v.notice.clear();
-        return;
-    case ViewOverlay::INDEX: view_index_key(v, key); return;
-    case ViewOverlay::FILE: view_file_key(v, key); return;
-    case ViewOverlay::CONFIRM: outside_confirm_key(v, key); return;
-    case ViewOverlay::NONE: break;
-    }
-    if (v.search.prompt) {
-        view_search_key(v, key);
+    if (v.window.mode) {
+        ViewWindow window = v.window;  // its state lasts through the call, whatever the window opens
+        ViewerHost host(v);
+        window.mode->key(window, host, key);
         return;
     }
-    viewer_card_key(v, key);
+    const KeyRow *row = key_table_find(key);
+    if (row) viewer_act(v, row->action);
+    else viewer_hot_key(v, key);
 }
 
 void viewer_mouse(Viewer &v, uint16_t event, int col, int row) {
     const bool wheel = event == MOUSE_WHEEL_UP || event == MOUSE_WHEEL_DOWN;
     if (!wheel && event != MOUSE_LEFT_DOWN) return;
     v.status.clear();
-    switch (v.overlay) {
-    case ViewOverlay::INDEX: view_index_mouse(v, event, col, row); return;
-    case ViewOverlay::FILE: view_file_mouse(v, event, col, row); return;
-    case ViewOverlay::CONFIRM:
-        if (!wheel) outside_confirm_key(v, 0);  // anything but "y" does not
+    if (v.window.mode) {
+        ViewWindow window = v.window;
+        ViewerHost host(v);
+        window.mode->mouse(window, host, event, col, row);
         return;
-    case ViewOverlay::KEYS:
-    case ViewOverlay::NOTICE:
-        if (wheel) return;
-        v.overlay = ViewOverlay::NONE;
-        v.notice.clear();
-        return;
-    case ViewOverlay::NONE: break;
     }
-    if (v.search.prompt) return;
     if (wheel) viewer_lines(v, event == MOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES);
     else viewer_click(v, col, row);
 }

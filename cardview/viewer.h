@@ -1,24 +1,29 @@
 // The viewer's model: the deck, the card shown with its layout in the window,
-// the selected link, the history, the window's size, the notice, key list,
-// keyword index, file window or question over the card, the search and the
-// status line, and what every key, mouse event and link target does to them.
-// Drawing is view_draw's; this module only changes the state, so that the rules
-// can be tested without a screen.
-// Calls: the deck view, the history, the outside targets, the keyword window,
-// the search, the file window, the hot key, the configuration record, the
-// card look (for the bar positions) and the key and mouse codes.
+// the selected link, the history, the window's size, the status line, the
+// search kept and the one window open over the card (ViewWindow: the keyword
+// index, the search prompt, a file, a question, a notice, the key list), and
+// what every key, mouse event and link target does to them. The card's keys
+// come from the key table; a window's keys go to its module, which reaches
+// back through the ViewHost the viewer gives it. Drawing is view_draw's; this
+// module only changes the state, so that the rules can be tested without a
+// screen.
+// Calls: the deck view, the history, the key table, the window modules and
+// the outside targets, the search kept, the hot key, the configuration
+// record, the card look (for the bar positions) and the key and mouse codes.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "cardview/deck_view.h"
 #include "cardview/history.h"
+#include "cardview/index_window.h"
 #include "cardview/keyword_index.h"
 #include "cardview/outside.h"
-#include "cardview/view_file.h"
-#include "cardview/view_index.h"
+#include "cardview/view_host.h"
 #include "cardview/view_search.h"
+#include "cardview/view_window.h"
 #include "viewerconf/card_look.h"
 #include "viewerconf/config_record.h"
 
@@ -31,10 +36,6 @@ struct ViewLayout {
     bool menu = false;           // a separator and the menu line below them
 };
 
-// What lies over the card: the key list and a notice close at the next key;
-// the keyword index, a file and a question take the keys until they close.
-enum class ViewOverlay { NONE, KEYS, NOTICE, INDEX, FILE, CONFIRM };
-
 struct Viewer {
     ViewDeck *deck = nullptr;
     ConfigRecord settings{};
@@ -43,29 +44,14 @@ struct Viewer {
     History history;             // history_current is where the reader is
     bool full = false;           // $FWIN: the window fills the page
     bool quit = false;
-    ViewOverlay overlay = ViewOverlay::NONE;
-    std::string notice;          // the notice's text (lines split at '\n')
     ViewLayout layout;           // follows the deck, the card and `full`
     std::string status;          // the status line's text until the next key
     KeywordIndex keywords;       // the deck's keyword table as read so far
-    IndexWindow index;           // the keyword index window
     KeywordLookup lookup;        // the last keyword gone to (for ",")
-    ViewSearch search;           // the search prompt and the search kept
-    FileWindow file;             // the $FILE window
-    Confirm confirm;             // the question before a program or a replace
-    bool no_exec = false;        // --no-exec: $EXEC links only say so
-    ProgramRunner runner;        // runs $EXEC programs; none: they cannot run
-    CardWriter writer;           // writes $EXPT files; none: they cannot be written
+    ViewSearch search;           // the search kept and the card's highlight
+    ViewWindow window;           // the window over the card; none: the card has the keys
+    OutsideTools tools;          // --no-exec, the program runner, the card writer
 };
-
-// Keys the viewer compares beyond those of screen/keyboard.h.
-constexpr uint16_t VKEY_PGUP = 0x4900;
-constexpr uint16_t VKEY_PGDN = 0x5100;
-constexpr uint16_t VKEY_ALT_LEFT = 0x9B00;
-constexpr uint16_t VKEY_ALT_RIGHT = 0x9D00;
-
-// Lines the mouse wheel scrolls.
-constexpr int VIEW_WHEEL_LINES = 3;
 
 // Binds the viewer to an open deck with its settings; shows no card yet.
 void viewer_init(Viewer &v, ViewDeck &deck, const ConfigRecord &settings, bool colour_screen);
@@ -120,6 +106,18 @@ void viewer_scroll(Viewer &v, int top, int left);
 
 // Puts a notice over the card (closed by the next key).
 void viewer_notice(Viewer &v, const std::string &text);
+
+// Opens a window over the card, in the place of the one open; closes the
+// window open.
+void viewer_open(Viewer &v, ViewWindow window);
+void viewer_close(Viewer &v);
+
+// The look the windows are drawn in.
+ViewLook viewer_look(const Viewer &v);
+
+// The viewer as its windows reach it, for opening a window from outside a
+// key (the fuzz target, tests); it must not outlive the viewer.
+std::unique_ptr<ViewHost> viewer_host(Viewer &v);
 
 // Scrolls just enough to show the card cells from (line, col) on, `len` of
 // them (a search match); the selection is fixed as after a scroll.

@@ -27,8 +27,8 @@
 #include "cardview/keyword_index.h"
 #include "cardview/text_search.h"
 #include "cardview/view_draw.h"
-#include "cardview/view_file.h"
-#include "cardview/view_index.h"
+#include "cardview/file_window.h"
+#include "cardview/index_window.h"
 #include "cardview/viewer.h"
 #include "screen/headless.h"
 #include "screen/keyboard.h"
@@ -50,8 +50,8 @@ void remove_files() {
 }
 
 constexpr uint16_t SESSION_KEYS[] = {
-    KEY_TAB, KEY_SHIFT_TAB, KEY_ENTER, KEY_BACKSPACE, VKEY_ALT_RIGHT, KEY_UP, KEY_DOWN, VKEY_PGUP,
-    VKEY_PGDN, KEY_HOME, KEY_END, KEY_LEFT, KEY_RIGHT, 0x1474 /* t */, KEY_F1, KEY_ESC,
+    KEY_TAB, KEY_SHIFT_TAB, KEY_ENTER, KEY_BACKSPACE, KEY_ALT_RIGHT, KEY_UP, KEY_DOWN, KEY_PGUP,
+    KEY_PGDN, KEY_HOME, KEY_END, KEY_LEFT, KEY_RIGHT, 0x1474 /* t */, KEY_F1, KEY_ESC,
     0x2300 /* Alt-H */, 0x1900 /* Alt-P */, 0x3100 /* Alt-N */, 0x1F00 /* Alt-S */,
     0x1769 /* i */, 0x352F /* / */, 0x316E /* n */, 0x314E /* N */, 0x332C /* , */, 0x1E61 /* a */,
     0x1265 /* e */, 0x1579 /* y */, KEY_ENTER, KEY_ESC,
@@ -60,11 +60,14 @@ constexpr size_t SESSION_MAX = 32;
 
 void check(const Viewer &v) {
     const ViewPlace &p = viewer_place(v);
-    if (v.index.rows.size() > static_cast<size_t>(INDEX_LIST_ROWS)) fault("index rows beyond the window");
-    if (v.index.thumb < 0 || v.index.thumb > INDEX_LIST_ROWS - 3) fault("index thumb beyond its track");
-    const FileWindow &f = v.file;
-    if (f.top < 0 || f.left < 0 || (f.top > 0 && f.top > file_window_lines(f) - FILE_ROWS))
-        fault("file window scrolled beyond its lines");
+    if (const IndexWindow *index = index_window_of(v.window)) {
+        if (index->rows.size() > static_cast<size_t>(INDEX_LIST_ROWS)) fault("index rows beyond the window");
+        if (index->thumb < 0 || index->thumb > INDEX_LIST_ROWS - 3) fault("index thumb beyond its track");
+    }
+    if (const FileWindow *f = file_window_of(v.window)) {
+        if (f->top < 0 || f->left < 0 || (f->top > 0 && f->top > file_window_lines(*f) - FILE_ROWS))
+            fault("file window scrolled beyond its lines");
+    }
     for (const auto &[line, col] : v.search.marks)
         if (line < 0 || static_cast<size_t>(line) >= v.card.lines.size() || col < 0 ||
             static_cast<size_t>(col) + v.search.mark_len > v.card.lines[static_cast<size_t>(line)].size())
@@ -165,12 +168,13 @@ void search_deck(ViewDeck &deck, std::string pattern) {
 void show_as_file(Viewer &v, const uint8_t *data, size_t size) {
     FILE *f = std::fopen(text_path.c_str(), "wb");
     if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) fault("cannot write the text file");
-    v.overlay = ViewOverlay::NONE;
-    view_file_open(v, "input", text_path);
-    if (v.overlay != ViewOverlay::FILE) fault("a regular file did not open in the file window");
-    for (int n = 0; n < file_window_lines(v.file); ++n)
-        if (file_window_line(v.file, n).find('\n') != std::string::npos) fault("a line feed inside a file line");
-    for (uint16_t key : {KEY_END, KEY_RIGHT, VKEY_PGUP, KEY_DOWN, KEY_HOME}) {
+    viewer_close(v);
+    file_window_open(*viewer_host(v), "input", text_path);
+    const FileWindow *file = file_window_of(v.window);
+    if (!file) fault("a regular file did not open in the file window");
+    for (int n = 0; n < file_window_lines(*file); ++n)
+        if (file_window_line(*file, n).find('\n') != std::string::npos) fault("a line feed inside a file line");
+    for (uint16_t key : {KEY_END, KEY_RIGHT, KEY_PGUP, KEY_DOWN, KEY_HOME}) {
         viewer_key(v, key);
         check(v);
         view_draw(v);
@@ -224,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         check(v);
         view_draw(v);
     }
-    if (v.runner || v.writer) fault("the viewer was given a runner or a writer");
+    if (v.tools.runner || v.tools.writer) fault("the viewer was given a runner or a writer");
     show_as_file(v, data, size);
     view_close();
     win_release_all();

@@ -13,6 +13,8 @@
 
 #include "screen/keyboard.h"
 #include "tests/cardview/cardview_fixture.h"
+#include "cardview/notice_window.h"
+#include "cardview/question_window.h"
 
 namespace {
 
@@ -71,48 +73,48 @@ TEST(CardExport, TargetsAndWrites) {
 TEST(CardExport, TheViewerAsksBeforeWritingAndBeforeReplacing) {
     fixture::ViewerOn on;
     ASSERT_NO_FATAL_FAILURE(on.open("#card one\nTo a file: !$EXPT out.txt!export! \xB0\n#end\n"));
-    on.v.writer = export_write;
+    on.v.tools.writer = export_write;
     const std::string out = on.dir / "out.txt";
     const std::string text = "To a file: export \u2591\n";
     on.keys({KEY_ENTER});
-    ASSERT_EQ(on.v.overlay, ViewOverlay::CONFIRM);
-    EXPECT_EQ(on.v.confirm.title, " Write a file? ");
-    EXPECT_EQ(on.v.confirm.lines[1], "  " + out);
+    ASSERT_EQ(on.v.window.mode, &QUESTION_WINDOW);
+    EXPECT_EQ(question_window_of(on.v.window)->title, " Write a file? ");
+    EXPECT_EQ(question_window_of(on.v.window)->lines[1], "  " + out);
     on.keys({KEY_ENTER});  // not "y"
     EXPECT_EQ(on.v.status, "The card was not written");
     EXPECT_FALSE(test_files::path_exists(out));
     on.keys({KEY_ENTER, key_for_char('y')});
-    EXPECT_EQ(on.v.overlay, ViewOverlay::NOTICE);
-    EXPECT_EQ(on.v.notice, "The card was written to \"" + out + "\".");
+    EXPECT_EQ(on.v.window.mode, &NOTICE_WINDOW);
+    EXPECT_EQ(notice_window_text(on.v.window), "The card was written to \"" + out + "\".");
     EXPECT_EQ(test_files::read_file(out), text);
     test_files::write_file(out, "old\n");
     on.keys({KEY_SPACE, KEY_ENTER});
-    ASSERT_EQ(on.v.overlay, ViewOverlay::CONFIRM);
-    EXPECT_EQ(on.v.confirm.title, " Replace a file? ");
-    EXPECT_EQ(on.v.confirm.lines[1], "  " + out);
+    ASSERT_EQ(on.v.window.mode, &QUESTION_WINDOW);
+    EXPECT_EQ(question_window_of(on.v.window)->title, " Replace a file? ");
+    EXPECT_EQ(question_window_of(on.v.window)->lines[1], "  " + out);
     on.keys({key_for_char('n')});
-    EXPECT_EQ(on.v.overlay, ViewOverlay::NONE);
+    EXPECT_EQ(on.v.window.mode, nullptr);
     EXPECT_EQ(on.v.status, "The file was not replaced");
     EXPECT_EQ(test_files::read_file(out), "old\n");
     on.keys({KEY_ENTER, key_for_char('y')});
-    EXPECT_EQ(on.v.notice, "The card was written to \"" + out + "\".");
+    EXPECT_EQ(notice_window_text(on.v.window), "The card was written to \"" + out + "\".");
     EXPECT_EQ(test_files::read_file(out), text);
     // A directory in the way: never written, and said so.
     ASSERT_EQ(unlink(out.c_str()), 0);
     ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
     on.keys({KEY_SPACE, KEY_ENTER});
-    EXPECT_EQ(on.v.notice, "The card is not written to \"" + out + "\": it is a directory.");
+    EXPECT_EQ(notice_window_text(on.v.window), "The card is not written to \"" + out + "\": it is a directory.");
     // A failed write names the reason; without a writer nothing is written.
     ASSERT_EQ(rmdir(out.c_str()), 0);
-    on.v.writer = [](const std::string &, const std::string &, std::string &error) {
+    on.v.tools.writer = [](const std::string &, const std::string &, std::string &error) {
         error = "No space left on device";
         return false;
     };
     on.keys({KEY_SPACE, KEY_ENTER, key_for_char('y')});
-    EXPECT_EQ(on.v.notice, "The card cannot be written to \"" + out + "\": No space left on device.");
-    on.v.writer = nullptr;
+    EXPECT_EQ(notice_window_text(on.v.window), "The card cannot be written to \"" + out + "\": No space left on device.");
+    on.v.tools.writer = nullptr;
     on.keys({KEY_SPACE, KEY_ENTER, key_for_char('y')});
-    EXPECT_EQ(on.v.notice, "Files cannot be written here.");
+    EXPECT_EQ(notice_window_text(on.v.window), "Files cannot be written here.");
     EXPECT_FALSE(test_files::path_exists(out));
 }
 

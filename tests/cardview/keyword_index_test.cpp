@@ -8,7 +8,8 @@
 
 #include <memory>
 
-#include "cardview/view_index.h"
+#include "cardview/index_window.h"
+#include "cardview/notice_window.h"
 #include "decklib/deck_reader.h"
 #include "screen/keyboard.h"
 #include "tests/cardview/cardview_fixture.h"
@@ -122,43 +123,43 @@ TEST_F(KeywordIndexTest, ALookupReadsTheRootAndOnePageAndFindsTheFirst) {
 
 TEST_F(KeywordIndexTest, WindowTypingNarrowsAndEnterGoesAsALink) {
     keys({key_for_char('i')});
-    ASSERT_EQ(v.overlay, ViewOverlay::INDEX);
-    ASSERT_EQ(v.index.rows.size(), static_cast<size_t>(INDEX_LIST_ROWS));
-    EXPECT_EQ(v.index.rows[0].keyword, "aaa00");
-    EXPECT_EQ(v.index.rows[0].card, "card000");
+    ASSERT_EQ(v.window.mode, &INDEX_WINDOW);
+    ASSERT_EQ(index_window_of(v.window)->rows.size(), static_cast<size_t>(INDEX_LIST_ROWS));
+    EXPECT_EQ(index_window_of(v.window)->rows[0].keyword, "aaa00");
+    EXPECT_EQ(index_window_of(v.window)->rows[0].card, "card000");
     for (char c : std::string("WOrd1")) keys({key_for_char(static_cast<uint8_t>(c))});
-    EXPECT_EQ(v.index.typed, "WOrd1");
-    EXPECT_TRUE(v.index.typed_found);
-    ASSERT_FALSE(v.index.rows.empty());
-    EXPECT_EQ(v.index.rows[0].keyword, "word100");  // the match is the first row
+    EXPECT_EQ(index_window_of(v.window)->typed, "WOrd1");
+    EXPECT_TRUE(index_window_of(v.window)->typed_found);
+    ASSERT_FALSE(index_window_of(v.window)->rows.empty());
+    EXPECT_EQ(index_window_of(v.window)->rows[0].keyword, "word100");  // the match is the first row
     keys({key_for_char('x')});
-    EXPECT_FALSE(v.index.typed_found);              // nothing begins so: the selection stays
+    EXPECT_FALSE(index_window_of(v.window)->typed_found);              // nothing begins so: the selection stays
     DeckKeyword k;
-    ASSERT_TRUE(keyword_at(v.keywords, deck, v.index.selected, k));
+    ASSERT_TRUE(keyword_at(v.keywords, deck, index_window_of(v.window)->selected, k));
     EXPECT_EQ(k.text, "word100");
     keys({KEY_BACKSPACE, KEY_DOWN, KEY_DOWN});
-    EXPECT_EQ(v.index.typed, "");  // a move starts the typing afresh
-    ASSERT_TRUE(keyword_at(v.keywords, deck, v.index.selected, k));
+    EXPECT_EQ(index_window_of(v.window)->typed, "");  // a move starts the typing afresh
+    ASSERT_TRUE(keyword_at(v.keywords, deck, index_window_of(v.window)->selected, k));
     EXPECT_EQ(k.text, "word102");
     keys({KEY_ENTER});
-    EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+    EXPECT_EQ(v.window.mode, nullptr);
     EXPECT_EQ(v.card.number, 102);
     keys({KEY_BACKSPACE});  // back, as after a link
     EXPECT_EQ(v.card.number, 0);
     keys({key_for_char('i')});  // opens on the keyword gone to, scrolled just far enough
-    ASSERT_TRUE(keyword_at(v.keywords, deck, v.index.selected, k));
+    ASSERT_TRUE(keyword_at(v.keywords, deck, index_window_of(v.window)->selected, k));
     EXPECT_EQ(k.text, "word102");
-    EXPECT_EQ(v.index.rows.back().keyword, "word102");
-    EXPECT_FALSE(v.index.fits);
+    EXPECT_EQ(index_window_of(v.window)->rows.back().keyword, "word102");
+    EXPECT_FALSE(index_window_of(v.window)->fits);
     keys({KEY_END});
-    ASSERT_TRUE(keyword_at(v.keywords, deck, v.index.selected, k));
+    ASSERT_TRUE(keyword_at(v.keywords, deck, index_window_of(v.window)->selected, k));
     EXPECT_EQ(k.text, "word149");
-    EXPECT_EQ(v.index.rows.back().keyword, "word149");
-    keys({KEY_HOME, VKEY_PGDN});
-    ASSERT_TRUE(keyword_at(v.keywords, deck, v.index.selected, k));
+    EXPECT_EQ(index_window_of(v.window)->rows.back().keyword, "word149");
+    keys({KEY_HOME, KEY_PGDN});
+    ASSERT_TRUE(keyword_at(v.keywords, deck, index_window_of(v.window)->selected, k));
     EXPECT_EQ(k.text, walk[INDEX_LIST_ROWS - 1].text);
     keys({KEY_ESC});
-    EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+    EXPECT_EQ(v.window.mode, nullptr);
     EXPECT_EQ(v.card.number, 0);
 }
 
@@ -189,8 +190,8 @@ TEST(KeywordIndexDeck, ADeckWithoutKeywordsSaysSo) {
     ViewerOn on;
     ASSERT_NO_FATAL_FAILURE(on.open("#card one\n!$srch!find!\n#end\n"));
     on.keys({KEY_ENTER});
-    EXPECT_EQ(on.v.overlay, ViewOverlay::NOTICE);
-    EXPECT_EQ(on.v.notice, "This deck has no keyword index.");
+    EXPECT_EQ(on.v.window.mode, &NOTICE_WINDOW);
+    EXPECT_EQ(notice_window_text(on.v.window), "This deck has no keyword index.");
 }
 
 }  // namespace
@@ -207,10 +208,10 @@ TEST(KeywordIndexWindow, ASmallTableIsShownWholeFromItsStart) {
     on.keys({KEY_ENTER});
     ASSERT_EQ(v.card.number, 1);
     on.keys({key_for_char('i')});
-    ASSERT_EQ(v.overlay, ViewOverlay::INDEX);
-    ASSERT_EQ(v.index.rows.size(), 4u);
-    EXPECT_EQ(v.index.rows[0].keyword, "hello");
-    EXPECT_TRUE(v.index.rows[2].place == v.index.selected);
-    EXPECT_EQ(v.index.rows[2].keyword, "second");
-    EXPECT_TRUE(v.index.fits);
+    ASSERT_EQ(v.window.mode, &INDEX_WINDOW);
+    ASSERT_EQ(index_window_of(v.window)->rows.size(), 4u);
+    EXPECT_EQ(index_window_of(v.window)->rows[0].keyword, "hello");
+    EXPECT_TRUE(index_window_of(v.window)->rows[2].place == index_window_of(v.window)->selected);
+    EXPECT_EQ(index_window_of(v.window)->rows[2].keyword, "second");
+    EXPECT_TRUE(index_window_of(v.window)->fits);
 }

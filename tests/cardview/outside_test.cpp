@@ -13,6 +13,9 @@
 
 #include "screen/keyboard.h"
 #include "tests/cardview/cardview_fixture.h"
+#include "cardview/file_window.h"
+#include "cardview/notice_window.h"
+#include "cardview/question_window.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ struct OutsideTest : ::testing::Test, ViewerOn {
         test_files::write_file(dir / "tool", "#!/bin/sh\n");
         ASSERT_EQ(chmod((dir / "tool").c_str(), 0755), 0);
         answer.ran = true;
-        v.runner = [this](const ProgramLine &line) {
+        v.tools.runner = [this](const ProgramLine &line) {
             ran.push_back(line);
             return answer;
         };
@@ -43,7 +46,7 @@ struct OutsideTest : ::testing::Test, ViewerOn {
     }
     void TearDown() override { setenv("PATH", getenv("PATH_BEFORE_TEST"), 1); }
     void follow(int link) {
-        v.overlay = ViewOverlay::NONE;
+        viewer_close(v);
         viewer_follow(v, link);
     }
 };
@@ -51,51 +54,51 @@ struct OutsideTest : ::testing::Test, ViewerOn {
 TEST_F(OutsideTest, FileWindowShowsTheBytesAsCells) {
     test_files::write_file(dir / "notes.txt", "tab\there\r\nbell \x07 esc \x1b[1m\nlast");
     follow(NOTES);
-    ASSERT_EQ(v.overlay, ViewOverlay::FILE);
-    EXPECT_EQ(v.file.title, "notes.txt");
-    ASSERT_EQ(file_window_lines(v.file), 3);
-    EXPECT_EQ(file_window_line(v.file, 0), "tab     here");
-    EXPECT_EQ(file_window_line(v.file, 1), "bell \x07 esc \x1b[1m");
-    EXPECT_EQ(file_window_line(v.file, 2), "last");
+    ASSERT_EQ(v.window.mode, &FILE_WINDOW);
+    EXPECT_EQ(file_window_of(v.window)->title, "notes.txt");
+    ASSERT_EQ(file_window_lines(*file_window_of(v.window)), 3);
+    EXPECT_EQ(file_window_line(*file_window_of(v.window), 0), "tab     here");
+    EXPECT_EQ(file_window_line(*file_window_of(v.window), 1), "bell \x07 esc \x1b[1m");
+    EXPECT_EQ(file_window_line(*file_window_of(v.window), 2), "last");
     keys({KEY_DOWN, KEY_END});
-    EXPECT_EQ(v.file.top, 0);  // it fits: nothing to scroll
+    EXPECT_EQ(file_window_of(v.window)->top, 0);  // it fits: nothing to scroll
     keys({key_for_char('q')});
-    EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+    EXPECT_EQ(v.window.mode, nullptr);
     EXPECT_FALSE(v.quit);
 
     std::string many;
     for (int i = 0; i < 100; ++i) many += "line " + std::to_string(i) + "\n";
     test_files::write_file(dir / "notes.txt", many);
     follow(NOTES);
-    keys({KEY_DOWN, VKEY_PGDN});
-    EXPECT_EQ(v.file.top, 1 + FILE_ROWS);
+    keys({KEY_DOWN, KEY_PGDN});
+    EXPECT_EQ(file_window_of(v.window)->top, 1 + FILE_ROWS);
     keys({KEY_END});
-    EXPECT_EQ(v.file.top, 100 - FILE_ROWS);
+    EXPECT_EQ(file_window_of(v.window)->top, 100 - FILE_ROWS);
     keys({KEY_ESC});
-    EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+    EXPECT_EQ(v.window.mode, nullptr);
 }
 
 TEST_F(OutsideTest, AFileThatCannotBeReadGivesItsNameAndTheReason) {
     follow(MISSING);
-    EXPECT_EQ(v.overlay, ViewOverlay::NOTICE);
-    EXPECT_EQ(v.notice, "The file \"" + (dir / "missing.txt") + "\" cannot be read: No such file or directory.");
+    EXPECT_EQ(v.window.mode, &NOTICE_WINDOW);
+    EXPECT_EQ(notice_window_text(v.window), "The file \"" + (dir / "missing.txt") + "\" cannot be read: No such file or directory.");
     follow(DIRECTORY);
-    EXPECT_EQ(v.notice, "The file \"" + (dir / "sub") + "\" cannot be read: Is a directory.");
+    EXPECT_EQ(notice_window_text(v.window), "The file \"" + (dir / "sub") + "\" cannot be read: Is a directory.");
     ASSERT_EQ(mkfifo((dir / "notes.txt").c_str(), 0600), 0);  // nothing waits on it
     follow(NOTES);
-    EXPECT_EQ(v.notice, "The file \"" + (dir / "notes.txt") + "\" cannot be read: it is not a regular file.");
+    EXPECT_EQ(notice_window_text(v.window), "The file \"" + (dir / "notes.txt") + "\" cannot be read: it is not a regular file.");
 }
 
 TEST_F(OutsideTest, AProgramRunsOnlyAfterY) {
     follow(RUN);
-    ASSERT_EQ(v.overlay, ViewOverlay::CONFIRM);
-    EXPECT_EQ(v.confirm.lines, (std::vector<std::string>{"The deck asks to run the program", "  " + (dir / "tool"),
+    ASSERT_EQ(v.window.mode, &QUESTION_WINDOW);
+    EXPECT_EQ(question_window_of(v.window)->lines, (std::vector<std::string>{"The deck asks to run the program", "  " + (dir / "tool"),
                                                          "with the arguments", "  a $HOME", "in the directory",
                                                          "  " + dir.path, "",
                                                          "Press y to run it, any other key not to."}));
     for (uint16_t other : {key_for_char('Y'), key_for_char('n'), KEY_ENTER, KEY_ESC}) {
         viewer_key(v, other);
-        EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+        EXPECT_EQ(v.window.mode, nullptr);
         EXPECT_EQ(v.status, "The program was not run");
         EXPECT_FALSE(v.quit);
         follow(RUN);
@@ -124,23 +127,23 @@ TEST_F(OutsideTest, WhatAProgramCameToIsShown) {
         answer = c.result;
         follow(RUN);
         keys({key_for_char('y')});
-        EXPECT_EQ(v.overlay, ViewOverlay::NOTICE);
-        EXPECT_EQ(v.notice, c.notice);
+        EXPECT_EQ(v.window.mode, &NOTICE_WINDOW);
+        EXPECT_EQ(notice_window_text(v.window), c.notice);
     }
 }
 
 TEST_F(OutsideTest, NoExecAndNoRunner) {
-    v.no_exec = true;
+    v.tools.no_exec = true;
     follow(RUN);
-    EXPECT_EQ(v.overlay, ViewOverlay::NOTICE);
-    EXPECT_EQ(v.notice, "Running programs is off (--no-exec): this link would run \"tool  a $HOME\".");
-    v.no_exec = false;
-    v.runner = nullptr;
+    EXPECT_EQ(v.window.mode, &NOTICE_WINDOW);
+    EXPECT_EQ(notice_window_text(v.window), "Running programs is off (--no-exec): this link would run \"tool  a $HOME\".");
+    v.tools.no_exec = false;
+    v.tools.runner = nullptr;
     follow(RUN);
-    EXPECT_EQ(v.notice, "Programs cannot be run here.");
+    EXPECT_EQ(notice_window_text(v.window), "Programs cannot be run here.");
     setenv("PATH", "/nonexistent", 1);
     follow(RUN);
-    EXPECT_EQ(v.notice, "No program is run: no program \"tool\" is found in the directories of PATH.");
+    EXPECT_EQ(notice_window_text(v.window), "No program is run: no program \"tool\" is found in the directories of PATH.");
     EXPECT_TRUE(ran.empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cardview/search_prompt.h"
 #include "cardview/view_search.h"
 #include "decklib/le.h"
 #include "screen/keyboard.h"
@@ -133,15 +134,15 @@ TEST(TextSearchDamaged, CardsOfOneRecordAreDecodedOnce) {
 
 TEST_F(TextSearchTest, PromptHighlightsWhileTypingAndEnterKeepsTheSearch) {
     keys({key_for_char('/')});
-    ASSERT_TRUE(v.search.prompt);
+    ASSERT_TRUE((search_prompt_of(v.window) != nullptr));
     type("nee");
-    EXPECT_EQ(v.search.typed, "nee");
+    EXPECT_EQ(search_prompt_of(v.window)->typed, "nee");
     ASSERT_EQ(v.search.marks.size(), 2u);  // both lines of card 0
     EXPECT_EQ(v.search.marks[1], std::make_pair(1, 4));
     EXPECT_EQ(v.search.mark_len, 3u);
     type("dle");
     keys({KEY_ENTER});
-    EXPECT_FALSE(v.search.prompt);
+    EXPECT_FALSE((search_prompt_of(v.window) != nullptr));
     EXPECT_EQ(v.search.pattern, "NEEDLE");
     ASSERT_TRUE(v.search.have_match);
     EXPECT_EQ(shown(v.search.match), "0:0:6");
@@ -191,7 +192,7 @@ TEST(TextSearchPlace, EscGoesBackAndAMatchOutOfSightIsScrolledTo) {
     EXPECT_LE(on.place().top, 20);  // the match in sight while typing
     EXPECT_GT(on.place().top + v.layout.text_rows, 20);
     on.keys({KEY_ESC});
-    EXPECT_FALSE(v.search.prompt);
+    EXPECT_FALSE((search_prompt_of(v.window) != nullptr));
     EXPECT_EQ(on.place().top, 2);  // back where the search started
     EXPECT_EQ(v.search.pattern, "");
     EXPECT_TRUE(v.search.marks.empty());
@@ -213,7 +214,7 @@ TEST(TextSearchPlace, EscGoesBackAndAMatchOutOfSightIsScrolledTo) {
     EXPECT_EQ(v.status, SEARCH_WRAPPED);
     EXPECT_EQ(v.search.pattern, "NEEDLE");
     on.keys({key_for_char('/'), KEY_BACKSPACE});
-    EXPECT_FALSE(v.search.prompt);
+    EXPECT_FALSE((search_prompt_of(v.window) != nullptr));
     EXPECT_EQ(v.search.pattern, "NEEDLE");
 }
 

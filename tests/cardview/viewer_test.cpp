@@ -10,6 +10,8 @@
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "tests/cardview/cardview_fixture.h"
+#include "cardview/keys_window.h"
+#include "cardview/notice_window.h"
 
 namespace {
 
@@ -88,13 +90,13 @@ TEST_F(ViewerTest, BackAndForwardRestoreScrollAndSelection) {
     EXPECT_EQ(before.selected, 3);
     keys({KEY_ENTER});
     EXPECT_EQ(v.card.number, 1);
-    for (uint16_t back : {KEY_BACKSPACE, ch('l'), VKEY_ALT_LEFT}) {
+    for (uint16_t back : {KEY_BACKSPACE, ch('l'), KEY_ALT_LEFT}) {
         SCOPED_TRACE(back);
         viewer_key(v, back);
         EXPECT_EQ(v.card.number, 0);
         EXPECT_EQ(place().top, 2);
         EXPECT_EQ(place().selected, 3);
-        viewer_key(v, back == VKEY_ALT_LEFT ? VKEY_ALT_RIGHT : ch('r'));
+        viewer_key(v, back == KEY_ALT_LEFT ? KEY_ALT_RIGHT : ch('r'));
         EXPECT_EQ(v.card.number, 1);
     }
     keys({ch('r')});  // nothing ahead
@@ -155,14 +157,14 @@ TEST_F(ViewerTest, SpecialTargets) {
     go(TARGET_FWIN);
     EXPECT_FALSE(v.full);
     EXPECT_EQ(v.layout.text_cols, 30);
-    EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+    EXPECT_EQ(v.window.mode, nullptr);
     // The targets outside the card have tests of their own; on this deck
     // (no keywords, no file data) each gives a notice and changes nothing.
     for (int16_t outside : {TARGET_SRCH, TARGET_FILE, TARGET_EXEC, TARGET_EXPT}) {
         go(outside);
-        EXPECT_EQ(v.overlay, ViewOverlay::NOTICE) << outside;
+        EXPECT_EQ(v.window.mode, &NOTICE_WINDOW) << outside;
         keys({KEY_SPACE});  // closes the notice and does nothing else
-        EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+        EXPECT_EQ(v.window.mode, nullptr);
         EXPECT_EQ(place().top, 0);
     }
     go(TARGET_QUIT);
@@ -184,7 +186,7 @@ TEST_F(ViewerTest, ScrollLimits) {
     EXPECT_EQ(place().top, 2);
     keys({ch('g')});
     EXPECT_EQ(place().top, 0);
-    keys({KEY_END, VKEY_PGUP});
+    keys({KEY_END, KEY_PGUP});
     EXPECT_EQ(place().top, 0);
     keys({KEY_LEFT});
     EXPECT_EQ(place().left, 0);
@@ -218,9 +220,9 @@ TEST_F(ViewerTest, KeysOfTheTable) {
     EXPECT_TRUE(history_can_back(v.history));  // the home card is a visit of its own
     for (uint16_t k : {KEY_F1, ch('?')}) {
         viewer_key(v, k);
-        EXPECT_EQ(v.overlay, ViewOverlay::KEYS);
+        EXPECT_EQ(v.window.mode, &KEYS_WINDOW);
         keys({KEY_ESC});  // Esc closes the list first
-        EXPECT_EQ(v.overlay, ViewOverlay::NONE);
+        EXPECT_EQ(v.window.mode, nullptr);
         EXPECT_FALSE(v.quit);
     }
     for (uint16_t k : {ch('q'), KEY_ESC, KEY_F10}) {
@@ -285,15 +287,15 @@ TEST(ViewerBadCard, ANoticeNamesTheCardAndTheViewerStays) {
     on.keys({KEY_DOWN, KEY_ENTER});  // "to two"
     EXPECT_EQ(on.v.card.number, 0);
     EXPECT_EQ(on.place().top, 1);
-    EXPECT_EQ(on.v.overlay, ViewOverlay::NOTICE);
-    EXPECT_EQ(on.v.notice.rfind("Card 1 cannot be shown:\n", 0), 0u) << on.v.notice;
-    EXPECT_NE(on.v.notice.find("ync"), std::string::npos) << on.v.notice;
+    EXPECT_EQ(on.v.window.mode, &NOTICE_WINDOW);
+    EXPECT_EQ(notice_window_text(on.v.window).rfind("Card 1 cannot be shown:\n", 0), 0u) << notice_window_text(on.v.window);
+    EXPECT_NE(notice_window_text(on.v.window).find("ync"), std::string::npos) << notice_window_text(on.v.window);
     EXPECT_FALSE(history_can_back(on.v.history));
     // Starting on the damaged card shows the first card that loads.
     viewer_init(on.v, on.deck, on.settings, true);
     EXPECT_TRUE(viewer_start(on.v, 1));
     EXPECT_EQ(on.v.card.number, 0);
-    EXPECT_EQ(on.v.overlay, ViewOverlay::NOTICE);
+    EXPECT_EQ(on.v.window.mode, &NOTICE_WINDOW);
 }
 
 }  // namespace

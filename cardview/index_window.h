@@ -4,7 +4,8 @@
 // of a to z ignored); Up, Down, PgUp, PgDn, Home, End move; Enter goes to the
 // keyword's card, as a link does; Esc closes. On the card, "," goes to the
 // card of the next keyword with the same text as the one gone to last.
-// Calls: the viewer, the keyword index and the deck view.
+// Calls: the window table, the viewer's host interface, the keyword index,
+// the deck view and the shared drawing.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,7 @@
 #include <vector>
 
 #include "cardview/keyword_index.h"
-
-struct Viewer;
+#include "cardview/view_window.h"
 
 // The window: 64 x 20 on the page, the frame included; inside it 16 rows of
 // the list with a scroll bar beside them, a separator and the typed text.
@@ -26,6 +26,8 @@ constexpr int INDEX_Y = (25 - INDEX_HEIGHT) / 2;
 constexpr int INDEX_KEYWORD_COLS = 30;  // the keyword's column; the card's name after it
 constexpr size_t INDEX_TYPED_MAX = 40;
 constexpr size_t INDEX_NAMES_KEPT = 512;
+
+extern const char *const INDEX_HINTS;
 
 struct IndexRow {
     KeywordPlace place;
@@ -50,17 +52,18 @@ struct KeywordLookup {
     std::string text;
 };
 
-// Opens the window on the first keyword; a notice instead when the deck has
-// no keywords or its table cannot be read.
-void view_index_open(Viewer &v);
+extern const ViewWindowMode INDEX_WINDOW;
 
-// A key, a mouse event while the window is open.
-void view_index_key(Viewer &v, uint16_t key);
-void view_index_mouse(Viewer &v, uint16_t event, int col, int row);
+// Opens the window on the keyword gone to last, else the first; a notice
+// instead when the deck has no keywords or its table cannot be read.
+void index_window_open(ViewHost &host);
+
+// The window's state when the window is the index, else null.
+const IndexWindow *index_window_of(const ViewWindow &window);
 
 // Goes to the card of a keyword as a link does and remembers it for ",".
-bool view_index_go(Viewer &v, const KeywordPlace &place);
+bool index_window_go(ViewHost &host, const KeywordPlace &place);
 
 // ",": the card of the next keyword with the same text as the last one gone
 // to; the status line says when there is none.
-void view_index_next_equal(Viewer &v);
+void index_window_next_equal(ViewHost &host);

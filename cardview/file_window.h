@@ -5,7 +5,8 @@
 // next multiple of 8 columns and a carriage return before a line feed is
 // dropped. Only a regular file is read (nothing waits on a FIFO or a device),
 // and at most its first FILE_VIEW_MAX bytes.
-// Calls: the viewer, and POSIX for reading the file.
+// Calls: the window table, the viewer's host interface, the shared drawing,
+// and POSIX for reading the file.
 #pragma once
 
 #include <cstddef>
@@ -13,13 +14,15 @@
 #include <string>
 #include <vector>
 
-struct Viewer;
+#include "cardview/view_window.h"
 
 constexpr size_t FILE_VIEW_MAX = 1u << 20;
 constexpr int FILE_TAB = 8;
 // The window fills the page above the hint row.
 constexpr int FILE_X = 0, FILE_Y = 0, FILE_WIDTH = 80, FILE_HEIGHT = 24;
 constexpr int FILE_COLS = FILE_WIDTH - 2, FILE_ROWS = FILE_HEIGHT - 2;
+
+extern const char *const FILE_HINTS;
 
 struct FileWindow {
     std::string title;             // the name as the link gives it
@@ -39,10 +42,11 @@ bool file_window_load(FileWindow &file, const std::string &path, std::string &er
 int file_window_lines(const FileWindow &file);
 std::string file_window_line(const FileWindow &file, int n);
 
-// Opens the window on the file at `path`, titled `name`; a notice with the
-// name and the reason when it cannot be read.
-void view_file_open(Viewer &v, const std::string &name, const std::string &path);
+extern const ViewWindowMode FILE_WINDOW;
 
-// A key, a mouse event while the window is open.
-void view_file_key(Viewer &v, uint16_t key);
-void view_file_mouse(Viewer &v, uint16_t event, int col, int row);
+// Opens the window on the file at `path`, titled `name`; a notice with the
+// path and the reason when it cannot be read.
+void file_window_open(ViewHost &host, const std::string &name, const std::string &path);
+
+// The window's state when the window is a file, else null.
+const FileWindow *file_window_of(const ViewWindow &window);

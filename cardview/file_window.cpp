@@ -1,6 +1,7 @@
 // The $FILE window.
-// Calls: the viewer, and POSIX for reading the file.
-#include "cardview/view_file.h"
+// Calls: the window table, the viewer's host interface, the shared drawing,
+// and POSIX for reading the file.
+#include "cardview/file_window.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +11,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cardview/viewer.h"
+#include <memory>
+
+#include "cardview/view_host.h"
+#include "cardview/view_paint.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
+#include "viewerconf/card_look.h"
+
+const char *const FILE_HINTS = " Up Down PgUp PgDn Home End Left Right scroll  Esc or q close";
 
 namespace {
 
@@ -100,26 +107,18 @@ std::string file_window_line(const FileWindow &file, int n) {
     return cells;
 }
 
-void view_file_open(Viewer &v, const std::string &name, const std::string &path) {
-    std::string error;
-    if (!file_window_load(v.file, path, error)) {
-        viewer_notice(v, "The file \"" + path + "\" cannot be read: " + error + ".");
-        return;
-    }
-    v.file.title = name;
-    v.overlay = ViewOverlay::FILE;
-    if (v.file.cut)
-        v.status = "Only the first " + std::to_string(FILE_VIEW_MAX >> 10) + " KiB of the file are shown";
-}
+namespace {
 
-void view_file_key(Viewer &v, uint16_t key) {
-    FileWindow &f = v.file;
+FileWindow &file_state(const ViewWindow &window) { return *view_window_state<FileWindow>(window, FILE_WINDOW); }
+
+void file_key(ViewWindow &window, ViewHost &host, uint16_t key) {
+    FileWindow &f = file_state(window);
     switch (key) {
-    case KEY_ESC: v.overlay = ViewOverlay::NONE; return;
+    case KEY_ESC: host.close(); return;
     case KEY_UP: file_scroll(f, f.top - 1, f.left); return;
     case KEY_DOWN: file_scroll(f, f.top + 1, f.left); return;
-    case VKEY_PGUP: file_scroll(f, f.top - FILE_ROWS, f.left); return;
-    case VKEY_PGDN: case KEY_SPACE: file_scroll(f, f.top + FILE_ROWS, f.left); return;
+    case KEY_PGUP: file_scroll(f, f.top - FILE_ROWS, f.left); return;
+    case KEY_PGDN: case KEY_SPACE: file_scroll(f, f.top + FILE_ROWS, f.left); return;
     case KEY_HOME: file_scroll(f, 0, 0); return;
     case KEY_END: file_scroll(f, file_max_top(f), f.left); return;
     case KEY_LEFT: file_scroll(f, f.top, f.left - 1); return;
@@ -127,7 +126,7 @@ void view_file_key(Viewer &v, uint16_t key) {
     default: break;
     }
     switch (key & 0xFF) {
-    case 'q': v.overlay = ViewOverlay::NONE; return;
+    case 'q': host.close(); return;
     case 'b': file_scroll(f, f.top - FILE_ROWS, f.left); return;
     case 'g': file_scroll(f, 0, 0); return;
     case 'G': file_scroll(f, file_max_top(f), f.left); return;
@@ -135,11 +134,53 @@ void view_file_key(Viewer &v, uint16_t key) {
     }
 }
 
-void view_file_mouse(Viewer &v, uint16_t event, int col, int row) {
-    FileWindow &f = v.file;
+void file_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, int row) {
+    FileWindow &f = file_state(window);
     if (event == MOUSE_WHEEL_UP || event == MOUSE_WHEEL_DOWN) {
         file_scroll(f, f.top + (event == MOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES), f.left);
         return;
     }
-    if (event == MOUSE_LEFT_DOWN && row == FILE_Y && col == FILE_X + 1) v.overlay = ViewOverlay::NONE;
+    if (row == FILE_Y && col == FILE_X + 1) host.close();
+}
+
+// The file's lines from the scroll position, the bars by the style.
+void file_draw(const ViewWindow &window, const ViewLook &look) {
+    const ColorSet &c = *look.colors;
+    const FileWindow &f = file_state(window);
+    std::string title = " " + f.title.substr(0, FILE_WIDTH - 12) + " ";
+    Window *win = paint_window(FILE_X, FILE_Y, FILE_WIDTH, FILE_HEIGHT, title.c_str(), look);
+    if (!win) return;
+    for (int r = 0; r < FILE_ROWS; ++r) paint_line(file_window_line(f, f.top + r), r, f.left, FILE_COLS, c[COLOR_TEXT]);
+    LookBars bars;
+    const int type = paint_bar_type(look);
+    bars.vertical = type == 2 || (type == 1 && file_max_top(f) > 0);
+    bars.horizontal = type == 2 || (type == 1 && file_max_left(f) > 0);
+    bars.v_thumb = look_thumb(f.top, file_max_top(f), FILE_ROWS - 2);
+    bars.h_thumb = look_thumb(f.left, file_max_left(f), FILE_WIDTH - 4);
+    look_draw_bars(win, bars);
+}
+
+ViewRow file_last_row(const ViewWindow &) { return {FILE_HINTS, false}; }
+
+void file_close(ViewWindow &, ViewHost &) {}
+
+}  // namespace
+
+const ViewWindowMode FILE_WINDOW = {"file", false, file_key, file_mouse, file_draw, file_last_row, file_close};
+
+void file_window_open(ViewHost &host, const std::string &name, const std::string &path) {
+    auto f = std::make_shared<FileWindow>();
+    std::string error;
+    if (!file_window_load(*f, path, error)) {
+        host.notice("The file \"" + path + "\" cannot be read: " + error + ".");
+        return;
+    }
+    f->title = name;
+    const bool cut = f->cut;
+    host.open({&FILE_WINDOW, f});
+    if (cut) host.status("Only the first " + std::to_string(FILE_VIEW_MAX >> 10) + " KiB of the file are shown");
+}
+
+const FileWindow *file_window_of(const ViewWindow &window) {
+    return view_window_state<FileWindow>(window, FILE_WINDOW);
 }

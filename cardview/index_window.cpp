@@ -1,0 +1,235 @@
+// The keyword index window.
+// Calls: the window table, the viewer's host interface, the keyword index,
+// the deck view and the shared drawing.
+#include "cardview/index_window.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "cardview/view_host.h"
+#include "cardview/view_paint.h"
+#include "screen/keyboard.h"
+#include "screen/mouse.h"
+#include "viewerconf/card_look.h"
+
+const char *const INDEX_HINTS = " Type to find  Up Down PgUp PgDn Home End move  Enter go  Esc close";
+
+namespace {
+
+IndexWindow &index_state(const ViewWindow &window) { return *view_window_state<IndexWindow>(window, INDEX_WINDOW); }
+
+std::string index_card_name(ViewHost &host, IndexWindow &w, uint16_t card) {
+    std::map<uint16_t, std::string> &names = w.names;
+    auto kept = names.find(card);
+    if (kept != names.end()) return kept->second;
+    if (names.size() >= INDEX_NAMES_KEPT) names.clear();
+    std::string name;
+    if (!deck_view_card_name(host.deck(), card, name)) name = "(card " + std::to_string(card) + ")";
+    names.emplace(card, name);
+    return name;
+}
+
+// Moves `top` so that the selection is among the rows shown.
+void index_keep_shown(ViewHost &host, IndexWindow &w) {
+    if (w.selected < w.top) {
+        w.top = w.selected;
+        return;
+    }
+    KeywordIndex &keywords = host.keywords();
+    KeywordPlace p = w.top;
+    for (int r = 0; r < INDEX_LIST_ROWS; ++r) {
+        if (p == w.selected) return;
+        if (!keyword_next(keywords, host.deck(), p)) break;
+    }
+    w.top = w.selected;
+    for (int r = 1; r < INDEX_LIST_ROWS && keyword_prev(keywords, host.deck(), w.top); ++r) {}
+}
+
+// The rows shown from `top`, with the card names, and the thumb.
+void index_rows(ViewHost &host, IndexWindow &w) {
+    index_keep_shown(host, w);
+    KeywordIndex &keywords = host.keywords();
+    w.rows.clear();
+    KeywordPlace p = w.top;
+    bool ended = false;  // the table ends on a row shown: nothing below is hidden
+    for (int r = 0; r < INDEX_LIST_ROWS && !ended; ++r) {
+        DeckKeyword k;
+        if (!keyword_at(keywords, host.deck(), p, k)) {
+            ended = true;
+            break;
+        }
+        w.rows.push_back({p, k.text, index_card_name(host, w, k.card)});
+        ended = !keyword_next(keywords, host.deck(), p);
+    }
+    w.fits = ended && w.top == KeywordPlace{};
+    w.thumb = keyword_position(keywords, w.selected, INDEX_LIST_ROWS - 3);
+}
+
+void index_move(ViewHost &host, IndexWindow &w, int steps) {
+    w.typed.clear();
+    w.typed_found = true;
+    KeywordIndex &keywords = host.keywords();
+    for (; steps > 0 && keyword_next(keywords, host.deck(), w.selected); --steps) {}
+    for (; steps < 0 && keyword_prev(keywords, host.deck(), w.selected); ++steps) {}
+}
+
+void index_narrow(ViewHost &host, IndexWindow &w) {
+    KeywordIndex &keywords = host.keywords();
+    KeywordPlace found;
+    w.typed_found = w.typed.empty() || keyword_lookup(keywords, host.deck(), w.typed, true, found);
+    if (!w.typed.empty() && w.typed_found) {
+        w.selected = found;
+        // The match as the first row shown, unless the list ends before.
+        w.top = found;
+        KeywordPlace p = found;
+        int after = 0;
+        while (after < INDEX_LIST_ROWS - 1 && keyword_next(keywords, host.deck(), p)) ++after;
+        for (int r = after; r < INDEX_LIST_ROWS - 1 && keyword_prev(keywords, host.deck(), w.top); ++r) {}
+    }
+}
+
+bool index_typed_char(uint16_t key) {
+    const uint8_t c = static_cast<uint8_t>(key & 0xFF);
+    return c > 0x20 && c != 0x7F;
+}
+
+// Closes the window, then goes to the keyword's card.
+void index_enter(ViewHost &host, KeywordPlace place) {
+    host.close();
+    index_window_go(host, place);
+}
+
+void index_key(ViewWindow &window, ViewHost &host, uint16_t key) {
+    IndexWindow &w = index_state(window);
+    switch (key) {
+    case KEY_ESC: host.close(); return;
+    case KEY_ENTER: index_enter(host, w.selected); return;
+    case KEY_UP: index_move(host, w, -1); break;
+    case KEY_DOWN: index_move(host, w, 1); break;
+    case KEY_PGUP: index_move(host, w, -(INDEX_LIST_ROWS - 1)); break;
+    case KEY_PGDN: index_move(host, w, INDEX_LIST_ROWS - 1); break;
+    case KEY_HOME:
+        index_move(host, w, 0);
+        w.selected = {};
+        break;
+    case KEY_END:
+        index_move(host, w, 0);
+        w.selected = keyword_last(host.keywords(), host.deck());
+        break;
+    case KEY_BACKSPACE:
+        if (!w.typed.empty()) w.typed.pop_back();
+        index_narrow(host, w);
+        break;
+    default:
+        if (!index_typed_char(key) || w.typed.size() >= INDEX_TYPED_MAX) return;
+        w.typed.push_back(static_cast<char>(key & 0xFF));
+        index_narrow(host, w);
+        break;
+    }
+    index_rows(host, w);
+}
+
+void index_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, int row) {
+    IndexWindow &w = index_state(window);
+    if (event == MOUSE_WHEEL_UP || event == MOUSE_WHEEL_DOWN) {
+        index_move(host, w, event == MOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES);
+        index_rows(host, w);
+        return;
+    }
+    if (row == INDEX_Y && col == INDEX_X + 1) {  // the close glyph
+        host.close();
+        return;
+    }
+    const int r = row - (INDEX_Y + 1);
+    if (col <= INDEX_X || col >= INDEX_X + INDEX_WIDTH - 1 || r < 0 || r >= static_cast<int>(w.rows.size()))
+        return;
+    index_enter(host, w.rows[static_cast<size_t>(r)].place);
+}
+
+// The list with the selected row in the hot colour, the bar beside it, the
+// separator and the typed text.
+void index_draw(const ViewWindow &window, const ViewLook &look) {
+    const ColorSet &c = *look.colors;
+    Window *win = paint_window(INDEX_X, INDEX_Y, INDEX_WIDTH, INDEX_HEIGHT, " Keyword index ", look);
+    if (!win) return;
+    const IndexWindow &w = index_state(window);
+    const int cols = INDEX_WIDTH - 2;
+    for (size_t r = 0; r < w.rows.size(); ++r) {
+        const IndexRow &row = w.rows[r];
+        std::string text = " " + row.keyword.substr(0, INDEX_KEYWORD_COLS - 2);
+        text.resize(INDEX_KEYWORD_COLS, ' ');
+        text += row.card;
+        text.resize(static_cast<size_t>(cols) - 1, ' ');
+        const bool selected = row.place == w.selected;
+        paint_put(0, static_cast<int>(r), text.data(), cols - 1, selected ? c[COLOR_HOT] : c[COLOR_TEXT]);
+    }
+    look_draw_separator(win, INDEX_LIST_ROWS);
+    std::string find = " Find: " + w.typed;
+    if (!w.typed_found) find += "   (no keyword begins so)";
+    paint_put(0, INDEX_LIST_ROWS + 1, find.data(), std::min(static_cast<int>(find.size()), cols), c[COLOR_TEXT]);
+    LookBars bars;
+    const int type = paint_bar_type(look);
+    bars.vertical = type == 2 || (type == 1 && !w.fits);
+    bars.v_rows = INDEX_LIST_ROWS;
+    bars.v_thumb = w.thumb;
+    look_draw_bars(win, bars);
+}
+
+ViewRow index_last_row(const ViewWindow &) { return {INDEX_HINTS, false}; }
+
+void index_close(ViewWindow &, ViewHost &) {}
+
+}  // namespace
+
+const ViewWindowMode INDEX_WINDOW = {"keyword index", true,           index_key,  index_mouse,
+                                     index_draw,      index_last_row, index_close};
+
+void index_window_open(ViewHost &host) {
+    KeywordIndex &keywords = host.keywords();
+    if (!keyword_open(keywords, host.deck())) {
+        host.notice(keywords.fault.empty() ? "This deck has no keyword index."
+                                           : "The keyword index cannot be read:\n" + keywords.fault);
+        return;
+    }
+    auto w = std::make_shared<IndexWindow>();
+    // Back on the keyword gone to last, else on the first; the list from its
+    // start, scrolled only as far as the selection needs.
+    const KeywordLookup &last = host.last_keyword();
+    w->selected = last.valid ? last.place : KeywordPlace{};
+    index_rows(host, *w);
+    host.open({&INDEX_WINDOW, w});
+}
+
+const IndexWindow *index_window_of(const ViewWindow &window) {
+    return view_window_state<IndexWindow>(window, INDEX_WINDOW);
+}
+
+bool index_window_go(ViewHost &host, const KeywordPlace &place) {
+    DeckKeyword k;
+    if (!keyword_at(host.keywords(), host.deck(), place, k)) return false;
+    host.last_keyword() = {true, place, k.text};
+    const uint16_t cards = host.deck().card_count;
+    if (k.card >= cards) {
+        host.notice("The keyword \"" + k.text + "\" names card " + std::to_string(k.card) + ", but the deck has " +
+                    std::to_string(cards) + " cards.");
+        return false;
+    }
+    return host.go(k.card);
+}
+
+void index_window_next_equal(ViewHost &host) {
+    const KeywordLookup &last = host.last_keyword();
+    if (!last.valid) {
+        host.status("No keyword gone to yet: i opens the keyword index");
+        return;
+    }
+    KeywordIndex &keywords = host.keywords();
+    KeywordPlace p = last.place;
+    DeckKeyword k;
+    if (!keyword_next(keywords, host.deck(), p) || !keyword_at(keywords, host.deck(), p, k) ||
+        deck_keyword_compare(k.text, last.text) != 0) {
+        host.status("No more keywords \"" + last.text + "\"");
+        return;
+    }
+    index_window_go(host, p);
+}
