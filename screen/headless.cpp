@@ -13,7 +13,7 @@
 
 void HeadlessBackend::present(const uint8_t *page_bytes, int cursor_col, int cursor_row) {
     presents++;
-    shown.assign(page_bytes, page_bytes + SCREEN_ROWS * SCREEN_ROW_BYTES);
+    shown.assign(page_bytes, page_bytes + page_rows() * page_row_bytes());
     shown_col = cursor_col;
     shown_row = cursor_row;
 }
@@ -49,7 +49,7 @@ void headless_reset(uint8_t mode, uint8_t page) {
     h.mode = mode;
     h.page = page;
     platform_set_backend(&h);
-    platform_reset();
+    platform_set_page_size(SCREEN_COLS, SCREEN_ROWS);
     win_reset();
 }
 
@@ -65,7 +65,7 @@ void headless_type(const char *text) {
 namespace {
 
 const uint8_t *headless_cell(int col, int row) {
-    return platform_page() + SCREEN_ROW_BYTES * row + 2 * col;
+    return platform_page() + page_row_bytes() * row + 2 * col;
 }
 
 // Code page 437's box drawing, shade and block characters.
@@ -129,14 +129,14 @@ std::vector<std::string> headless_attr_rows(int col, int row, int width, int hei
 
 std::vector<uint8_t> headless_page() {
     const uint8_t *page = platform_page();
-    return std::vector<uint8_t>(page, page + SCREEN_ROWS * SCREEN_ROW_BYTES);
+    return std::vector<uint8_t>(page, page + page_rows() * page_row_bytes());
 }
 
 void headless_fill_pattern() {
     uint8_t *page = platform_page();
-    for (int row = 0; row < SCREEN_ROWS; row++) {
-        for (int col = 0; col < SCREEN_COLS; col++) {
-            uint8_t *cell = page + SCREEN_ROW_BYTES * row + 2 * col;
+    for (int row = 0; row < page_rows(); row++) {
+        for (int col = 0; col < page_cols(); col++) {
+            uint8_t *cell = page + page_row_bytes() * row + 2 * col;
             cell[0] = static_cast<uint8_t>('!' + (row * 7 + col) % 90);
             cell[1] = static_cast<uint8_t>(0x10 + (row * 3 + col) % 0x60);  // never the shadow 08h
         }

@@ -45,7 +45,8 @@ struct HeadlessBackend : PlatformBackend {
 HeadlessBackend &headless();
 
 // Starts a test on a clean machine: installs the headless backend with the
-// given mode and page and no keys, blanks all video memory to (20h, 07h), puts
+// given mode and page and no keys, an 80 x 25 page (platform_set_page_size),
+// blanks all video memory to (20h, 07h), puts
 // every cursor at (0, 0) (platform_reset), and returns the screen library to
 // its state at start (win_reset: video globals, region, mouse off, no
 // windows). Call win_init or video_init afterwards as the program would.
@@ -70,7 +71,7 @@ std::string headless_attrs(int col, int row, int count);
 // Rows of a rectangle, as headless_glyphs and headless_attrs give them.
 std::vector<std::string> headless_text_rows(int col, int row, int width, int height);
 std::vector<std::string> headless_attr_rows(int col, int row, int width, int height);
-// The whole 80 x 25 page as bytes (4000), to compare before and after.
+// The whole page as bytes (4000 for 80 x 25), to compare before and after.
 std::vector<uint8_t> headless_page();
 // Fills the active page with a pattern in which neighbouring cells differ in
 // both character and attribute, so that a misplaced restore shows.

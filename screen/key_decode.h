@@ -28,6 +28,7 @@ constexpr uint16_t KEYW_INS = 0x5200;
 constexpr uint16_t KEYW_DEL = 0x5300;
 constexpr uint16_t KEYW_F1 = 0x3B00;  // F1..F10 are 3B00h..4400h
 constexpr uint16_t KEYW_ALT_X = 0x2D00;
+constexpr uint16_t KEYW_RESIZED = 0xFE01;  // not a key: the page changed its size
 
 // What a mouse report says. The terminal reports a button going down or up,
 // the pointer moving while a button is down, and wheel notches.

@@ -41,9 +41,11 @@ uint16_t key_for_char(uint8_t ch);
 // 0 for anything but a letter.
 uint16_t key_alt(uint8_t letter);
 
-// The event code of a watched descriptor that is readable (high byte FEh, no
-// key word has it).
+// Event codes that are no keys (high byte FEh, no key word has it): a
+// watched descriptor is readable; the page changed its size (a page that
+// follows the terminal, screen/tty_backend.h).
 constexpr uint16_t KEY_WATCHED = 0xFE00;
+constexpr uint16_t KEY_RESIZED = 0xFE01;
 
 // Descriptors that get_key and get_event wait on beside the keyboard and the
 // mouse (a file system watch, a pipe): while one is readable they return

@@ -22,7 +22,7 @@ constexpr int MOUSE_LEFT = 1;
 constexpr int MOUSE_RIGHT = 2;
 
 // The mouse driver as the library sees it. Coordinates are the driver's
-// 640 x 200 virtual screen (8 per text cell).
+// virtual screen of 8 units per text cell (640 x 200 on the 80 x 25 page).
 struct MouseDriver {
     virtual ~MouseDriver() = default;
     // What the interrupt vector of the driver holds: 0 when nothing is

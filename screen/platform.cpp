@@ -3,13 +3,19 @@
 // and the hand-over of the active page to the installed backend.
 #include "screen/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-uint8_t color_segment[VIDEO_PAGE_COUNT * VIDEO_PAGE_BYTES];
-uint8_t mono_segment[VIDEO_PAGE_BYTES];
+constexpr int PAGE_BYTES_MAX = (PAGE_COLS_MAX * PAGE_ROWS_MAX * 2 + VIDEO_PAGE_BYTES - 1) / VIDEO_PAGE_BYTES * VIDEO_PAGE_BYTES;
+
+// Room for the largest page; a page of the run's size lies at every
+// page_bytes() in it.
+uint8_t color_segment[VIDEO_PAGE_COUNT * PAGE_BYTES_MAX];
+uint8_t mono_segment[PAGE_BYTES_MAX];
+int cols = SCREEN_COLS, rows = SCREEN_ROWS, stride = VIDEO_PAGE_BYTES;
 
 struct Cursor {
     int col = 0;
@@ -48,6 +54,18 @@ struct PlatformStart {
 
 }  // namespace
 
+int page_cols() { return cols; }
+int page_rows() { return rows; }
+int page_row_bytes() { return cols * 2; }
+int page_bytes() { return stride; }
+
+void platform_set_page_size(int c, int r) {
+    cols = std::clamp(c, SCREEN_COLS, PAGE_COLS_MAX);
+    rows = std::clamp(r, SCREEN_ROWS, PAGE_ROWS_MAX);
+    stride = (cols * rows * 2 + VIDEO_PAGE_BYTES - 1) / VIDEO_PAGE_BYTES * VIDEO_PAGE_BYTES;
+    platform_reset();
+}
+
 int PlatformBackend::input_wait(const int *, int, int) { return INPUT_WAIT_NONE; }
 
 void platform_set_backend(PlatformBackend *backend) { installed = backend; }
@@ -81,7 +99,7 @@ uint8_t *platform_page() {
     if (backend.video_mode() == 7) return mono_segment;
     uint8_t page = backend.active_page();
     if (page >= VIDEO_PAGE_COUNT) page = 0;
-    return color_segment + page * VIDEO_PAGE_BYTES;
+    return color_segment + page * stride;
 }
 
 void platform_present() {
@@ -93,7 +111,7 @@ void platform_present() {
 }
 
 void platform_reset() {
-    platform_blank(color_segment, sizeof color_segment);
-    platform_blank(mono_segment, sizeof mono_segment);
+    platform_blank(color_segment, VIDEO_PAGE_COUNT * stride);
+    platform_blank(mono_segment, stride);
     for (Cursor &c : cursors) c = Cursor{};
 }

@@ -6,11 +6,16 @@
 
 #include <cstdint>
 
-constexpr int VIDEO_PAGE_BYTES = 4096;  // one display page of the video segment
 constexpr int VIDEO_PAGE_COUNT = 8;     // pages 0..7 of the colour segment
+// The PC's text page: 80 x 25 cells, 4096 bytes a display page. A run's page
+// has this size unless the program sets another (platform_set_page_size),
+// from this size up to PAGE_COLS_MAX x PAGE_ROWS_MAX.
 constexpr int SCREEN_COLS = 80;
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_ROW_BYTES = SCREEN_COLS * 2;
+constexpr int VIDEO_PAGE_BYTES = 4096;
+constexpr int PAGE_COLS_MAX = 250;
+constexpr int PAGE_ROWS_MAX = 250;
 constexpr uint16_t SEGMENT_COLOR = 0xB800;
 constexpr uint16_t SEGMENT_MONO = 0xB000;
 
@@ -34,7 +39,8 @@ struct PlatformBackend {
     virtual uint8_t video_mode() = 0;
     // Video BIOS "get mode" also reports the active display page.
     virtual uint8_t active_page() = 0;
-    // Shows the page (80x25 cells of character and attribute, row after row)
+    // Shows the page (page_cols() x page_rows() cells of character and
+    // attribute, row after row)
     // with the cursor at (col, row); a cursor off the page is not shown.
     // Called whenever the program waits for a key or moves the cursor.
     virtual void present(const uint8_t *page, int cursor_col, int cursor_row) = 0;
@@ -53,6 +59,18 @@ struct PlatformBackend {
 };
 
 constexpr int INPUT_WAIT_NONE = -2;
+
+// The page of this run: its size in cells, the bytes of one of its rows
+// (2 a cell) and of one display page (its cells rounded up to 4096 bytes).
+int page_cols();
+int page_rows();
+int page_row_bytes();
+int page_bytes();
+
+// Sets the page size, each side kept between the PC's page and the maximum,
+// and starts the video memory of that size blank (platform_reset). Pointers
+// into the old page are void: the program calls video_init (win_init) again.
+void platform_set_page_size(int cols, int rows);
 
 // Installs the backend (null restores the built-in one: mode 3, page 0, a page
 // that is shown nowhere and no keyboard; reading a key from it ends the program).

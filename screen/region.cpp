@@ -38,7 +38,7 @@ void rect_fill(const TextRect *rect, uint8_t ch, uint8_t attr) {
 
 void region_set(const TextRect *rect) { rect_copy(&region, rect); }
 
-void region_reset() { rect_set(&region, 0, 0, SCREEN_COLS, SCREEN_ROWS); }
+void region_reset() { rect_set(&region, 0, 0, page_cols(), page_rows()); }
 
 void region_clear(uint8_t ch, uint8_t attr) {
     rect_fill(&region, ch, attr);

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int PAGE_CELLS = SCREEN_COLS * SCREEN_ROWS;
+constexpr int PAGE_CELLS_MAX = PAGE_COLS_MAX * PAGE_ROWS_MAX;
 constexpr int ESCAPE_DELAY_MS = 25;  // ESC alone is the Esc key after this
 constexpr int WATCH_MAX = 16;        // descriptors a wait looks at beside the terminal
 constexpr uint32_t TTY_MOUSE_VECTOR = 0xF000E000;  // what "the driver's vector" holds
@@ -55,9 +55,11 @@ struct TtyState {
     Palette palette = Palette::MONO;
     int escape_delay = ESCAPE_DELAY_MS;
     wchar_t glyph[256] = {};     // what each character code is drawn as
-    uint8_t page[PAGE_CELLS * 2] = {};   // the page last presented
+    uint8_t page[PAGE_CELLS_MAX * 2] = {};   // the page last presented
     int cursor_col = -1, cursor_row = -1;
-    uint8_t shown[PAGE_CELLS * 2] = {};  // what the terminal window holds
+    uint8_t shown[PAGE_CELLS_MAX * 2] = {};  // what the terminal window holds
+    bool follow = false;         // the page has the terminal's size
+    bool page_changed = false;   // and that size changed since the program last heard
     bool shown_valid = false;
     volatile sig_atomic_t resized = 0;
     bool noticing = false;       // the "terminal too small" notice is up
@@ -358,11 +360,34 @@ void tty_open_screen() {
     tty_init_colours();
 }
 
-// A size change while the terminal was handed back was not seen by ncurses.
-void tty_follow_size() {
+// The terminal's size now; false when it cannot be asked.
+bool tty_size(int *cols, int *rows) {
     struct winsize ws {};
-    if (ioctl(tty.fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
-    if (ws.ws_row != LINES || ws.ws_col != COLS) resizeterm(ws.ws_row, ws.ws_col);
+    if (ioctl(tty.fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    *cols = ws.ws_col;
+    *rows = ws.ws_row;
+    return true;
+}
+
+// A page that follows the terminal takes its size (within the page's
+// limits); a change is the program's to hear of (KEYW_RESIZED).
+void tty_follow_page() {
+    int cols = 0, rows = 0;
+    if (!tty.follow || !tty_size(&cols, &rows)) return;
+    int before_cols = page_cols(), before_rows = page_rows();
+    platform_set_page_size(cols, rows);
+    if (page_cols() == before_cols && page_rows() == before_rows) return;
+    tty.shown_valid = false;
+    tty.page_changed = true;
+    std::memset(tty.page, 0, sizeof tty.page);
+}
+
+// The size ncurses works with follows the terminal's (ncurses reads no keys
+// here, so it hears of no change itself), and the page follows too.
+void tty_follow_size() {
+    int cols = 0, rows = 0;
+    if (tty.screen && tty_size(&cols, &rows) && (rows != LINES || cols != COLS)) resizeterm(rows, cols);
+    tty_follow_page();
 }
 
 void tty_take() {
@@ -406,13 +431,13 @@ void tty_cell(cchar_t *cell, uint8_t ch, uint8_t attr) {
     setcchar(cell, text, look, pair, nullptr);
 }
 
-bool tty_size_ok() { return COLS >= SCREEN_COLS && LINES >= SCREEN_ROWS; }
+bool tty_size_ok() { return COLS >= page_cols() && LINES >= page_rows(); }
 
 // The page sits in the middle of a terminal larger than it (an odd cell left
 // over goes to the right and the bottom). When that place moves, the terminal
 // window is cleared and the whole page drawn there.
 void tty_place_page() {
-    int col = (COLS - SCREEN_COLS) / 2, row = (LINES - SCREEN_ROWS) / 2;
+    int col = (COLS - page_cols()) / 2, row = (LINES - page_rows()) / 2;
     if (col < 0) col = 0;
     if (row < 0) row = 0;
     if (col == tty.off_col && row == tty.off_row) return;
@@ -425,17 +450,18 @@ void tty_place_page() {
 // Writes the cells that differ from what the terminal window holds.
 void tty_draw_page() {
     tty_place_page();
-    for (int i = 0; i < PAGE_CELLS; i++) {
+    const int cols = page_cols(), cells = cols * page_rows();
+    for (int i = 0; i < cells; i++) {
         uint8_t ch = tty.page[2 * i], attr = tty.page[2 * i + 1];
         if (tty.shown_valid && tty.shown[2 * i] == ch && tty.shown[2 * i + 1] == attr) continue;
         cchar_t cell;
         tty_cell(&cell, ch, attr);
-        mvwadd_wchnstr(stdscr, tty.off_row + i / SCREEN_COLS, tty.off_col + i % SCREEN_COLS, &cell, 1);
+        mvwadd_wchnstr(stdscr, tty.off_row + i / cols, tty.off_col + i % cols, &cell, 1);
     }
-    std::memcpy(tty.shown, tty.page, sizeof tty.shown);
+    std::memcpy(tty.shown, tty.page, 2 * static_cast<size_t>(cells));
     tty.shown_valid = true;
-    bool on_page = tty.cursor_col >= 0 && tty.cursor_col < SCREEN_COLS && tty.cursor_row >= 0 &&
-                   tty.cursor_row < SCREEN_ROWS;
+    bool on_page = tty.cursor_col >= 0 && tty.cursor_col < cols && tty.cursor_row >= 0 &&
+                   tty.cursor_row < page_rows();
     if (on_page) {
         curs_set(1);
         wmove(stdscr, tty.off_row + tty.cursor_row, tty.off_col + tty.cursor_col);
@@ -450,7 +476,7 @@ void tty_show_notice() {
     tty.shown_valid = false;
     char line[160];
     std::snprintf(line, sizeof line, "The terminal is %dx%d; this program needs %dx%d.\n", COLS, LINES,
-                  SCREEN_COLS, SCREEN_ROWS);
+                  page_cols(), page_rows());
     mvwaddstr(stdscr, 0, 0, line);
     waddstr(stdscr, "Make the terminal larger, or press Esc to quit.");
     curs_set(0);
@@ -468,7 +494,7 @@ void tty_redraw() {
 
 [[noreturn]] void tty_quit_small() {
     tty_release();
-    std::fprintf(stderr, "Quit: the terminal is smaller than %dx%d\n", SCREEN_COLS, SCREEN_ROWS);
+    std::fprintf(stderr, "Quit: the terminal is smaller than %dx%d\n", page_cols(), page_rows());
     std::exit(1);
 }
 
@@ -542,9 +568,9 @@ void tty_queue_key(uint16_t key) {
 // counts for the button it ends); the pointer's cell stays on the page.
 void tty_mouse_report(const TermMouse &m) {
     int col = m.col - tty.off_col, row = m.row - tty.off_row;
-    bool on_page = col >= 0 && col < SCREEN_COLS && row >= 0 && row < SCREEN_ROWS;
-    tty_mouse.col = col < 0 ? 0 : col >= SCREEN_COLS ? SCREEN_COLS - 1 : col;
-    tty_mouse.row = row < 0 ? 0 : row >= SCREEN_ROWS ? SCREEN_ROWS - 1 : row;
+    bool on_page = col >= 0 && col < page_cols() && row >= 0 && row < page_rows();
+    tty_mouse.col = col < 0 ? 0 : col >= page_cols() ? page_cols() - 1 : col;
+    tty_mouse.row = row < 0 ? 0 : row >= page_rows() ? page_rows() - 1 : row;
     auto bit_of = [](int button) { return button == 0 ? MOUSE_LEFT : button == 2 ? MOUSE_RIGHT : 0; };
     switch (m.action) {
     case TermMouseAction::PRESS:
@@ -616,7 +642,7 @@ struct TtyBackend final : PlatformBackend {
     }
     uint8_t active_page() override { return 0; }
     void present(const uint8_t *page, int cursor_col, int cursor_row) override {
-        std::memcpy(tty.page, page, sizeof tty.page);
+        std::memcpy(tty.page, page, static_cast<size_t>(page_rows()) * page_row_bytes());
         tty.cursor_col = cursor_col;
         tty.cursor_row = cursor_row;
         tty_take();
@@ -626,13 +652,13 @@ struct TtyBackend final : PlatformBackend {
     bool key_waiting() override {
         tty_take();
         tty_wait_for_size();
-        if (tty.keys.empty()) tty_fill_keys(0);
-        return !tty.keys.empty();
+        if (tty.keys.empty() && !tty.page_changed) tty_fill_keys(0);
+        return !tty.keys.empty() || tty.page_changed;
     }
     int input_wait(const int *fds, int count, int timeout_ms) override {
         tty_take();
         tty_wait_for_size();
-        if (!tty.keys.empty()) return -1;
+        if (!tty.keys.empty() || tty.page_changed) return -1;
         bool arrived = false;
         int ready = tty_wait_input(fds, count, timeout_ms, &arrived);
         if (arrived) {
@@ -645,6 +671,10 @@ struct TtyBackend final : PlatformBackend {
         tty_take();
         for (;;) {
             tty_wait_for_size();
+            if (tty.page_changed) {
+                tty.page_changed = false;
+                return KEYW_RESIZED;
+            }
             if (!tty.keys.empty()) break;
             tty_fill_keys(-1);
         }
@@ -695,8 +725,8 @@ struct TtyMouse final : MouseDriver {
         return tty_mouse.held;
     }
     void set_pos(uint16_t x, uint16_t y) override {  // a terminal's pointer cannot be moved
-        tty_mouse.col = x / 8 < SCREEN_COLS ? x / 8 : SCREEN_COLS - 1;
-        tty_mouse.row = y / 8 < SCREEN_ROWS ? y / 8 : SCREEN_ROWS - 1;
+        tty_mouse.col = x / 8 < page_cols() ? x / 8 : page_cols() - 1;
+        tty_mouse.row = y / 8 < page_rows() ? y / 8 : page_rows() - 1;
     }
     uint16_t presses(uint16_t index) override { return tty_mouse_count(tty_mouse.presses[index & 1]); }
     uint16_t releases(uint16_t index) override { return tty_mouse_count(tty_mouse.releases[index & 1]); }
@@ -747,3 +777,9 @@ void tty_release() {
 }
 
 bool tty_active() { return tty.taken; }
+
+void tty_page_follows_terminal() {
+    tty.follow = true;
+    tty_follow_page();
+    tty.page_changed = false;  // the program sets its page up after this
+}

@@ -13,11 +13,13 @@
 // SIGCONT); a resize, and a continue after a stop the program could not catch
 // (SIGSTOP), draw the page again.
 //
-// On a terminal larger than 80x25 the page is centred; the mouse driver's
-// cells are page cells all the same. A terminal smaller than 80x25 shows a
-// notice with its size and the size needed instead of the page; the program
-// waits there until the terminal is enlarged. Esc on the notice hands the
-// terminal back and ends the program with status 1.
+// The page is 80x25 (the run's page size, platform.h) unless the program asks
+// for the terminal's size (tty_page_follows_terminal). On a terminal larger
+// than the page the page is centred; the mouse driver's cells are page cells
+// all the same. A terminal smaller than the page (than 80x25 for a page that
+// follows it) shows a notice with its size and the size needed instead of the
+// page; the program waits there until the terminal is enlarged. Esc on the
+// notice hands the terminal back and ends the program with status 1.
 //
 // A program sets it up with tty_install() and, to use the mouse, with
 // mouse_set_driver(tty_mouse_driver()) before mouse_init(). Mouse reporting
@@ -43,6 +45,14 @@ void tty_release();
 
 // True while the terminal is taken over.
 bool tty_active();
+
+// From now on the page has the terminal's size (at least 80x25, at most the
+// page's limit), set at once (call before win_init) and again at every change
+// of the terminal's size, including one while the terminal was handed back.
+// After a change the video memory is blank and the next key word is
+// KEY_RESIZED (screen/keyboard.h): the program sets its screen up again
+// (win_init) and draws it anew.
+void tty_page_follows_terminal();
 
 struct MouseDriver;
 

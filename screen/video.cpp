@@ -21,7 +21,7 @@ void vid_retrace_wait() {}
 uint8_t *vid_page_address(uint16_t segment, uint8_t page) {
     int pages = segment == SEGMENT_MONO ? 1 : VIDEO_PAGE_COUNT;
     if (page >= pages) page = 0;  // a page the segment does not hold
-    return platform_segment(segment) + page * VIDEO_PAGE_BYTES;
+    return platform_segment(segment) + page * page_bytes();
 }
 
 bool vid_backwards(const uint8_t *src, const uint8_t *dest) {
@@ -61,7 +61,7 @@ void video_set_cursor(int col, int row) {
     platform_present();
 }
 
-uint8_t *video_cell(int col, int row) { return video_base + SCREEN_ROW_BYTES * row + 2 * col; }
+uint8_t *video_cell(int col, int row) { return video_base + page_row_bytes() * row + 2 * col; }
 
 void vid_swap(uint8_t *save, uint8_t *cell, uint16_t count) {
     for (uint16_t i = 0; i < count; i++) {
@@ -130,7 +130,7 @@ void vid_fill_bytes(uint8_t *cell, uint8_t value, int attr_bytes, uint16_t count
 
 void vid_fill_down(uint8_t *cell, uint8_t ch, uint8_t attr, uint16_t count) {
     for (uint16_t i = 0; i < count; i++) {
-        uint8_t *c = cell + SCREEN_ROW_BYTES * size_t{i};
+        uint8_t *c = cell + static_cast<size_t>(page_row_bytes()) * i;
         if (snow_check) vid_retrace_wait();
         c[0] = ch;
         c[1] = attr;

@@ -1,5 +1,7 @@
 // Video access layer: finds the text screen, keeps the address of the active
 // display page and writes characters and attributes straight into video memory.
+// The page has the run's size (page_cols() x page_rows(), 80 x 25 unless the
+// program set another).
 // Calls only the platform layer (screen/platform.h) for the mode and the cursor.
 #pragma once
 
@@ -8,7 +10,7 @@
 #include "screen/platform.h"
 
 // Address of cell (0, 0) of the active display page, inside the emulated video
-// segment. A cell (col, row) lies at video_base + 160 * row + 2 * col.
+// segment. A cell (col, row) lies at video_base + page_row_bytes() * row + 2 * col.
 extern uint8_t *video_base;
 // Display page used by the cursor services.
 extern uint8_t video_page;
@@ -31,12 +33,12 @@ void video_get_cursor(int *col, int *row);
 // Places the cursor (only the low bytes count, no clamping) and shows the page.
 void video_set_cursor(int col, int row);
 
-// Address of cell (col, row) of the active page: video_base + 160 * row + 2 * col.
+// Address of cell (col, row) of the active page.
 uint8_t *video_cell(int col, int row);
 
 // The primitives. Counts are in cells (16-bit words); a count of 0 touches
 // nothing. None of them checks that the run stays on the page: the caller
-// keeps every run inside the 80 x 25 page (or inside its save area).
+// keeps every run inside the page (or inside its save area).
 
 // Exchanges count words between the save area and video memory.
 void vid_swap(uint8_t *save, uint8_t *cell, uint16_t count);
@@ -51,5 +53,5 @@ void vid_fill(uint8_t *cell, uint8_t ch, uint8_t attr, uint16_t count);
 // Writes value into count cells, moving right: into the character bytes when
 // attr_bytes is 0, into the attribute bytes otherwise.
 void vid_fill_bytes(uint8_t *cell, uint8_t value, int attr_bytes, uint16_t count);
-// Writes count cells of (ch, attr) down one column, one row (160 bytes) apart.
+// Writes count cells of (ch, attr) down one column, one page row apart.
 void vid_fill_down(uint8_t *cell, uint8_t ch, uint8_t attr, uint16_t count);

@@ -200,8 +200,8 @@ int win_init() {
     base->cur_row = static_cast<int16_t>(row);
     // The screen's attribute under the cursor becomes the base window's text
     // attribute (a cursor off the page leaves the set's own).
-    if (col < SCREEN_COLS && row < SCREEN_ROWS) base->colors[COLOR_TEXT] = video_cell(col, row)[1];
-    win_set_rect(base, 0, 0, SCREEN_COLS, SCREEN_ROWS);
+    if (col < page_cols() && row < page_rows()) base->colors[COLOR_TEXT] = video_cell(col, row)[1];
+    win_set_rect(base, 0, 0, page_cols(), page_rows());
     base->title = WIN_BASE_TITLE;
     win_root = win_bottom = win_top = win_current = base;
     if (mode == 7) {
@@ -223,12 +223,12 @@ Window *win_open(int x, int y, int width, int height, const char *title, uint16_
         return nullptr;
     }
     int minimum = (flags & WIN_BORDER) != 0 ? 3 : 1;
-    width = win_limit(width, minimum, SCREEN_COLS);
-    height = win_limit(height, minimum, SCREEN_ROWS);
+    width = win_limit(width, minimum, page_cols());
+    height = win_limit(height, minimum, page_rows());
     int c = 0, r = 0;
     video_get_cursor(&c, &r);
-    x = win_place(x, width, c, SCREEN_COLS);
-    y = win_place(y, height, r, SCREEN_ROWS);
+    x = win_place(x, width, c, page_cols());
+    y = win_place(y, height, r, page_rows());
 
     win->flags = flags;
     win->colors = *colors;
@@ -318,8 +318,8 @@ void win_shadow(Window *win, int on) {
     uint8_t *slot = win->save + 2 * r.width * r.height;
     // The right-hand shadow: two columns beside the window, one row down,
     // column by column; whatever falls off the screen is dropped.
-    for (int col = r.right + 1; col <= r.right + 2 && col < SCREEN_COLS; col++) {
-        for (int row = r.top + 1; row <= r.bottom && row < SCREEN_ROWS; row++) {
+    for (int col = r.right + 1; col <= r.right + 2 && col < page_cols(); col++) {
+        for (int row = r.top + 1; row <= r.bottom && row < page_rows(); row++) {
             win_shadow_cells(slot, video_cell(col, row), 1, on);
             slot += 2;
         }
@@ -327,8 +327,8 @@ void win_shadow(Window *win, int on) {
     // The bottom shadow: one row below, two columns to the right.
     int row = r.bottom + 1;
     int first = r.left + 2;
-    int last = r.right + 2 < SCREEN_COLS ? r.right + 2 : SCREEN_COLS - 1;
-    if (row < SCREEN_ROWS && last >= first)
+    int last = r.right + 2 < page_cols() ? r.right + 2 : page_cols() - 1;
+    if (row < page_rows() && last >= first)
         win_shadow_cells(slot, video_cell(first, row), last - first + 1, on);
     mouse_show();
 }

@@ -1,4 +1,4 @@
-// Windows: a stack of overlapping pop-up windows over the 80 x 25 screen, each
+// Windows: a stack of overlapping pop-up windows over the page, each
 // with an optional border and title, a south-east shadow and a save area that
 // lets closing and raising repair the screen without redrawing anything.
 // Calls the drawing layer (region.h), the video layer and the mouse guards.
@@ -56,7 +56,7 @@ int win_init();
 
 // Opens a window on top of the stack, shows it and makes it current. x and y
 // are absolute, or AT_CURSOR / CENTERED; the size is raised to 3 (1 without a
-// border), cut to 80 x 25, and the window is moved onto the screen. Returns
+// border), cut to the page, and the window is moved onto the screen. Returns
 // null, with the stack, region and cursor as they were, when memory runs out.
 Window *win_open(int x, int y, int width, int height, const char *title, uint16_t flags,
                  const ColorSet *colors);

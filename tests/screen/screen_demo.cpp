@@ -3,6 +3,8 @@
 // again in another order, one step per key. Esc quits at any step. Mouse
 // events are shown in the top bar, with the page cell they happened on.
 // Prints one line on standard output before and one after the full-screen part.
+// With --follow the page has the terminal's size; the bottom bar tells it, and
+// a change of size redraws the first step.
 #include <cstdio>
 #include <cstring>
 
@@ -19,15 +21,15 @@ constexpr uint8_t DEMO_BACKGROUND_ATTR = 0x19;  // bright blue on blue
 constexpr uint8_t DEMO_BAR_ATTR = 0x70;         // black on grey
 
 void demo_line(int row, const char *text, uint8_t attr) {
-    char line[SCREEN_COLS];
+    char line[PAGE_COLS_MAX];
     std::memset(line, ' ', sizeof line);
     std::memcpy(line, text, std::min(std::strlen(text), sizeof line));
-    vid_write_attr(video_cell(0, row), line, attr, SCREEN_COLS);
+    vid_write_attr(video_cell(0, row), line, attr, static_cast<uint16_t>(page_cols()));
 }
 
 void demo_background() {
-    for (int row = 1; row < SCREEN_ROWS - 1; row++)
-        vid_fill(video_cell(0, row), 0xB1, DEMO_BACKGROUND_ATTR, SCREEN_COLS);
+    for (int row = 1; row < page_rows() - 1; row++)
+        vid_fill(video_cell(0, row), 0xB1, DEMO_BACKGROUND_ATTR, static_cast<uint16_t>(page_cols()));
     demo_line(0, " helpkit screen demo", DEMO_BAR_ATTR);
 }
 
@@ -45,6 +47,8 @@ const char *demo_mouse_name(uint16_t event) {
     }
 }
 
+bool demo_follow = false;
+
 // The last mouse event, at the right of the top bar.
 constexpr int DEMO_MOUSE_COL = 44;
 
@@ -60,11 +64,21 @@ void demo_show_mouse(uint16_t event, int col, int row) {
 // Shows what the step is and waits for its key; false when Esc was pressed.
 bool demo_step(int step, const char *what) {
     char text[SCREEN_COLS + 1];
-    std::snprintf(text, sizeof text, " Step %d: %s. Press a key (Esc quits).", step, what);
-    demo_line(SCREEN_ROWS - 1, text, DEMO_BAR_ATTR);
+    if (demo_follow)
+        std::snprintf(text, sizeof text, " Step %d: %s, page %dx%d. A key (Esc quits).", step, what, page_cols(),
+                      page_rows());
+    else
+        std::snprintf(text, sizeof text, " Step %d: %s. Press a key (Esc quits).", step, what);
+    demo_line(page_rows() - 1, text, DEMO_BAR_ATTR);
     for (;;) {
         int col = 0, row = 0;
         uint16_t event = get_event(0, &col, &row);
+        if (event == KEY_RESIZED && step == 1) {
+            win_init();
+            demo_background();
+            return demo_step(step, what);
+        }
+        if (event == KEY_RESIZED) continue;
         if ((event >> 8) != 0xFF) return event != KEY_ESC;
         demo_show_mouse(event, col, row);
     }
@@ -123,13 +137,15 @@ bool demo_run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
     std::printf("screen demo: before the windows\n");
     std::fflush(stdout);
     if (!tty_install()) {
         std::fprintf(stderr, "%s\n", TTY_NO_TERMINAL);
         return 1;
     }
+    demo_follow = argc > 1 && std::strcmp(argv[1], "--follow") == 0;
+    if (demo_follow) tty_page_follows_terminal();
     win_init();
     mouse_set_driver(tty_mouse_driver());
     mouse_init(1);

@@ -467,6 +467,31 @@ TEST_F(ScreenTty, PageCentredOnALargerTerminal) {
     EXPECT_EQ(tmux.flags(), "0 1");
 }
 
+// A page that follows the terminal: as large as the terminal, and again after
+// a change of size; never smaller than 80x25 (the notice below that).
+TEST_F(ScreenTty, PageFollowsTheTerminal) {
+    Tmux tmux("follow");
+    ASSERT_TRUE(tmux.started());
+    tmux.resize(132, 43);
+    tmux.line("clear; " + DEMO + " --follow");
+    ASSERT_TRUE(tmux.wait_for("page 132x43"));
+    Screen s = tmux.screen();
+    ASSERT_EQ(s.size(), 43u);
+    EXPECT_EQ(row_text(s, 42, 0, 8), " Step 1:");
+    EXPECT_EQ(row_text(s, 0, 0, 21), " helpkit screen demo ");
+    EXPECT_EQ(s[41][131].glyph, "\u2592") << "the background reaches the last column";
+    tmux.resize(100, 30);
+    ASSERT_TRUE(tmux.wait_for("page 100x30"));
+    EXPECT_EQ(row_text(tmux.screen(), 29, 0, 8), " Step 1:");
+    tmux.resize(70, 20);
+    ASSERT_TRUE(tmux.wait_for("needs 80x25"));
+    tmux.resize(90, 26);
+    ASSERT_TRUE(tmux.wait_for("page 90x26"));
+    tmux.keys({"Escape"});
+    ASSERT_TRUE(tmux.wait_for("screen demo: quit"));
+    EXPECT_EQ(tmux.flags(), "0 1");
+}
+
 // The mouse in SGR reports, on a terminal so wide that the page's right half
 // lies past column 223: the demo shows page cells. A press beside the page is
 // no press on it.

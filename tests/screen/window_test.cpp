@@ -65,6 +65,34 @@ TEST_F(WindowTest, InitSetsUpTheBaseWindow) {
     EXPECT_EQ(region.width, 80);
 }
 
+// A page of another size: the base window, the limits and the centring
+// follow it, and its rows lie page_cols() cells apart; the next test's reset
+// brings back 80 x 25.
+TEST_F(WindowTest, ALargerPage) {
+    platform_set_page_size(132, 43);
+    EXPECT_EQ(page_row_bytes(), 264);
+    EXPECT_EQ(page_bytes(), 12288);
+    win_init();
+    EXPECT_EQ(win_root->rect.width, 132);
+    EXPECT_EQ(win_root->rect.height, 43);
+    Window *wide = win_open(CENTERED, CENTERED, 120, 40, "wide", FRAMED, &colors_normal);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->rect.left, 6);
+    EXPECT_EQ(wide->rect.top, 1);
+    EXPECT_EQ(wide->rect.width, 120);
+    Window *big = win_open(0, 0, 200, 60, "big", WIN_SAVE | BORDER_SINGLE, &colors_normal);
+    EXPECT_EQ(big->rect.width, 132);
+    EXPECT_EQ(big->rect.height, 43);
+    EXPECT_EQ(headless_glyphs(131, 42, 1), "\u2518") << "the corner on the page's last cell";
+    EXPECT_EQ(headless_page().size(), 132u * 43 * 2);
+    win_remove(big, 0);
+    EXPECT_EQ(headless_glyphs(125, 1, 1), "\u2510") << "the wide window back from the save area";
+    // Sizes outside the limits are kept within them.
+    platform_set_page_size(20, 1000);
+    EXPECT_EQ(page_cols(), SCREEN_COLS);
+    EXPECT_EQ(page_rows(), PAGE_ROWS_MAX);
+}
+
 TEST_F(WindowTest, InitInModeSevenCopiesTheMonoSets) {
     headless_reset(7, 0);
     EXPECT_EQ(win_init(), 7);
