@@ -36,9 +36,9 @@ struct ElementBox {
     int print_width;  // as region_print takes it
 };
 
-ElementBox element_box(int e) {
-    const TextRect &r = sample_card->rect;
-    const TextRect &c = sample_card->client;
+ElementBox element_box(const Window *card, int e) {
+    const TextRect &r = card->rect;
+    const TextRect &c = card->client;
     switch (e) {
     case 1: return {r.left + 3, r.top - 1, 7, "-----", COLOR_BORDER, -5};
     case 2: return {r.left + 10, r.top - 1, 13, "Sample Card", COLOR_TITLE, 80};
@@ -52,11 +52,11 @@ ElementBox element_box(int e) {
     }
 }
 
-Window *open_element_box(int e) {
-    ElementBox box = element_box(e);
+Window *open_element_box(const Window *card, int e) {
+    ElementBox box = element_box(card, e);
     ColorSet set = default_record.mono_colors;
     set[0] = 0x70;
-    uint8_t attr = sample_card->colors[box.colour];
+    uint8_t attr = card->colors[box.colour];
     Window *win = win_open(box.x, box.y, box.width, 3, "", BOX_STYLE, &set);
     if (win) region_print(0, 0, box.text.c_str(), attr, box.print_width, 0);
     return win;
@@ -70,36 +70,37 @@ struct PaletteCursor {
     uint8_t attr() const { return static_cast<uint8_t>(((r + first) << 4) + f); }
 };
 
-Window *open_palette_cursor(const PaletteCursor &cur) {
-    edit_make_current(palette_win);
+Window *open_palette_cursor(Window *palette, const PaletteCursor &cur) {
+    edit_make_current(palette);
     ColorSet set = colors_mono;
     set[1] = cur.attr();
-    Window *box = win_open(palette_win->rect.left + 1 + 2 * cur.f, palette_win->rect.top + 1 + 2 * cur.r, 3, 3,
-                           "", BOX_STYLE, &set);
+    Window *box = win_open(palette->rect.left + 1 + 2 * cur.f, palette->rect.top + 1 + 2 * cur.r, 3, 3, "",
+                           BOX_STYLE, &set);
     if (box) region_print(0, 0, "\x04", 0, 1, 0);
     return box;
 }
 
-void palette_move(PaletteCursor &cur, uint16_t key) {
+void palette_move(const ConfigSession &session, PaletteCursor &cur, uint16_t key) {
     if (key == KEY_LEFT) cur.f = (cur.f + 15) % 16;
     else if (key == KEY_RIGHT) cur.f = (cur.f + 1) % 16;
     else if (key == KEY_UP) {
         if (cur.r > 0) --cur.r;
-        else if (cur.first > 0) edit_draw_palette(--cur.first);
+        else if (cur.first > 0) edit_draw_palette(session, --cur.first);
     } else if (key == KEY_DOWN) {
         if (cur.r < PALETTE_ROWS - 1) ++cur.r;
-        else if (cur.first < PALETTE_LAST_FIRST) edit_draw_palette(++cur.first);
+        else if (cur.first < PALETTE_LAST_FIRST) edit_draw_palette(session, ++cur.first);
     }
 }
 
 }  // namespace
 
-uint16_t colour_select_element(int e) {
+uint16_t colour_select_element(ConfigSession &session, int e) {
     if (e < COLOUR_FIRST || e > COLOUR_LAST) e = COLOUR_FIRST;
     for (;;) {
-        Window *box = open_element_box(e);
-        edit_status_line("\x1B\x18\x19\x1A selects, TAB changes %s, \x11\xC4\xD9 keeps, ESC aborts, ALT-X quits program",
-                    edit_element_name(e));
+        Window *box = open_element_box(session.card, e);
+        edit_status_line(session,
+                         "\x1B\x18\x19\x1A selects, TAB changes %s, \x11\xC4\xD9 keeps, ESC aborts, ALT-X quits program",
+                         edit_element_name(e));
         uint16_t key = line_get_key();
         if (box) win_remove(box, 0);
         if (ends_editor(key)) return key;
@@ -112,52 +113,54 @@ uint16_t colour_select_element(int e) {
     }
 }
 
-uint16_t colour_pick(int e, uint8_t attr) {
-    edit_status_line("\x1B\x18\x19\x1A selects %s, TAB keeps, <ESC> undoes, ALT-X quits program", edit_element_name(e));
+uint16_t colour_pick(ConfigSession &session, int e, uint8_t attr) {
+    edit_status_line(session, "\x1B\x18\x19\x1A selects %s, TAB keeps, <ESC> undoes, ALT-X quits program",
+                     edit_element_name(e));
     PaletteCursor cur{attr & 0x0F, 0, 0};
     int b = (attr >> 4) & 0x0F;
     if (b <= 7) cur.r = b;
     else cur.first = b - 7, cur.r = 7;
-    edit_draw_palette(cur.first);
+    edit_draw_palette(session, cur.first);
     uint16_t key;
     for (;;) {
-        Window *box = open_palette_cursor(cur);
+        Window *box = open_palette_cursor(session.palette, cur);
         key = line_get_key();
         if (box) win_remove(box, 0);
         bool done = key == KEY_ESC || key == KEY_TAB || key == KEY_ALT_X;
         if (key == KEY_ESC) {
-            edit_element_set(e, attr);
+            edit_element_set(session, e, attr);
         } else {
-            palette_move(cur, key);
-            edit_element_set(e, cur.attr());
+            palette_move(session, cur, key);
+            edit_element_set(session, e, cur.attr());
         }
         if (done) break;
     }
     return key;
 }
 
-uint16_t colour_edit(ConfigRecord &record) {
+uint16_t colour_edit(ConfigSession &session) {
     int e = COLOUR_FIRST;
     uint16_t key;
     for (;;) {
-        uint16_t v = colour_select_element(e);
+        uint16_t v = colour_select_element(session, e);
         if (ends_editor(v)) {
             key = v;
             break;
         }
         e = v;
-        if (colour_pick(e, static_cast<uint8_t>(edit_element_get(e))) == KEY_ALT_X) {
+        if (colour_pick(session, e, static_cast<uint8_t>(edit_element_get(session, e))) == KEY_ALT_X) {
             key = KEY_ALT_X;
             break;
         }
         e = colour_moves[e].next;
     }
-    edit_make_current(sample_card);
+    Window *card = session.card;
+    edit_make_current(card);
     if (key == KEY_ESC) {
-        sample_card->colors = record.colors;
-        edit_draw_card_text();
+        card->colors = session.record.colors;
+        edit_draw_card_text(session);
     } else {
-        record.colors = sample_card->colors;
+        session.record.colors = card->colors;
     }
     return key;
 }

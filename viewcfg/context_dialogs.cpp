@@ -25,20 +25,16 @@ void blank_message_row() { region_print(0, 1, " ", 0, -80, 0); }
 
 void show_message(const char *text) { region_print(0, 1, text, 0, 80, 0); }
 
-// Set by the driver: the record goes to a batch file.
-bool context_batch_output = false;
 // A refusal is shown on the help line until the next character is taken.
-bool context_refusal_shown = false;
-
-bool accept_context_char(uint8_t ch) {
+bool accept_context_char(ConfigSession &session, uint8_t ch) {
     if (ch < 0x21 || ch > 0x7E) return false;
-    if (context_batch_output && batch_char_unsafe(ch)) {
-        edit_status_line("The batch output file cannot carry \"%c\" in the context", ch);
-        context_refusal_shown = true;
+    if (session.batch_output && batch_char_unsafe(ch)) {
+        edit_status_line(session, "The batch output file cannot carry \"%c\" in the context", ch);
+        session.refusal_shown = true;
         return false;
     }
-    if (context_refusal_shown) edit_status_line("%s", "");
-    context_refusal_shown = false;
+    if (session.refusal_shown) edit_status_line(session, "%s", "");
+    session.refusal_shown = false;
     return true;
 }
 
@@ -69,13 +65,15 @@ bool starts_with_word(const char *text, const char *word) {
     return true;
 }
 
-uint16_t context_run_select(ConfigRecord &record) { return context_select_dialog(41, 3, record); }
-uint16_t context_run_string(ConfigRecord &record) { return context_string_dialog(CENTERED, CENTERED, record); }
-uint16_t context_run_number(ConfigRecord &record) { return context_number_dialog(CENTERED, CENTERED, record); }
+uint16_t context_run_select(ConfigSession &session) { return context_select_dialog(41, 3, session); }
+uint16_t context_run_string(ConfigSession &session) {
+    return context_string_dialog(CENTERED, CENTERED, session);
+}
+uint16_t context_run_number(ConfigSession &session) {
+    return context_number_dialog(CENTERED, CENTERED, session);
+}
 
 }  // namespace
-
-void context_set_batch_output(bool batch) { context_batch_output = batch; }
 
 bool context_blank(const char *text) {
     for (; *text; ++text)
@@ -106,17 +104,18 @@ int16_t context_number_parse(const char *text) {
     return static_cast<int16_t>(value);
 }
 
-uint16_t context_menu(int x, int y, ConfigRecord &record) {
+uint16_t context_menu(int x, int y, ConfigSession &session) {
     static const SubmenuRow rows[] = {
         {"Card Select", context_run_select},
         {"Set context", context_run_string},
         {"Set card number", context_run_number},
     };
-    return menu_submenu(x, y, 17, 5, rows, 3, record, nullptr);
+    return menu_submenu(x, y, 17, 5, rows, 3, session, nullptr);
 }
 
-uint16_t context_select_dialog(int x, int y, ConfigRecord &record) {
+uint16_t context_select_dialog(int x, int y, ConfigSession &session) {
     static const int16_t modes[3] = {CONTEXT_STRING, CONTEXT_SCREEN, CONTEXT_CARD};
+    ConfigRecord &record = session.record;
     if (record_context_blank(record)) std::strcpy(record.context, CONTEXT_UNDEFINED);
     char context[CONTEXT_MAX + 1];
     copy_context(context, record.context);
@@ -129,39 +128,40 @@ uint16_t context_select_dialog(int x, int y, ConfigRecord &record) {
     int selected = 0;
     for (int i = 0; i < 3; ++i)
         if (modes[i] == record.context_mode) selected = i;
-    radio_help("context control");
+    radio_help(session, "context control");
     uint16_t result = radio_dialog(x, y, 3, labels, "Card Select", selected);
     if (result < 3) record.context_mode = modes[result];
     return result;
 }
 
-uint16_t context_string_dialog(int x, int y, ConfigRecord &record) {
-    edit_status_line("%s", "");
-    context_refusal_shown = false;
+uint16_t context_string_dialog(int x, int y, ConfigSession &session) {
+    edit_status_line(session, "%s", "");
+    session.refusal_shown = false;
     Window *win = edit_open_dialog(x, y, 50, 4, "Set Context String");
     if (!win) return 0;
     show_message(HINT_ACCEPT);
     char text[CONTEXT_MAX + 1];
-    copy_context(text, record.context);
+    copy_context(text, session.record.context);
+    const LineAcceptFn accept = [&session](uint8_t ch) { return accept_context_char(session, ch); };
     for (;;) {
         if (context_blank(text)) std::strcpy(text, CONTEXT_UNDEFINED);
-        int accepted = line_edit(0, 0, CONTEXT_MAX, "Context: ", text, CONTEXT_MAX + 1, line_get_key,
-                                 accept_context_char);
+        int accepted = line_edit(0, 0, CONTEXT_MAX, "Context: ", text, CONTEXT_MAX + 1, line_get_key, accept);
         blank_message_row();
         if (!accepted) break;
         if (context_blank(text)) {
             show_message("Error: context cannot be blank");
             continue;
         }
-        copy_context(record.context, text);
+        copy_context(session.record.context, text);
         break;
     }
     win_remove(win, 0);
     return 0;
 }
 
-uint16_t context_number_dialog(int x, int y, ConfigRecord &record) {
-    edit_status_line("%s", "");
+uint16_t context_number_dialog(int x, int y, ConfigSession &session) {
+    ConfigRecord &record = session.record;
+    edit_status_line(session, "%s", "");
     Window *win = edit_open_dialog(x, y, 37, 4, "Set Card Number");
     if (!win) return 0;
     show_message(HINT_ACCEPT);

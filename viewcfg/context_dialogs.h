@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct ConfigRecord;
+#include "viewcfg/session.h"
 
 // The longest context string the dialogs take, and the proposal for a blank one.
 constexpr int CONTEXT_MAX = 39;
@@ -15,23 +15,20 @@ extern const char CONTEXT_UNDEFINED[];  // "UNDEFINED"
 
 // The Context submenu at (x, y) (win_open moves it left to fit the screen).
 // Returns KEY_ESC, KEY_ALT_X, KEY_LEFT or KEY_RIGHT.
-uint16_t context_menu(int x, int y, ConfigRecord &record);
+uint16_t context_menu(int x, int y, ConfigSession &session);
 
 // Radio dialog of the context mode. A blank context becomes "UNDEFINED" at once.
 // Returns the chosen index (0 given context, 1 screen, 2 card number), KEY_ESC or
 // KEY_ALT_X; an index stores its context_mode.
-uint16_t context_select_dialog(int x, int y, ConfigRecord &record);
+uint16_t context_select_dialog(int x, int y, ConfigSession &session);
 
 // Edits the context string (39 characters of 21h to 7Eh, not blank). Returns 0.
-// When the output is a batch file, a character that its line cannot carry
-// (batch_char_unsafe) is refused with a message on the help line.
-uint16_t context_string_dialog(int x, int y, ConfigRecord &record);
-
-// Whether the record goes to a batch file; the driver says so before the editor.
-void context_set_batch_output(bool batch);
+// When the output is a batch file (session.batch_output), a character that its
+// line cannot carry (batch_char_unsafe) is refused with a message on the help line.
+uint16_t context_string_dialog(int x, int y, ConfigSession &session);
 
 // Edits the starting card number (FIRST, LAST, PREVIOUS or a number). Returns 0.
-uint16_t context_number_dialog(int x, int y, ConfigRecord &record);
+uint16_t context_number_dialog(int x, int y, ConfigSession &session);
 
 // True when text is empty or holds only white space.
 bool context_blank(const char *text);

@@ -21,8 +21,6 @@
 #include "viewcfg/main_menu.h"
 #include "viewerconf/batch.h"
 
-std::string driver_reason;
-
 void driver_print_usage() {
     std::fputs("Lanternleaf Configuration Program V2.0\n", stdout);
     std::fputs("Usage: viewcfg <infile> <outfile>\n\n", stdout);
@@ -31,9 +29,9 @@ void driver_print_usage() {
     std::fputs("If only infile is specified, it will be used for input\nand output\n", stdout);
 }
 
-void driver_run_editor(ConfigRecord &edited) {
-    edit_build_screen(edited);
-    menu_bar(edited);
+void driver_run_editor(ConfigSession &session) {
+    edit_build_screen(session);
+    menu_bar(session);
 }
 
 // ---- file kinds ---------------------------------------------------------------
@@ -57,10 +55,6 @@ NameKind driver_name_kind(const std::string &name) {
 
 const char NOT_REGULAR[] = "Not a regular file";
 
-// The system's error of the last open that failed in driver_open; 0 when the
-// last driver_open failed after opening (the file was refused) or succeeded.
-int driver_open_error = 0;
-
 // Why the file at st is no file to read or write a configuration in, or null:
 // only a regular file is (a directory, a device such as /dev/zero or a FIFO
 // would read forever, never end or hang the run).
@@ -70,27 +64,31 @@ const char *driver_irregular(const struct stat &st) {
     return nullptr;
 }
 
-bool driver_fail(int error) {
-    driver_reason = std::strerror(error);
+bool driver_fail(ConfigSession &session, int error) {
+    session.reason = std::strerror(error);
     return false;
 }
 
 // Opens a file by path with the open flags, as a stream of the mode. The open
 // does not wait (a FIFO without a writer would block it), and anything but a
 // regular file is refused with its reason before a byte is read or written.
-FILE *driver_open(const std::string &path, int flags, const char *mode, mode_t create_mode = 0) {
+// *open_error (if given) becomes the system's error when the open itself
+// fails, and 0 when it succeeds (even if the file is then refused).
+FILE *driver_open(ConfigSession &session, const std::string &path, int flags, const char *mode,
+                  mode_t create_mode = 0, int *open_error = nullptr) {
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, create_mode);
-    driver_open_error = fd < 0 ? errno : 0;
+    const int error = fd < 0 ? errno : 0;
+    if (open_error) *open_error = error;
     if (fd < 0) {
-        driver_fail(driver_open_error);
+        driver_fail(session, error);
         return nullptr;
     }
     struct stat st;
     const char *irregular = ::fstat(fd, &st) != 0 ? std::strerror(errno) : driver_irregular(st);
     FILE *file = nullptr;
-    if (irregular) driver_reason = irregular;
+    if (irregular) session.reason = irregular;
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(file = fdopen(fd, mode)))
-        driver_fail(errno);
+        driver_fail(session, errno);
     if (!file) ::close(fd);
     return file;
 }
@@ -98,22 +96,24 @@ FILE *driver_open(const std::string &path, int flags, const char *mode, mode_t c
 // The output batch file: opened for update without cutting an existing file
 // short (record_save replaces its contents once the line is made), or created.
 // When it did not exist, *created (if given) becomes its path.
-FILE *driver_open_batch(const std::string &path, std::string *created) {
-    FILE *file = driver_open(path, O_RDWR | O_CREAT | O_EXCL, "r+", 0666);
+FILE *driver_open_batch(ConfigSession &session, const std::string &path, std::string *created) {
+    int error = 0;
+    FILE *file = driver_open(session, path, O_RDWR | O_CREAT | O_EXCL, "r+", 0666, &error);
     if (file) {
         if (created) *created = path;
         return file;
     }
-    if (driver_open_error != EEXIST) return nullptr;
-    return driver_open(path, O_RDWR, "r+");
+    if (error != EEXIST) return nullptr;
+    return driver_open(session, path, O_RDWR, "r+");
 }
 
 // The full path of a name with a default extension; false (and the message)
 // when it cannot be formed.
-bool driver_full_path(const std::string &name, const char *ext, std::string &path, const char *message) {
+bool driver_full_path(ConfigSession &session, const std::string &name, const char *ext, std::string &path,
+                      const char *message) {
     errno = 0;
     if (path_full(path, name, ext)) return true;
-    driver_fail(errno != 0 ? errno : EINVAL);
+    driver_fail(session, errno != 0 ? errno : EINVAL);
     std::fputs(message, stdout);
     return false;
 }
@@ -136,25 +136,26 @@ bool driver_bare_executable(const std::string &name, const char *&irregular) {
 // Prints `invalid_path` when a path cannot be formed, `exe_failed` when the
 // name itself is an executable that cannot be opened, and `none_found` when
 // the batch file cannot be opened either.
-FILE *driver_open_by_search(const std::string &name, int exe_flags, const char *exe_mode,
+FILE *driver_open_by_search(ConfigSession &session, const std::string &name, int exe_flags, const char *exe_mode,
                             const std::function<FILE *(const std::string &)> &open_bat, FileKind &kind,
                             const char *invalid_path, const char *exe_failed, const char *none_found) {
     std::string path;
-    if (!driver_full_path(name, ".exe", path, invalid_path)) return nullptr;
+    if (!driver_full_path(session, name, ".exe", path, invalid_path)) return nullptr;
     kind = FILE_EXE;
-    FILE *file = driver_open(path, exe_flags, exe_mode);
+    int error = 0;
+    FILE *file = driver_open(session, path, exe_flags, exe_mode, 0, &error);
     if (file) return file;
     const char *irregular = nullptr;
-    if (driver_open_error == ENOENT && driver_bare_executable(name, irregular)) {
-        if (!(file = driver_open(name, exe_flags, exe_mode))) std::fputs(exe_failed, stdout);
+    if (error == ENOENT && driver_bare_executable(name, irregular)) {
+        if (!(file = driver_open(session, name, exe_flags, exe_mode))) std::fputs(exe_failed, stdout);
         return file;
     }
-    if (!driver_full_path(name, ".bat", path, invalid_path)) return nullptr;
+    if (!driver_full_path(session, name, ".bat", path, invalid_path)) return nullptr;
     kind = FILE_BAT;
     struct stat st;
     if (irregular && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
         // Neither kind exists, but the name does: say why it is refused.
-        driver_reason = irregular;
+        session.reason = irregular;
     } else if ((file = open_bat(path))) {
         return file;
     }
@@ -164,44 +165,49 @@ FILE *driver_open_by_search(const std::string &name, int exe_flags, const char *
 
 }  // namespace
 
-FILE *driver_open_input(const std::string &name, FileKind &kind, std::string &viewer) {
+FILE *driver_open_input(ConfigSession &session, const std::string &name, FileKind &kind) {
     FILE *file = nullptr;
+    const auto open_bat = [&session](const std::string &path) { return driver_open(session, path, O_RDONLY, "r"); };
     switch (driver_name_kind(name)) {
     case NAME_BAT:
         kind = FILE_BAT;
-        if (!(file = driver_open(name, O_RDONLY, "r"))) std::fputs("Error opening .bat input file\n", stdout);
+        if (!(file = open_bat(name))) std::fputs("Error opening .bat input file\n", stdout);
         return file;
     case NAME_EXE:
         kind = FILE_EXE;
-        if (!(file = driver_open(name, O_RDONLY, "rb"))) std::fputs("Error opening .exe input file\n", stdout);
+        if (!(file = driver_open(session, name, O_RDONLY, "rb")))
+            std::fputs("Error opening .exe input file\n", stdout);
         break;
     case NAME_OTHER:
-        file = driver_open_by_search(
-            name, O_RDONLY, "rb", [](const std::string &path) { return driver_open(path, O_RDONLY, "r"); }, kind,
-            "Invalid input path\n", "Error opening .exe input file\n", "Couldn't determine input file type\n");
+        file = driver_open_by_search(session, name, O_RDONLY, "rb", open_bat, kind, "Invalid input path\n",
+                                     "Error opening .exe input file\n", "Couldn't determine input file type\n");
         break;
     }
-    if (file && kind == FILE_EXE) viewer = path_base_name(name);
+    if (file && kind == FILE_EXE) session.viewer = path_base_name(name);
     return file;
 }
 
-FILE *driver_open_output(const std::string &name, FileKind &kind, std::string *created) {
+FILE *driver_open_output(ConfigSession &session, const std::string &name, FileKind &kind, std::string *created) {
     FILE *file = nullptr;
     switch (driver_name_kind(name)) {
     case NAME_EXE:
         kind = FILE_EXE;
-        if (!(file = driver_open(name, O_RDWR, "r+b"))) std::fputs("Error opening .exe output file\n", stdout);
+        if (!(file = driver_open(session, name, O_RDWR, "r+b")))
+            std::fputs("Error opening .exe output file\n", stdout);
         return file;
     case NAME_BAT:
         kind = FILE_BAT;
-        if (!(file = driver_open_batch(name, created))) std::fputs("Error opening .bat output file\n", stdout);
+        if (!(file = driver_open_batch(session, name, created)))
+            std::fputs("Error opening .bat output file\n", stdout);
         return file;
     case NAME_OTHER:
         break;
     }
-    return driver_open_by_search(
-        name, O_RDWR, "r+b", [created](const std::string &path) { return driver_open_batch(path, created); }, kind,
-        "Invalid output path\n", "Error opening .exe output file\n", "Couldn't open batch output file\n");
+    const auto open_bat = [&session, created](const std::string &path) {
+        return driver_open_batch(session, path, created);
+    };
+    return driver_open_by_search(session, name, O_RDWR, "r+b", open_bat, kind, "Invalid output path\n",
+                                 "Error opening .exe output file\n", "Couldn't open batch output file\n");
 }
 
 // ---- the save question ----------------------------------------------------------
@@ -220,19 +226,19 @@ bool driver_ask_save() {
 
 // ---- the run --------------------------------------------------------------------
 
-static void driver_print_reason(const std::string &name) {
-    std::printf("%s\n%s\n\n", driver_reason.c_str(), name.c_str());
+static void driver_print_reason(const ConfigSession &session, const std::string &name) {
+    std::printf("%s\n%s\n\n", session.reason.c_str(), name.c_str());
 }
 
-static bool driver_load(const std::string &input, ConfigRecord &loaded, std::string &viewer) {
+static bool driver_load(ConfigSession &session, const std::string &input, ConfigRecord &loaded) {
     FileKind kind;
-    FILE *file = driver_open_input(input, kind, viewer);
+    FILE *file = driver_open_input(session, input, kind);
     if (!file) {
-        driver_print_reason(input);
+        driver_print_reason(session, input);
         driver_print_usage();
         return false;
     }
-    const RecordResult result = record_load(file, kind, loaded, viewer);
+    const RecordResult result = record_load(file, kind, loaded, session.viewer);
     std::fclose(file);
     std::fputs(result.message.c_str(), stdout);
     return result.ok;
@@ -241,30 +247,30 @@ static bool driver_load(const std::string &input, ConfigRecord &loaded, std::str
 // Opens the output as the save will and checks that the record can be saved
 // there, so that a problem stops the run before the user edits anything. A batch
 // file that the check creates is removed again: the save creates it anew.
-static bool driver_check_output(const std::string &output, const ConfigRecord &record,
-                                const std::string &viewer, FileKind &kind) {
+static bool driver_check_output(ConfigSession &session, const std::string &output, const ConfigRecord &record,
+                                FileKind &kind) {
     std::string created;
-    FILE *file = driver_open_output(output, kind, &created);
+    FILE *file = driver_open_output(session, output, kind, &created);
     if (!file) {
-        driver_print_reason(output);
+        driver_print_reason(session, output);
         return false;
     }
-    const RecordResult result = record_check_output(file, kind, record, viewer);
+    const RecordResult result = record_check_output(file, kind, record, session.viewer);
     std::fclose(file);
     if (!created.empty()) std::remove(created.c_str());
     std::fputs(result.message.c_str(), stdout);
     return result.ok;
 }
 
-static bool driver_save(const std::string &output, ConfigRecord &edited, const std::string &viewer) {
+static bool driver_save(ConfigSession &session, const std::string &output) {
     FileKind kind;
     std::string created;
-    FILE *file = driver_open_output(output, kind, &created);
+    FILE *file = driver_open_output(session, output, kind, &created);
     if (!file) {
-        driver_print_reason(output);
+        driver_print_reason(session, output);
         return false;
     }
-    const RecordResult result = record_save(file, kind, edited, viewer);
+    const RecordResult result = record_save(file, kind, session.record, session.viewer);
     std::fputs(result.message.c_str(), stdout);
     bool ok = result.ok;
     if (std::fclose(file) != 0) ok = false;
@@ -287,25 +293,25 @@ int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal) {
     const std::string output = names == 2 ? argv[2] : input;
     const bool same_file = names == 1;
 
+    ConfigSession session;
     ConfigRecord loaded;
-    std::string viewer = BATCH_DEFAULT_VIEWER;
-    if (!driver_load(input, loaded, viewer)) return 1;
+    if (!driver_load(session, input, loaded)) return 1;
     FileKind output_kind;
-    if (!driver_check_output(output, loaded, viewer, output_kind)) return 1;
+    if (!driver_check_output(session, output, loaded, output_kind)) return 1;
     // The context editor refuses what a batch line cannot carry.
-    context_set_batch_output(output_kind == FILE_BAT);
-    ConfigRecord edited = loaded;
-    if (edited.color_mode == 0) edited.color_mode = 1;
+    session.batch_output = output_kind == FILE_BAT;
+    session.record = loaded;
+    if (session.record.color_mode == 0) session.record.color_mode = 1;
 
     if (!terminal.available) {
         std::printf("%s\n", TTY_NO_TERMINAL);
         return 1;
     }
     std::fflush(stdout);
-    driver_run_editor(edited);
-    const bool yes = (record_differs(loaded, edited) || !same_file) && driver_ask_save();
+    driver_run_editor(session);
+    const bool yes = (record_differs(loaded, session.record) || !same_file) && driver_ask_save();
     region_clear(' ', 0x07);
     if (terminal.release) terminal.release();
     if (!yes) return 0;
-    return driver_save(output, edited, viewer) ? 0 : 1;
+    return driver_save(session, output) ? 0 : 1;
 }

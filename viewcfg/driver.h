@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "viewcfg/session.h"
 #include "viewerconf/config_record.h"
 
 // How the run reaches the terminal. The program passes the terminal backend's
@@ -26,27 +27,24 @@ int viewcfg_main(int argc, char **argv, const DriverTerminal &terminal);
 void driver_print_usage();
 
 // Opens the input named on the command line and decides its kind; for an
-// executable also sets `viewer` to its base name. The kind: a name whose extension (from the
+// executable also sets session.viewer to its base name. The kind: a name whose extension (from the
 // last ".") is ".exe" or ".bat" has that kind; any other name is its ".exe"
 // form when that exists, else the name itself when it is a regular file (an
 // executable without an extension), else its ".bat" form. Only a regular file
 // is opened. Prints the failure message and returns null when it cannot;
-// driver_reason then holds the reason.
-FILE *driver_open_input(const std::string &name, FileKind &kind, std::string &viewer);
+// session.reason then holds the reason.
+FILE *driver_open_input(ConfigSession &session, const std::string &name, FileKind &kind);
 
 // Opens the output likewise: an executable for update (it must exist), a batch
 // file for update (created when missing). An existing batch file is not cut
 // short here: record_save replaces its contents only once the line is made.
 // When the batch file did not exist, *created (if given) becomes its path.
-FILE *driver_open_output(const std::string &name, FileKind &kind, std::string *created = nullptr);
-
-// Why the last driver_open_input or driver_open_output failed: the system's text for its
-// error, or "Not a regular file".
-extern std::string driver_reason;
+FILE *driver_open_output(ConfigSession &session, const std::string &name, FileKind &kind,
+                         std::string *created = nullptr);
 
 // The save question on row 24; true when the key is y or Y.
 bool driver_ask_save();
 
-// The interactive editor on the edited record, between loading and the save
+// The interactive editor on the session's record, between loading and the save
 // question: the editing screen and its menu bar.
-void driver_run_editor(ConfigRecord &edited);
+void driver_run_editor(ConfigSession &session);

@@ -12,10 +12,6 @@
 #include "viewerconf/card_look.h"
 #include "viewerconf/config_record.h"
 
-Window *backdrop = nullptr;
-Window *palette_win = nullptr;
-Window *sample_card = nullptr;
-
 const char *const edit_card_text[CARD_TEXT_LINES] = {
     "  This is sample card which has",
     "some normal text representing a",
@@ -45,17 +41,17 @@ constexpr uint8_t HELP_ATTR = 0x70;
 
 uint8_t *screen_cell(int col, int row) { return video_cell(col, row); }
 
-void bars_draw() { look_draw_bars(sample_card, look_sample_bars(sample_card->flags)); }
+void bars_draw(Window *card) { look_draw_bars(card, look_sample_bars(card->flags)); }
 
-void frame_draw() { look_draw_frame(sample_card, look_sample_bars(sample_card->flags)); }
+void frame_draw(Window *card) { look_draw_frame(card, look_sample_bars(card->flags)); }
 
 void span_paint(int row, int col, int len, uint8_t attr) { look_paint_span(col, row, len, attr); }
 
 // Takes the card off the screen and puts it back with or without its shadow,
 // saving the screen under its new outline first. Without memory for the new
 // save area the card stays as it is.
-void card_rebuild(int shadow) {
-    Window *w = sample_card;
+void card_rebuild(const ConfigSession &session, int shadow) {
+    Window *w = session.card;
     const int outer_cells = (w->rect.width + 2) * (w->rect.height + 1);
     auto *save = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(outer_cells) * 2));
     if (!save) return;
@@ -73,7 +69,7 @@ void card_rebuild(int shadow) {
     w->shown = 1;
     win_shadow(w, 1);
     win_draw_frame(w, 0, 0, 0, 0);
-    edit_draw_card_text();
+    edit_draw_card_text(session);
 }
 
 }  // namespace
@@ -95,8 +91,8 @@ uint16_t edit_show_notice() {
     return key;
 }
 
-void edit_draw_palette(int first) {
-    edit_make_current(palette_win);
+void edit_draw_palette(const ConfigSession &session, int first) {
+    edit_make_current(session.palette);
     for (int b = first; b < first + 8; ++b) {
         for (int f = 0; f < 16; ++f) {
             const char *cell = (f == 0 && b == 0) ? "   " : " \x04 ";
@@ -105,46 +101,50 @@ void edit_draw_palette(int first) {
     }
 }
 
-void edit_build_screen(const ConfigRecord &record) {
-    backdrop = win_open(0, 0, 80, 25, "ball", 0, &colors_mono);
+void edit_build_screen(ConfigSession &session) {
+    session.backdrop = win_open(0, 0, 80, 25, "ball", 0, &colors_mono);
     region_clear(BACKDROP_CHAR, BACKDROP_ATTR);
     edit_show_notice();
-    palette_win = win_open(2, CENTERED, 35, 19, " Palette: ", 0x0901, &colors_mono);
-    edit_draw_palette(0);
-    sample_card = win_open(41, 13, 33, 9, "Sample Card", record.style, &record.colors);
-    edit_draw_card_text();
+    session.palette = win_open(2, CENTERED, 35, 19, " Palette: ", 0x0901, &colors_mono);
+    edit_draw_palette(session, 0);
+    const ConfigRecord &record = session.record;
+    session.card = win_open(41, 13, 33, 9, "Sample Card", record.style, &record.colors);
+    edit_draw_card_text(session);
 }
 
-void edit_close_screen() {
-    for (Window **w : {&sample_card, &palette_win, &backdrop}) {
+void edit_close_screen(ConfigSession &session) {
+    for (Window **w : {&session.card, &session.palette, &session.backdrop}) {
         if (*w) win_remove(*w, 0);
         *w = nullptr;
     }
 }
 
-void edit_draw_card_text() {
-    edit_make_current(sample_card);
+void edit_draw_card_text(const ConfigSession &session) {
+    Window *card = session.card;
+    edit_make_current(card);
     region_set_cursor(0, 0);
     for (int row = 0; row < CARD_TEXT_LINES; ++row)
-        region_print(0, row, edit_card_text[row], sample_card->colors[COLOR_TEXT], 80, 0);
+        region_print(0, row, edit_card_text[row], card->colors[COLOR_TEXT], 80, 0);
     for (int e : {ELEM_BORDER_COLOR, ELEM_HOT_COLOR, ELEM_COLD_COLOR, ELEM_BAR_COLOR})
-        edit_element_refresh(e);
+        edit_element_refresh(session, e);
 }
 
-int edit_element_get(int e) {
+int edit_element_get(const ConfigSession &session, int e) {
     if (e < 0 || e >= ELEM_COUNT) return 0;
-    uint16_t flags = sample_card->flags;
+    const Window *card = session.card;
+    uint16_t flags = card->flags;
     switch (e) {
     case ELEM_BORDER_TYPE: return flags & STYLE_BORDER_MASK;
     case ELEM_SHADOW_TYPE: return (flags >> STYLE_SHADOW_SHIFT) & 1;
     case ELEM_BAR_TYPE: return (flags >> STYLE_BARS_SHIFT) & 3;
-    default: return sample_card->colors[element_color_byte[e]];
+    default: return card->colors[element_color_byte[e]];
     }
 }
 
-void edit_element_set(int e, int value) {
+void edit_element_set(ConfigSession &session, int e, int value) {
     if (e < 0 || e >= ELEM_COUNT) return;
-    uint16_t &flags = sample_card->flags;
+    Window *card = session.card;
+    uint16_t &flags = card->flags;
     switch (e) {
     case ELEM_BORDER_TYPE:
         flags = static_cast<uint16_t>((flags & ~STYLE_BORDER_MASK) | (value & STYLE_BORDER_MASK));
@@ -154,39 +154,40 @@ void edit_element_set(int e, int value) {
                                       ((value << STYLE_BARS_SHIFT) & STYLE_BARS_MASK));
         break;
     case ELEM_SHADOW_TYPE:
-        edit_make_current(sample_card);
-        card_rebuild(value & 1);
+        edit_make_current(card);
+        card_rebuild(session, value & 1);
         return;
-    default: sample_card->colors[element_color_byte[e]] = static_cast<uint8_t>(value); break;
+    default: card->colors[element_color_byte[e]] = static_cast<uint8_t>(value); break;
     }
-    edit_element_refresh(e);
+    edit_element_refresh(session, e);
 }
 
-void edit_element_refresh(int e) {
-    edit_make_current(sample_card);
+void edit_element_refresh(const ConfigSession &session, int e) {
+    Window *card = session.card;
+    edit_make_current(card);
     switch (e) {
     case ELEM_BORDER_TYPE:
     case ELEM_BORDER_COLOR:
     case ELEM_TITLE_COLOR:
-    case ELEM_BAR_TYPE: frame_draw(); break;
-    case ELEM_TEXT_COLOR: edit_draw_card_text(); break;
+    case ELEM_BAR_TYPE: frame_draw(card); break;
+    case ELEM_TEXT_COLOR: edit_draw_card_text(session); break;
     case ELEM_HOT_COLOR:
-        span_paint(HOT_SPAN_ROW, HOT_SPAN_COL, HOT_SPAN_LEN, sample_card->colors[COLOR_HOT]);
+        span_paint(HOT_SPAN_ROW, HOT_SPAN_COL, HOT_SPAN_LEN, card->colors[COLOR_HOT]);
         break;
     case ELEM_COLD_COLOR:
-        span_paint(COLD_SPAN_ROW, COLD_SPAN_COL, COLD_SPAN_LEN, sample_card->colors[COLOR_COLD]);
+        span_paint(COLD_SPAN_ROW, COLD_SPAN_COL, COLD_SPAN_LEN, card->colors[COLOR_COLD]);
         break;
     case ELEM_BAR_COLOR:
-    case ELEM_ARROW_COLOR: bars_draw(); break;
-    case ELEM_SHADOW_TYPE: card_rebuild(edit_element_get(ELEM_SHADOW_TYPE)); break;
+    case ELEM_ARROW_COLOR: bars_draw(card); break;
+    case ELEM_SHADOW_TYPE: card_rebuild(session, edit_element_get(session, ELEM_SHADOW_TYPE)); break;
     default: break;
     }
 }
 
-void edit_status_line(const char *format, ...) {
-    if (!backdrop) return;  // no editing screen yet
+void edit_status_line(const ConfigSession &session, const char *format, ...) {
+    if (!session.backdrop) return;  // no editing screen yet
     Window *previous = win_current;
-    edit_make_current(backdrop);
+    edit_make_current(session.backdrop);
     char text[100];
     va_list args;
     va_start(args, format);

@@ -35,8 +35,6 @@ constexpr std::array<KeyName, KEY_NAME_COUNT> key_names_in_code_order = {{
     {80, "DOWN ARROW"}, {81, "PGDN"}, {82, "INS"}, {83, "DEL"},
 }};
 
-bool key_names_in_name_order = false;
-
 // Shift mask bits from the first check box (bit 0x80) to the last (0x01).
 constexpr int MASK_ROWS = 8;
 const char *const mask_names[MASK_ROWS] = {
@@ -76,28 +74,33 @@ void paint_cells(int x, int y, int count, int colour_index) {
 
 }  // namespace
 
-std::array<KeyName, KEY_NAME_COUNT> hotkey_names = key_names_in_code_order;
+namespace {
 
-void hotkey_names_reset() {
-    hotkey_names = key_names_in_code_order;
-    key_names_in_name_order = false;
+std::array<KeyName, KEY_NAME_COUNT> key_names_sorted_by_name() {
+    std::array<KeyName, KEY_NAME_COUNT> names = key_names_in_code_order;
+    std::stable_sort(names.begin(), names.end(), key_name_less);
+    return names;
 }
 
-void hotkey_names_sort() {
-    if (key_names_in_name_order) return;
-    std::stable_sort(hotkey_names.begin(), hotkey_names.end(), key_name_less);
-    key_names_in_name_order = true;
+}  // namespace
+
+const std::array<KeyName, KEY_NAME_COUNT> &hotkey_names(const ConfigSession &session) {
+    static const std::array<KeyName, KEY_NAME_COUNT> in_name_order = key_names_sorted_by_name();
+    return session.key_names_sorted ? in_name_order : key_names_in_code_order;
 }
 
-int hotkey_name_position(int code) {
+void hotkey_names_sort(ConfigSession &session) { session.key_names_sorted = true; }
+
+int hotkey_name_position(const ConfigSession &session, int code) {
+    const auto &names = hotkey_names(session);
     for (int k = 0; k < KEY_NAME_COUNT; ++k)
-        if (hotkey_names[k].code == code) return k;
+        if (names[k].code == code) return k;
     return -1;
 }
 
-const char *hotkey_name(int code) {
-    int k = hotkey_name_position(code);
-    return hotkey_names[k < 0 ? 0 : k].name;
+const char *hotkey_name(const ConfigSession &session, int code) {
+    int k = hotkey_name_position(session, code);
+    return hotkey_names(session)[k < 0 ? 0 : k].name;
 }
 
 void hotkey_mask_text(char *out, unsigned mask) {
@@ -113,45 +116,50 @@ void hotkey_mask_text(char *out, unsigned mask) {
 
 namespace {
 
-void hotkey_write_rows(ConfigRecord &record) {
+void hotkey_write_rows(ConfigSession &session) {
+    const ConfigRecord &record = session.record;
     char mask[MASK_TEXT_SIZE];
     hotkey_mask_text(mask, record.hotkey_mask & 0xFF);
-    edit_print_at(0, 0, "Set scan code: %-*.*s", 0, 80, 11, 11, hotkey_name(record.hotkey_scan));
+    edit_print_at(0, 0, "Set scan code: %-*.*s", 0, 80, 11, 11, hotkey_name(session, record.hotkey_scan));
     edit_print_at(0, 1, "Set key mask : %s", 0, 80, mask);
 }
 
-uint16_t hotkey_run_list(ConfigRecord &record) { return hotkey_scan_code_list(CENTERED, CENTERED, record); }
-uint16_t hotkey_run_mask(ConfigRecord &record) { return hotkey_mask_dialog(CENTERED, CENTERED, record); }
+uint16_t hotkey_run_list(ConfigSession &session) { return hotkey_scan_code_list(CENTERED, CENTERED, session); }
+uint16_t hotkey_run_mask(ConfigSession &session) { return hotkey_mask_dialog(CENTERED, CENTERED, session); }
 
 }  // namespace
 
-uint16_t hotkey_menu(int x, int y, ConfigRecord &record) {
+uint16_t hotkey_menu(int x, int y, ConfigSession &session) {
+    const ConfigRecord &record = session.record;
     char mask[MASK_TEXT_SIZE];
     hotkey_mask_text(mask, record.hotkey_mask & 0xFF);
-    int longest = static_cast<int>(std::max(std::strlen(hotkey_name(record.hotkey_scan)), std::strlen(mask)));
+    const size_t name_length = std::strlen(hotkey_name(session, record.hotkey_scan));
+    int longest = static_cast<int>(std::max(name_length, std::strlen(mask)));
     static const SubmenuRow rows[] = {{"", hotkey_run_list}, {"", hotkey_run_mask}};
-    return menu_submenu(x, y, 17 + longest, 4, rows, 2, record, hotkey_write_rows);
+    return menu_submenu(x, y, 17 + longest, 4, rows, 2, session, hotkey_write_rows);
 }
 
 // ---- Scan code list ----
 
 namespace {
 
-void list_write_entries() {
+void list_write_entries(const std::array<KeyName, KEY_NAME_COUNT> &names) {
     for (int k = 0; k < KEY_NAME_COUNT; ++k)
         edit_print_at((k / LIST_ROWS) * LIST_COL_STEP, k % LIST_ROWS, "%-*.*s %2d", 0, 80, 11, 11,
-                 hotkey_names[k].name, hotkey_names[k].code);
+                      names[k].name, names[k].code);
 }
 
 }  // namespace
 
-uint16_t hotkey_scan_code_list(int x, int y, ConfigRecord &record) {
-    edit_status_line("Use \x1B\x18\x19\x1A to select, ESC to abort, ALT-X to quit program");
-    hotkey_names_sort();
-    int k = std::max(hotkey_name_position(record.hotkey_scan), 0);
+uint16_t hotkey_scan_code_list(int x, int y, ConfigSession &session) {
+    ConfigRecord &record = session.record;
+    edit_status_line(session, "Use \x1B\x18\x19\x1A to select, ESC to abort, ALT-X to quit program");
+    hotkey_names_sort(session);
+    const auto &names = hotkey_names(session);
+    int k = std::max(hotkey_name_position(session, record.hotkey_scan), 0);
     Window *win = edit_open_dialog(x, y, 73, 23, "Scan Codes");
     if (!win) return KEY_ESC;
-    list_write_entries();
+    list_write_entries(names);
     int col = k / LIST_ROWS, row = k % LIST_ROWS;
     uint16_t key;
     for (;;) {
@@ -159,7 +167,7 @@ uint16_t hotkey_scan_code_list(int x, int y, ConfigRecord &record) {
         key = line_get_key();
         paint_cells(col * LIST_COL_STEP, row, LIST_CURSOR_CELLS, COLOR_TEXT);
         if (key == KEY_ENTER) {
-            record.hotkey_scan = hotkey_names[col * LIST_ROWS + row].code;
+            record.hotkey_scan = names[col * LIST_ROWS + row].code;
             break;
         }
         if (key == KEY_ESC || key == KEY_ALT_X) break;
@@ -183,7 +191,8 @@ void mask_write_boxes(unsigned mask) {
 
 }  // namespace
 
-uint16_t hotkey_mask_dialog(int x, int y, ConfigRecord &record) {
+uint16_t hotkey_mask_dialog(int x, int y, ConfigSession &session) {
+    ConfigRecord &record = session.record;
     Window *win = edit_open_dialog(x, y, 22, 12, "Key Mask");
     if (!win) return KEY_ESC;
     for (int row = 0; row < MASK_ROWS; ++row) region_print(0, row, mask_labels[row], 0, 80, 0);
@@ -193,7 +202,7 @@ uint16_t hotkey_mask_dialog(int x, int y, ConfigRecord &record) {
     bool cancel = false;
     uint16_t key;
     for (;;) {
-        edit_status_line("\x18\x19 selects, SPACE BAR toggles state, \x1B\x1A selects \x11\xC4\xD9 action, "
+        edit_status_line(session, "\x18\x19 selects, SPACE BAR toggles state, \x1B\x1A selects \x11\xC4\xD9 action, "
                     "ESC or ALT-X aborts");
         mask_write_boxes(mask);
         paint_cells(1, row, 3, COLOR_HOT);

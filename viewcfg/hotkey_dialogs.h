@@ -1,14 +1,14 @@
 // The hot key of the viewer: the HotKey submenu with its two rows, the key name
 // table (by scan code, sorted by name once the pick list has been opened), the
 // scan code pick list and the shift mask check-box dialog.
-// Calls the submenu loop, the editing screen's help line and edit_print_at, the radio
-// engine's button painting and the window and text output layers.
+// Calls the submenu loop, the editing screen's help line and edit_print_at, the
+// radio engine's button painting and the window and text output layers.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-struct ConfigRecord;
+#include "viewcfg/session.h"
 
 // One entry of the key name table.
 struct KeyName {
@@ -18,20 +18,18 @@ struct KeyName {
 
 constexpr int KEY_NAME_COUNT = 84;
 
-// The table in its current order: by code at the start, by name after the sort.
-extern std::array<KeyName, KEY_NAME_COUNT> hotkey_names;
+// The table in the session's order: by code at the start, by name after the sort.
+const std::array<KeyName, KEY_NAME_COUNT> &hotkey_names(const ConfigSession &session);
 
-// Sorts the table by name, comparing bytes with a-z taken as capitals. Only the
-// first call sorts; the order then lasts for the run.
-void hotkey_names_sort();
-// Puts the table back into code order and forgets the sort (a fresh run, for tests).
-void hotkey_names_reset();
+// Puts the session's table in name order, comparing bytes with a-z taken as
+// capitals; the order then lasts for the run.
+void hotkey_names_sort(ConfigSession &session);
 
 // Position of the entry with this code in the current order, -1 when none has it.
-int hotkey_name_position(int code);
+int hotkey_name_position(const ConfigSession &session, int code);
 // The name of a scan code; a code outside the table gives the name of the first
 // entry in the current order.
-const char *hotkey_name(int code);
+const char *hotkey_name(const ConfigSession &session, int code);
 
 // Size of a buffer that holds every mask text: the eight names joined by " + "
 // make 80 characters.
@@ -42,12 +40,12 @@ void hotkey_mask_text(char *out, unsigned mask);
 
 // The HotKey submenu at (x, y), its width fitted to the current key name and mask
 // text when it opens. Returns KEY_ESC, KEY_ALT_X, KEY_LEFT or KEY_RIGHT.
-uint16_t hotkey_menu(int x, int y, ConfigRecord &record);
+uint16_t hotkey_menu(int x, int y, ConfigSession &session);
 
 // The pick list of key names (4 columns of 21); Enter stores the scan code under
 // the cursor. Returns KEY_ENTER, KEY_ESC or KEY_ALT_X.
-uint16_t hotkey_scan_code_list(int x, int y, ConfigRecord &record);
+uint16_t hotkey_scan_code_list(int x, int y, ConfigSession &session);
 
 // The check boxes of the shift mask; Enter on OK stores the mask. Returns
 // KEY_ENTER (also for Enter on Cancel, which stores nothing), KEY_ESC or KEY_ALT_X.
-uint16_t hotkey_mask_dialog(int x, int y, ConfigRecord &record);
+uint16_t hotkey_mask_dialog(int x, int y, ConfigSession &session);

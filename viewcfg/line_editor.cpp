@@ -56,7 +56,7 @@ void line_type(LineState &st, uint8_t ch) {
     line_advance(st);
 }
 
-void line_act(LineState &st, uint16_t key, LineAcceptFn accept_fn) {
+void line_act(LineState &st, uint16_t key, const LineAcceptFn &accept_fn) {
     int p = st.pos();
     switch (key) {
     case KEY_BACKSPACE: line_backspace(st); break;
@@ -104,7 +104,7 @@ uint16_t line_get_key() { return get_key(1); }
 bool line_accept_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
 int line_edit(int x, int y, int width, const char *prompt, char *text, int size,
-              LineKeyFn key_fn, LineAcceptFn accept_fn) {
+              LineKeyFn key_fn, const LineAcceptFn &accept_fn) {
     if (size < 1) return 0;  // no room even for the terminating NUL
     const ColorSet &colors = win_current->colors;
     region_print(x, y, prompt, colors[COLOR_COLD], 80, 0);

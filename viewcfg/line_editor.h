@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 using LineKeyFn = uint16_t (*)();
-using LineAcceptFn = bool (*)(uint8_t ch);
+// A filter may look at the caller's state (the context editor asks whether the
+// output is a batch file).
+using LineAcceptFn = std::function<bool(uint8_t ch)>;
 
 // Edits `text` in place (a buffer of `size` bytes, so at most size - 1 characters)
 // in a field of `width` cells at (x, y) of the current window, after `prompt`.
@@ -14,7 +17,7 @@ using LineAcceptFn = bool (*)(uint8_t ch);
 // Returns 1 when the user accepts with Enter, 0 when the user leaves with Esc
 // (or releases the left mouse button).
 int line_edit(int x, int y, int width, const char *prompt, char *text, int size,
-              LineKeyFn key_fn, LineAcceptFn accept_fn);
+              LineKeyFn key_fn, const LineAcceptFn &accept_fn);
 
 // get_key with upper-casing, the key function every dialog passes.
 uint16_t line_get_key();

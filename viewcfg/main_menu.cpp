@@ -16,16 +16,16 @@
 namespace {
 
 // A bar command runs at (x, y): dialogs at (41, 3), submenus below their item.
-using BarCommand = uint16_t (*)(int x, int y, ConfigRecord &record);
+using BarCommand = uint16_t (*)(int x, int y, ConfigSession &session);
 
 struct BarItem {
     const char *name;
-    BarCommand run;  // null: not available yet
-    bool submenu;    // submenus open again when ← or → reaches them from a neighbour
+    BarCommand run;
+    bool submenu;  // submenus open again when ← or → reaches them from a neighbour
 };
 
-uint16_t bar_notice(int, int, ConfigRecord &) { return edit_show_notice(); }
-uint16_t bar_exit(int, int, ConfigRecord &) { return KEY_ALT_X; }
+uint16_t bar_notice(int, int, ConfigSession &) { return edit_show_notice(); }
+uint16_t bar_exit(int, int, ConfigSession &) { return KEY_ALT_X; }
 
 const BarItem bar_items[] = {
     {"\xF0", bar_notice, false},
@@ -61,11 +61,10 @@ void bar_draw(uint8_t attr) {
     for (int i = 0; i < BAR_COUNT; ++i) region_print(bar_column(i), 0, bar_items[i].name, attr, 80, 0);
 }
 
-uint16_t bar_run(int item, ConfigRecord &record) {
+uint16_t bar_run(int item, ConfigSession &session) {
     const BarItem &it = bar_items[item];
-    if (!it.run) return command_not_available(it.name);
-    if (it.submenu) return it.run(bar_column(item), SUBMENU_Y, record);
-    return it.run(DIALOG_X, DIALOG_Y, record);
+    if (it.submenu) return it.run(bar_column(item), SUBMENU_Y, session);
+    return it.run(DIALOG_X, DIALOG_Y, session);
 }
 
 int bar_step(int item, uint16_t key) {
@@ -78,8 +77,8 @@ bool submenu_closes(uint16_t key) {
     return key == KEY_ESC || key == KEY_ALT_X || key == KEY_LEFT || key == KEY_RIGHT;
 }
 
-uint16_t colors_color_control(ConfigRecord &record) {
-    return setting_color_mode(DIALOG_X, DIALOG_Y, record);
+uint16_t colors_color_control(ConfigSession &session) {
+    return setting_color_mode(DIALOG_X, DIALOG_Y, session);
 }
 
 const SubmenuRow colors_rows[] = {
@@ -89,51 +88,45 @@ const SubmenuRow colors_rows[] = {
 
 }  // namespace
 
-uint16_t command_not_available(const char *what) {
-    edit_status_line("%s is not available in this version - press a key", what);
-    return get_key(1);
-}
-
 uint16_t menu_submenu(int x, int y, int width, int height, const SubmenuRow *rows, int count,
-                     ConfigRecord &record, void (*write_rows)(ConfigRecord &record)) {
+                      ConfigSession &session, void (*write_rows)(ConfigSession &session)) {
     Window *win = edit_open_dialog(x, y, width, height, "");
     if (!write_rows)
         for (int i = 0; i < count; ++i) region_print(0, i, rows[i].label, 0, 80, 0);
     int current = 0;
     uint16_t key;
     for (;;) {
-        edit_status_line("%s", SUBMENU_HELP);
+        edit_status_line(session, "%s", SUBMENU_HELP);
         edit_make_current(win);
-        if (write_rows) write_rows(record);
+        if (write_rows) write_rows(session);
         region_print(0, current, "", win->colors[COLOR_HOT], -80, 0);
         key = get_key(1);
         region_print(0, current, "", win->colors[COLOR_TEXT], -80, 0);
         if (key == KEY_UP) current = current == 0 ? count - 1 : current - 1;
         else if (key == KEY_DOWN) current = current == count - 1 ? 0 : current + 1;
         else if (key == KEY_ENTER)
-            key = rows[current].run ? rows[current].run(record)
-                                    : command_not_available(rows[current].label);
+            key = rows[current].run(session);
         if (submenu_closes(key)) break;
     }
     win_remove(win, 0);
     return key;
 }
 
-uint16_t menu_colors(int x, int y, ConfigRecord &record) {
-    return menu_submenu(x, y, 15, 4, colors_rows, 2, record, nullptr);
+uint16_t menu_colors(int x, int y, ConfigSession &session) {
+    return menu_submenu(x, y, 15, 4, colors_rows, 2, session, nullptr);
 }
 
-void menu_bar(ConfigRecord &record) {
+void menu_bar(ConfigSession &session) {
     const uint8_t bar_attr = default_record.colors[COLOR_TEXT];
     const uint8_t highlight = default_record.colors[COLOR_HOT];
-    edit_make_current(backdrop);
+    edit_make_current(session.backdrop);
     bar_draw(bar_attr);
     int current = 1;
     bool reopen = false;
     uint16_t key = 0;
     for (;;) {
-        edit_make_current(backdrop);
-        edit_status_line("%s", BAR_HELP);
+        edit_make_current(session.backdrop);
+        edit_status_line(session, "%s", BAR_HELP);
         if (!reopen) {
             region_print(bar_column(current), 0, "", highlight, -bar_length(current), 0);
             key = get_key(1);
@@ -141,12 +134,12 @@ void menu_bar(ConfigRecord &record) {
         const int previous = current;
         current = bar_step(current, key);
         if (key == KEY_ENTER || reopen) {
-            edit_status_line(" ");
-            uint16_t result = (reopen && !bar_items[current].submenu) ? 0 : bar_run(current, record);
+            edit_status_line(session, " ");
+            uint16_t result = (reopen && !bar_items[current].submenu) ? 0 : bar_run(current, session);
             key = result == KEY_ESC ? 0 : result;
             reopen = key == KEY_LEFT || key == KEY_RIGHT;
         }
-        edit_make_current(backdrop);
+        edit_make_current(session.backdrop);
         const int from = bar_column(previous);
         region_print(from, 0, "", bar_attr, -(80 - from), 0);
         if (key == KEY_ESC || key == KEY_ALT_X) break;

@@ -38,8 +38,8 @@ int radio_step(int n, int count, uint16_t key) {
 
 }  // namespace
 
-void radio_help(const char *setting) {
-    edit_status_line("\x18\x19 selects %s, \x1b\x1a selects \x11\xc4\xd9 action, ESC undoes, "
+void radio_help(const ConfigSession &session, const char *setting) {
+    edit_status_line(session, "\x18\x19 selects %s, \x1b\x1a selects \x11\xc4\xd9 action, ESC undoes, "
                 "ALT-X quits program",
                 setting);
 }

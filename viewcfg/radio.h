@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "viewcfg/session.h"
+
 // `selected` value for a setting that matches none of the choices: nothing is
 // marked until the user moves.
 constexpr int RADIO_NO_CHOICE = -1;
@@ -17,7 +19,7 @@ uint16_t radio_dialog(int x, int y, int count, const char *const *labels, const 
                       int selected);
 
 // Shows the help line of the radio dialogs for a setting ("border type", ...).
-void radio_help(const char *setting);
+void radio_help(const ConfigSession &session, const char *setting);
 
 // The button row as the dialogs write it, with "<" of OK at column 1.
 extern const char RADIO_BUTTONS[];

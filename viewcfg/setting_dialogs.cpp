@@ -32,8 +32,9 @@ int choice_index(const ChoiceDialog &d, int value) {
 
 // Runs the dialog; returns the radio result and stores the chosen value through `field`.
 template <typename Field>
-uint16_t choice_run(const ChoiceDialog &d, int x, int y, int selected, Field &field) {
-    radio_help(d.setting);
+uint16_t choice_run(const ConfigSession &session, const ChoiceDialog &d, int x, int y, int selected,
+                    Field &field) {
+    radio_help(session, d.setting);
     uint16_t result = radio_dialog(x, y, d.count, d.labels, d.title, selected);
     if (result < d.count) field = static_cast<Field>(d.values[result]);
     return result;
@@ -90,10 +91,10 @@ void style_marker(const StyleDialog &d, int v, const char *marker, uint8_t attr)
     if (style_in_range(d, v)) region_print(1, v + d.row_offset, marker, attr, 3, 0);
 }
 
-uint16_t style_run(const StyleDialog &d, int x, int y, ConfigRecord &record) {
-    const int start = edit_element_get(d.element);
+uint16_t style_run(const StyleDialog &d, int x, int y, ConfigSession &session) {
+    const int start = edit_element_get(session, d.element);
     int v = start;
-    radio_help(d.setting);
+    radio_help(session, d.setting);
     Window *win = edit_open_dialog(x, y, STYLE_DIALOG_WIDTH, d.height, d.title);
     const int count = d.hi - d.lo + 1;
     for (int i = 0; i < count; ++i) region_print(0, d.lo + i + d.row_offset, d.rows[i], 0, 80, 0);
@@ -121,11 +122,11 @@ uint16_t style_run(const StyleDialog &d, int x, int y, ConfigRecord &record) {
         } else if (key == KEY_UP || key == KEY_DOWN) {
             v = style_step(d, v, key);
         }
-        edit_element_set(d.element, v);
+        edit_element_set(session, d.element, v);
         if (done) break;
     }
     win_remove(win, 0);
-    record.style = sample_card->flags;
+    session.record.style = session.card->flags;
     return key;
 }
 
@@ -133,35 +134,39 @@ bool history_valid(long value) { return value >= 2 && value <= 100; }
 
 }  // namespace
 
-uint16_t setting_color_mode(int x, int y, ConfigRecord &record) {
+uint16_t setting_color_mode(int x, int y, ConfigSession &session) {
+    ConfigRecord &record = session.record;
     int selected = choice_index(color_mode_choice, record.color_mode);
     if (selected == RADIO_NO_CHOICE) selected = 2;  // "Mode dependent colors"
-    return choice_run(color_mode_choice, x, y, selected, record.color_mode);
+    return choice_run(session, color_mode_choice, x, y, selected, record.color_mode);
 }
 
-uint16_t setting_mouse(int x, int y, ConfigRecord &record) {
-    return choice_run(mouse_choice, x, y, choice_index(mouse_choice, record.mouse_mode),
+uint16_t setting_mouse(int x, int y, ConfigSession &session) {
+    ConfigRecord &record = session.record;
+    return choice_run(session, mouse_choice, x, y, choice_index(mouse_choice, record.mouse_mode),
                       record.mouse_mode);
 }
 
-uint16_t setting_snow(int x, int y, ConfigRecord &record) {
-    return choice_run(snow_choice, x, y, choice_index(snow_choice, record.snow_mode),
+uint16_t setting_snow(int x, int y, ConfigSession &session) {
+    ConfigRecord &record = session.record;
+    return choice_run(session, snow_choice, x, y, choice_index(snow_choice, record.snow_mode),
                       record.snow_mode);
 }
 
-uint16_t setting_border(int x, int y, ConfigRecord &record) {
-    return style_run(border_style, x, y, record);
+uint16_t setting_border(int x, int y, ConfigSession &session) {
+    return style_run(border_style, x, y, session);
 }
 
-uint16_t setting_bars(int x, int y, ConfigRecord &record) {
-    return style_run(bars_style, x, y, record);
+uint16_t setting_bars(int x, int y, ConfigSession &session) {
+    return style_run(bars_style, x, y, session);
 }
 
-uint16_t setting_shadow(int x, int y, ConfigRecord &record) {
-    return style_run(shadow_style, x, y, record);
+uint16_t setting_shadow(int x, int y, ConfigSession &session) {
+    return style_run(shadow_style, x, y, session);
 }
 
-uint16_t setting_history(int x, int y, ConfigRecord &record) {
+uint16_t setting_history(int x, int y, ConfigSession &session) {
+    ConfigRecord &record = session.record;
     Window *win = edit_open_dialog(x, y, 37, 4, "Set History");
     region_print(0, 1, "Use \x11\xc4\xd9 to accept, <ESC> to abort", 0, 80, 0);
     long value = record.history;

@@ -37,10 +37,12 @@ std::string sample_source() {
 
 class ViewDraw : public ::testing::Test, public ViewerOn {
 protected:
+    ConfigSession session;  // viewcfg's editing screen, drawn for the comparison
+
     void SetUp() override { headless_reset(); }
     void TearDown() override {
         view_close();
-        edit_close_screen();
+        edit_close_screen(session);
         win_release_all();
     }
     void draw() {
@@ -61,13 +63,13 @@ TEST_F(ViewDraw, TheWindowIsTheSampleCardCellForCell) {
         win_release_all();
         headless_reset();
         win_init();
-        ConfigRecord record = default_record;
-        record.style = style;
+        session.record = default_record;
+        session.record.style = style;
         headless_keys({KEY_SPACE});
-        edit_build_screen(record);
+        edit_build_screen(session);
         EXPECT_EQ(text, headless_text_rows(41, 13, 33, 9));
         EXPECT_EQ(attrs, headless_attr_rows(41, 13, 33, 9));
-        edit_close_screen();
+        edit_close_screen(session);
         win_release_all();
         deck_view_close(deck);
     }

@@ -66,6 +66,7 @@
 #include "viewcfg/line_editor.h"
 #include "viewcfg/main_menu.h"
 #include "viewcfg/radio.h"
+#include "viewcfg/session.h"
 #include "viewcfg/setting_dialogs.h"
 #include "cardview/card_export.h"
 #include "cardview/command_line.h"

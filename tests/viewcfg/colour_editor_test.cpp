@@ -42,7 +42,7 @@ TEST_F(ColourScreen, WalkFollowsTheCardWithABoxOnEachElement) {
     // ↑ ← ↓ → as the table of moves has them; 'X' means nothing and stays.
     std::vector<uint8_t> before = headless_page();
     press({KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_LEFT, 0x2D58, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ESC});
-    EXPECT_EQ(colour_edit(record), KEY_ESC);
+    EXPECT_EQ(colour_edit(session), KEY_ESC);
     ASSERT_EQ(reads(), 9);
     for (int i = 0; i < 9; ++i) {
         const Step &s = steps[i];
@@ -65,7 +65,7 @@ TEST_F(ColourScreen, PickerScrollsForABackgroundOfTwelve) {
     record.colors[COLOR_HOT] = 0xC5;
     reopen_screen();
     press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ESC});
-    EXPECT_EQ(colour_pick(ELEM_HOT_COLOR, 0xC5), KEY_ESC);
+    EXPECT_EQ(colour_pick(session, ELEM_HOT_COLOR, 0xC5), KEY_ESC);
     // Palette inside from (3, 4): background first + i on row 5 + 2i, the ♦ of
     // foreground f in column 4 + 2f.
     struct Shown {
@@ -86,7 +86,7 @@ TEST_F(ColourScreen, PickerScrollsForABackgroundOfTwelve) {
     EXPECT_EQ(text(0, 0, 24, 80),
               help_row("\x1B\x18\x19\x1A selects hot link color, TAB keeps, <ESC> undoes, ALT-X quits program"));
     // Esc restores the exact start although the palette has scrolled.
-    EXPECT_EQ(edit_element_get(ELEM_HOT_COLOR), 0xC5);
+    EXPECT_EQ(edit_element_get(session, ELEM_HOT_COLOR), 0xC5);
     EXPECT_TRUE(attrs_are(-1, 49, 17, 20, 0xC5));
     EXPECT_EQ(attr(-1, 4, 5), 0x80) << "the palette keeps its scroll position";
 }
@@ -94,10 +94,10 @@ TEST_F(ColourScreen, PickerScrollsForABackgroundOfTwelve) {
 TEST_F(ColourScreen, PickerCursorWrapsSidewaysButNotUpOrDown) {
     press({KEY_RIGHT, KEY_UP, KEY_UP, KEY_LEFT, KEY_LEFT, KEY_TAB});
     // 0x1F: foreground 15, background 1 on row 1 of the unscrolled palette.
-    EXPECT_EQ(colour_pick(ELEM_BORDER_COLOR, 0x1F), KEY_TAB);
+    EXPECT_EQ(colour_pick(session, ELEM_BORDER_COLOR, 0x1F), KEY_TAB);
     const uint8_t seen[] = {0x1F, 0x10, 0x00, 0x00, 0x0F, 0x0E};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(attr(i, 4 + 2 * (seen[i] & 15), 5 + 2 * (seen[i] >> 4)), seen[i]) << i;
-    EXPECT_EQ(edit_element_get(ELEM_BORDER_COLOR), 0x0E);
+    EXPECT_EQ(edit_element_get(session, ELEM_BORDER_COLOR), 0x0E);
     EXPECT_EQ(attr(-1, CARD_L, CARD_T), 0x0E);
 }
 
@@ -122,10 +122,10 @@ TEST_F(ColourScreen, EndOfTheEditorKeepsOrRestoresEveryColour) {
         record = default_record;
         reopen_screen();
         press(c.keys);
-        EXPECT_EQ(colour_edit(record), c.result);
+        EXPECT_EQ(colour_edit(session), c.result);
         EXPECT_EQ(record.colors[COLOR_BORDER], c.border);
         EXPECT_EQ(record.colors[COLOR_TITLE], c.title);
-        EXPECT_EQ(sample_card->colors, record.colors);
+        EXPECT_EQ(session.card->colors, record.colors);
         EXPECT_EQ(attr(-1, CARD_L, CARD_T), c.border);
         EXPECT_EQ(attr(-1, CARD_L + 33 - 1, CARD_T + 8), c.border);
     }
@@ -133,7 +133,7 @@ TEST_F(ColourScreen, EndOfTheEditorKeepsOrRestoresEveryColour) {
 
 TEST_F(ColourScreen, TabAndEscInThePickerBothMoveToTheNextElement) {
     press({KEY_TAB, KEY_RIGHT, KEY_TAB, KEY_TAB, KEY_LEFT, KEY_ESC, KEY_ENTER});
-    colour_edit(record);
+    colour_edit(session);
     ASSERT_EQ(reads(), 7);
     EXPECT_EQ(attr(2, CARD_L, CARD_T), 0x10) << "the candidate shows on the card";
     EXPECT_EQ(text(3, 0, 24, 80), walk_help("title color"));

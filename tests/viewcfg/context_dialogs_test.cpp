@@ -49,7 +49,7 @@ using ContextScreen = DialogScreen;
 
 TEST_F(ContextScreen, SubmenuMovedLeftToFitTheScreen) {
     press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT});
-    EXPECT_EQ(context_menu(66, 1, record), KEY_RIGHT);
+    EXPECT_EQ(context_menu(66, 1, session), KEY_RIGHT);
     // 17 x 5 at column 63, rows 1 to 5.
     EXPECT_EQ(text(0, 63, 1, 17), "\xDA" + std::string(15, '\xC4') + "\xBF");
     EXPECT_EQ(text(0, 63, 2, 17), "\xB3" "Card Select    \xB3");
@@ -63,7 +63,7 @@ TEST_F(ContextScreen, SubmenuMovedLeftToFitTheScreen) {
 
 TEST_F(ContextScreen, CardSelectMakesABlankContextUndefinedEvenOnEsc) {
     press({KEY_ESC});
-    EXPECT_EQ(context_select_dialog(41, 3, record), KEY_ESC);
+    EXPECT_EQ(context_select_dialog(41, 3, session), KEY_ESC);
     EXPECT_STREQ(record.context, "UNDEFINED");
     EXPECT_EQ(record.context_mode, 2);
     EXPECT_TRUE(record_differs(record, default_record));
@@ -89,7 +89,7 @@ TEST_F(ContextScreen, CardSelectStoresTheModeOfTheChoice) {
     for (const Case &c : cases) {
         record.context_mode = CONTEXT_SCREEN;
         press(c.keys);
-        context_select_dialog(41, 3, record);
+        context_select_dialog(41, 3, session);
         EXPECT_EQ(record.context_mode, c.mode);
     }
     // A mode the dialog does not offer marks the first choice.
@@ -97,7 +97,7 @@ TEST_F(ContextScreen, CardSelectStoresTheModeOfTheChoice) {
     record.card_number = -2;
     record.context_mode = 7;
     press({KEY_ALT_X});
-    EXPECT_EQ(context_select_dialog(41, 3, record), KEY_ALT_X);
+    EXPECT_EQ(context_select_dialog(41, 3, session), KEY_ALT_X);
     EXPECT_EQ(record.context_mode, 7);
     EXPECT_EQ(text(reads() - 1, 42, 5, 34), " (*) Use given context: HELP-INDEX");
     EXPECT_EQ(text(reads() - 1, 42, 7, 34), " ( ) Use given card number: PREVIO");
@@ -106,14 +106,14 @@ TEST_F(ContextScreen, CardSelectStoresTheModeOfTheChoice) {
 TEST_F(ContextScreen, CardSelectWithALongContextIsMovedLeft) {
     std::memset(record.context, 'C', sizeof record.context);  // a block from a file may hold no NUL
     press({KEY_ESC});
-    context_select_dialog(41, 3, record);
+    context_select_dialog(41, 3, session);
     // "Use given context: " and 39 characters: 66 wide, so from column 14.
     EXPECT_EQ(text(0, 14, 5, 66), "\xB3 ( ) Use given context: " + std::string(39, 'C') + " \xB3");
     EXPECT_EQ(std::string(record.context, sizeof record.context), std::string(80, 'C')) << "Esc changes nothing";
 
     // The context dialog proposes the first 39 characters and stores no more.
     press({KEY_ENTER});
-    context_string_dialog(CENTERED, CENTERED, record);
+    context_string_dialog(CENTERED, CENTERED, session);
     EXPECT_STREQ(record.context, std::string(39, 'C').c_str());
 }
 
@@ -122,7 +122,7 @@ TEST_F(ContextScreen, ContextDialogTakesPrintableCapitalsWithoutBlanks) {
     press({KEY_SPACE});
     type("x");
     press({KEY_ENTER});
-    EXPECT_EQ(context_string_dialog(CENTERED, CENTERED, record), 0);
+    EXPECT_EQ(context_string_dialog(CENTERED, CENTERED, session), 0);
     EXPECT_STREQ(record.context, "HELP-INDEXX");
     EXPECT_EQ(record.context_mode, 2) << "the mode is Card Select's business";
     // 50 x 4 centred: columns 15 to 64, rows 10 to 13; the field starts blank,
@@ -139,11 +139,11 @@ TEST_F(ContextScreen, ContextDialogTakesPrintableCapitalsWithoutBlanks) {
 // refused as they are typed, each with a note on the help line that the next
 // character taken clears again.
 TEST_F(ContextScreen, ContextDialogForABatchOutputRefusesShellCharacters) {
-    context_set_batch_output(true);
+    session.batch_output = true;
     type("a;b$c~!-d");
     press({KEY_ENTER});
-    EXPECT_EQ(context_string_dialog(CENTERED, CENTERED, record), 0);
-    context_set_batch_output(false);
+    EXPECT_EQ(context_string_dialog(CENTERED, CENTERED, session), 0);
+    session.batch_output = false;
     EXPECT_STREQ(record.context, "ABC-D");
     EXPECT_EQ(text(2, 0, 24, 80), help_row("The batch output file cannot carry \";\" in the context"));
     EXPECT_EQ(text(2, 16, 11, 20), "Context: A          ");
@@ -155,24 +155,24 @@ TEST_F(ContextScreen, ContextDialogForABatchOutputRefusesShellCharacters) {
     std::string refused;
     for (int ch = 0x21; ch <= 0x7E; ++ch) {
         record.context[0] = '\0';
-        context_set_batch_output(true);
+        session.batch_output = true;
         press({dialog_key_for(static_cast<char>(ch)), KEY_ENTER});
-        context_string_dialog(CENTERED, CENTERED, record);
-        context_set_batch_output(false);
+        context_string_dialog(CENTERED, CENTERED, session);
+        session.batch_output = false;
         if (std::strcmp(record.context, "UNDEFINED") == 0) refused += static_cast<char>(ch);
     }
     EXPECT_EQ(refused, "!\"#$%&'()*;<>?[\\]^`{|}~");
     // Into an executable the same characters go.
     type("a;b");
     press({KEY_ENTER});
-    context_string_dialog(CENTERED, CENTERED, record);
+    context_string_dialog(CENTERED, CENTERED, session);
     EXPECT_STREQ(record.context, "A;B");
 }
 
 TEST_F(ContextScreen, ContextDialogRefusesABlankContext) {
     std::strcpy(record.context, "AB");
     press({KEY_DEL, KEY_DEL, KEY_ENTER, KEY_ESC});
-    EXPECT_EQ(context_string_dialog(CENTERED, CENTERED, record), 0);
+    EXPECT_EQ(context_string_dialog(CENTERED, CENTERED, session), 0);
     EXPECT_STREQ(record.context, "AB");
     EXPECT_EQ(text(0, 16, 11, 12), "Context: AB ");
     EXPECT_EQ(text(3, 16, 12, 48), "Error: context cannot be blank" + std::string(18, ' '));
@@ -180,15 +180,15 @@ TEST_F(ContextScreen, ContextDialogRefusesABlankContext) {
 
     // Accepting the proposal unchanged stores it; 39 characters at most.
     press({KEY_ENTER});
-    context_string_dialog(CENTERED, CENTERED, record);
+    context_string_dialog(CENTERED, CENTERED, session);
     EXPECT_STREQ(record.context, "AB");
     record.context[0] = '\0';
     press({KEY_ENTER});
-    context_string_dialog(CENTERED, CENTERED, record);
+    context_string_dialog(CENTERED, CENTERED, session);
     EXPECT_STREQ(record.context, "UNDEFINED");
     type("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
     press({KEY_ENTER});
-    context_string_dialog(CENTERED, CENTERED, record);
+    context_string_dialog(CENTERED, CENTERED, session);
     EXPECT_STREQ(record.context, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM");
 }
 
@@ -201,7 +201,7 @@ TEST_F(ContextScreen, CardNumberDialogEntries) {
         record.card_number = 5;
         type(c.typed);
         press({KEY_ENTER});
-        EXPECT_EQ(context_number_dialog(CENTERED, CENTERED, record), 0);
+        EXPECT_EQ(context_number_dialog(CENTERED, CENTERED, session), 0);
         EXPECT_EQ(record.card_number, c.stored) << c.typed;
     }
 }
@@ -210,7 +210,7 @@ TEST_F(ContextScreen, CardNumberDialogRejectsNumbersBelowPrevious) {
     record.card_number = -1;
     type("40000");
     press({KEY_ENTER, KEY_ESC});
-    EXPECT_EQ(context_number_dialog(CENTERED, CENTERED, record), 0);
+    EXPECT_EQ(context_number_dialog(CENTERED, CENTERED, session), 0);
     EXPECT_EQ(record.card_number, -1);
     // 37 x 4 centred: columns 21 to 57, rows 10 to 13.
     EXPECT_NE(text(0, 21, 10, 37).find("Set Card Number"), std::string::npos);
@@ -232,7 +232,7 @@ TEST_F(ContextScreen, CardNumberDialogRejectsNumbersBelowPrevious) {
     for (const Case &c : cases) {
         record.card_number = c.start;
         press(c.keys);
-        context_number_dialog(CENTERED, CENTERED, record);
+        context_number_dialog(CENTERED, CENTERED, session);
         EXPECT_EQ(record.card_number, c.start);
         EXPECT_EQ(text(reads() - 1, 22, 12, 19), "Invalid card number") << c.start;
         EXPECT_EQ(text(reads() - 1, 22, 11, 18), c.start == 5 ? "Card No: -25536   " : "Card No: -7       ");

@@ -17,18 +17,19 @@ constexpr int L = 41, T = 13, R = 73, B = 21;
 
 class EditScreen : public ::testing::Test {
 protected:
-    ConfigRecord record = default_record;
+    ConfigSession session;
+    ConfigRecord &record = session.record;
 
     void SetUp() override {
         headless_reset();
         win_init();
     }
-    void TearDown() override { edit_close_screen(); }
+    void TearDown() override { edit_close_screen(session); }
 
     void build(uint16_t style) {
         record.style = style;
         headless_keys({KEY_SPACE});  // closes the opening notice
-        edit_build_screen(record);
+        edit_build_screen(session);
     }
 };
 
@@ -62,7 +63,7 @@ TEST_F(EditScreen, PaletteCellsAndScrolledRows) {
     EXPECT_EQ(headless_chars(33, 5, 3), " \x04 ");  // f = 15 shows all three
     EXPECT_EQ(headless_attrs(33, 5, 3), "0F 0F 0F");
     EXPECT_EQ(headless_chars(3, 6, 33), std::string(33, ' '));  // even rows stay blank
-    edit_draw_palette(8);
+    edit_draw_palette(session, 8);
     EXPECT_EQ(headless_chars(3, 5, 2), " \x04");  // background 8 has no blank cell
     EXPECT_EQ(headless_attrs(3, 5, 2), "80 80");
     EXPECT_EQ(headless_attrs(3, 19, 2), "F0 F0");  // bottom row: background 15
@@ -108,8 +109,8 @@ TEST_F(EditScreen, BarColoursAndEndArrows) {
     EXPECT_EQ(headless_char(R - 1, B), 0x1A);
     EXPECT_EQ(headless_char(R, B - 1), 0x19);
     EXPECT_EQ(headless_attrs(R - 1, B, 1), "70");
-    edit_element_set(ELEM_BAR_COLOR, 0x4E);
-    edit_element_set(ELEM_ARROW_COLOR, 0x2A);
+    edit_element_set(session, ELEM_BAR_COLOR, 0x4E);
+    edit_element_set(session, ELEM_ARROW_COLOR, 0x2A);
     EXPECT_EQ(headless_attrs(L + 1, B, 3), "2A 4E 4E");
     EXPECT_EQ(headless_attrs(R, T + 1, 1), "2A");
     EXPECT_EQ(headless_attrs(R, T + 2, 1), "4E");
@@ -117,36 +118,36 @@ TEST_F(EditScreen, BarColoursAndEndArrows) {
 
 TEST_F(EditScreen, ElementsReadAndWriteTheCard) {
     build(0x2701);
-    EXPECT_EQ(edit_element_get(ELEM_BORDER_TYPE), 1);
-    EXPECT_EQ(edit_element_get(ELEM_BAR_TYPE), 1);
-    EXPECT_EQ(edit_element_get(ELEM_SHADOW_TYPE), 0);
-    EXPECT_EQ(edit_element_get(ELEM_BORDER_COLOR), 0x1F);
-    EXPECT_EQ(edit_element_get(ELEM_TEXT_COLOR), 0x17);
-    EXPECT_EQ(edit_element_get(ELEM_TITLE_COLOR), 0x1B);
-    EXPECT_EQ(edit_element_get(ELEM_ARROW_COLOR), 0x70);
-    EXPECT_EQ(edit_element_get(10), 0);
-    EXPECT_EQ(edit_element_get(-1), 0);
+    EXPECT_EQ(edit_element_get(session, ELEM_BORDER_TYPE), 1);
+    EXPECT_EQ(edit_element_get(session, ELEM_BAR_TYPE), 1);
+    EXPECT_EQ(edit_element_get(session, ELEM_SHADOW_TYPE), 0);
+    EXPECT_EQ(edit_element_get(session, ELEM_BORDER_COLOR), 0x1F);
+    EXPECT_EQ(edit_element_get(session, ELEM_TEXT_COLOR), 0x17);
+    EXPECT_EQ(edit_element_get(session, ELEM_TITLE_COLOR), 0x1B);
+    EXPECT_EQ(edit_element_get(session, ELEM_ARROW_COLOR), 0x70);
+    EXPECT_EQ(edit_element_get(session, 10), 0);
+    EXPECT_EQ(edit_element_get(session, -1), 0);
 
-    edit_element_set(ELEM_BORDER_TYPE, 2);
-    EXPECT_EQ(sample_card->flags, 0x2702);
+    edit_element_set(session, ELEM_BORDER_TYPE, 2);
+    EXPECT_EQ(session.card->flags, 0x2702);
     EXPECT_EQ(headless_char(L, T), 0xC9);
-    edit_element_set(ELEM_BAR_TYPE, 2);
-    EXPECT_EQ(sample_card->flags, 0x4702);
-    edit_element_set(ELEM_BAR_TYPE, 0);
-    EXPECT_EQ(sample_card->flags, 0x0702);
+    edit_element_set(session, ELEM_BAR_TYPE, 2);
+    EXPECT_EQ(session.card->flags, 0x4702);
+    edit_element_set(session, ELEM_BAR_TYPE, 0);
+    EXPECT_EQ(session.card->flags, 0x0702);
     EXPECT_EQ(headless_char(L + 1, B), 0xCD);  // bars gone, the frame is back
 
-    edit_element_set(ELEM_TITLE_COLOR, 0x4F);
+    edit_element_set(session, ELEM_TITLE_COLOR, 0x4F);
     EXPECT_EQ(headless_attrs(52, T, 2), "4F 4F");
-    edit_element_set(ELEM_TEXT_COLOR, 0x1E);
+    edit_element_set(session, ELEM_TEXT_COLOR, 0x1E);
     EXPECT_EQ(headless_attrs(L + 1, T + 1, 1), "1E");
     EXPECT_EQ(headless_attrs(L + 1 + HOT_SPAN_COL, T + 1 + HOT_SPAN_ROW, 1), "70");
-    edit_element_set(ELEM_HOT_COLOR, 0x3E);
+    edit_element_set(session, ELEM_HOT_COLOR, 0x3E);
     EXPECT_EQ(headless_attrs(L + 1 + HOT_SPAN_COL, T + 1 + HOT_SPAN_ROW, 1), "3E");
     EXPECT_EQ(headless_attrs(L + 1 + HOT_SPAN_COL + 19, T + 1 + HOT_SPAN_ROW, 2), "3E 1E");
-    edit_element_set(ELEM_COLD_COLOR, 0x5B);
+    edit_element_set(session, ELEM_COLD_COLOR, 0x5B);
     EXPECT_EQ(headless_attrs(L + 1 + COLD_SPAN_COL + 8, T + 1 + COLD_SPAN_ROW, 2), "5B 1E");
-    EXPECT_EQ(edit_element_get(ELEM_COLD_COLOR), 0x5B);
+    EXPECT_EQ(edit_element_get(session, ELEM_COLD_COLOR), 0x5B);
 }
 
 // Writes a pattern on the backdrop around the card, where its shadow falls.
@@ -165,10 +166,10 @@ TEST_F(EditScreen, ShadowOnAndOffRestoresTheScreenUnderIt) {
     const std::vector<uint8_t> before = headless_page();
     const std::string under_shadow = headless_chars(R + 1, T + 1, 2);
 
-    edit_element_set(ELEM_SHADOW_TYPE, 1);
-    EXPECT_EQ(edit_element_get(ELEM_SHADOW_TYPE), 1);
-    EXPECT_EQ(sample_card->flags & WIN_SHADOW, WIN_SHADOW);
-    EXPECT_EQ(sample_card->outer.width, 35);
+    edit_element_set(session, ELEM_SHADOW_TYPE, 1);
+    EXPECT_EQ(edit_element_get(session, ELEM_SHADOW_TYPE), 1);
+    EXPECT_EQ(session.card->flags & WIN_SHADOW, WIN_SHADOW);
+    EXPECT_EQ(session.card->outer.width, 35);
     EXPECT_EQ(headless_attrs(R + 1, T + 1, 2), "08 08");
     EXPECT_EQ(headless_attrs(R + 1, B + 1, 2), "08 08");
     EXPECT_EQ(headless_attrs(L + 2, B + 1, 1), "08");
@@ -176,31 +177,31 @@ TEST_F(EditScreen, ShadowOnAndOffRestoresTheScreenUnderIt) {
     EXPECT_EQ(headless_chars(R + 1, T + 1, 2), under_shadow);  // characters stay
     EXPECT_EQ(headless_chars(L + 1, T + 1, 31), edit_card_text[0]);
 
-    edit_element_set(ELEM_SHADOW_TYPE, 0);
+    edit_element_set(session, ELEM_SHADOW_TYPE, 0);
     EXPECT_EQ(headless_page(), before);
     // The card can be moved off again: its save area holds the pattern's neighbours.
-    edit_element_set(ELEM_SHADOW_TYPE, 1);
-    edit_element_set(ELEM_SHADOW_TYPE, 0);
+    edit_element_set(session, ELEM_SHADOW_TYPE, 1);
+    edit_element_set(session, ELEM_SHADOW_TYPE, 0);
     EXPECT_EQ(headless_page(), before);
-    edit_close_screen();
+    edit_close_screen(session);
     EXPECT_EQ(headless_chars(L, T, 3), "\xB2\xB2\xB2");  // closing shows the backdrop again
 }
 
 TEST_F(EditScreen, StatusLineFillsRow24AndKeepsTheCurrentWindow) {
     build(0x2701);
-    edit_make_current(sample_card);
-    edit_status_line("Use %s to %d", "keys", 42);
+    edit_make_current(session.card);
+    edit_status_line(session, "Use %s to %d", "keys", 42);
     EXPECT_EQ(headless_chars(0, 24, 80), "Use keys to 42" + std::string(66, ' '));
     EXPECT_EQ(headless_attrs(79, 24, 1), "70");
-    EXPECT_EQ(win_current, sample_card);
-    edit_status_line("%s", std::string(120, 'x').c_str());  // cut to the row
+    EXPECT_EQ(win_current, session.card);
+    edit_status_line(session, "%s", std::string(120, 'x').c_str());  // cut to the row
     EXPECT_EQ(headless_chars(0, 24, 80), std::string(80, 'x'));
     EXPECT_EQ(headless_char(79, 23), 0xB2);
 }
 
 TEST_F(EditScreen, PrintAtFormatsIntoTheCurrentWindow) {
     build(0x2701);
-    edit_make_current(sample_card);
+    edit_make_current(session.card);
     edit_print_at(2, 1, "Set key mask : %s", 0, 80, "ALT");
     EXPECT_EQ(headless_chars(L + 3, T + 2, 18), "Set key mask : ALT");
     EXPECT_EQ(headless_attrs(L + 3, T + 2, 1), "17");  // attr 0 keeps the attributes

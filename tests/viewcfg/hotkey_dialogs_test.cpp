@@ -13,39 +13,39 @@ namespace {
 
 class KeyNameTable : public ::testing::Test {
 protected:
-    void SetUp() override { hotkey_names_reset(); }
-    void TearDown() override { hotkey_names_reset(); }
+    ConfigSession session;  // a fresh run: the table in code order
 };
 
 TEST_F(KeyNameTable, CodeOrderUntilSortedThenByNameWithCapitalsOnly) {
-    EXPECT_STREQ(hotkey_name(52), ".");
-    EXPECT_STREQ(hotkey_name(0), "BREAK");
-    EXPECT_STREQ(hotkey_name(83), "DEL");
-    EXPECT_STREQ(hotkey_name(41), "`");
-    EXPECT_STREQ(hotkey_name(43), "\\");
-    EXPECT_STREQ(hotkey_name(84), "BREAK") << "unknown code falls back on the first entry";
-    EXPECT_STREQ(hotkey_name(-1), "BREAK");
+    EXPECT_STREQ(hotkey_name(session, 52), ".");
+    EXPECT_STREQ(hotkey_name(session, 0), "BREAK");
+    EXPECT_STREQ(hotkey_name(session, 83), "DEL");
+    EXPECT_STREQ(hotkey_name(session, 41), "`");
+    EXPECT_STREQ(hotkey_name(session, 43), "\\");
+    EXPECT_STREQ(hotkey_name(session, 84), "BREAK") << "unknown code falls back on the first entry";
+    EXPECT_STREQ(hotkey_name(session, -1), "BREAK");
 
-    hotkey_names_sort();
+    hotkey_names_sort(session);
     const char *first_column[] = {"'", ",", "-", ".", "/", "0", "1"};
-    for (int k = 0; k < 7; ++k) EXPECT_STREQ(hotkey_names[k].name, first_column[k]) << k;
-    EXPECT_STREQ(hotkey_names[KEY_NAME_COUNT - 1].name, "`");
-    EXPECT_EQ(hotkey_name_position(52), 3);
+    for (int k = 0; k < 7; ++k) EXPECT_STREQ(hotkey_names(session)[k].name, first_column[k]) << k;
+    EXPECT_STREQ(hotkey_names(session)[KEY_NAME_COUNT - 1].name, "`");
+    EXPECT_EQ(hotkey_name_position(session, 52), 3);
+    const auto &names = hotkey_names(session);
     for (int k = 1; k < KEY_NAME_COUNT; ++k)
-        EXPECT_LT(std::strcmp(hotkey_names[k - 1].name, hotkey_names[k].name), 0) << hotkey_names[k].name;
-    EXPECT_STREQ(hotkey_name(52), ".") << "the look-up searches by code in any order";
-    EXPECT_STREQ(hotkey_name(200), "'");
+        EXPECT_LT(std::strcmp(names[k - 1].name, names[k].name), 0) << names[k].name;
+    EXPECT_STREQ(hotkey_name(session, 52), ".") << "the look-up searches by code in any order";
+    EXPECT_STREQ(hotkey_name(session, 200), "'");
 
     // A second sort keeps the order (and the table holds every code once).
-    hotkey_names_sort();
+    hotkey_names_sort(session);
     bool seen[KEY_NAME_COUNT] = {};
-    for (const KeyName &k : hotkey_names) {
+    for (const KeyName &k : hotkey_names(session)) {
         ASSERT_GE(k.code, 0);
         ASSERT_LT(k.code, KEY_NAME_COUNT);
         EXPECT_FALSE(seen[k.code]) << k.code;
         seen[k.code] = true;
     }
-    EXPECT_STREQ(hotkey_names[3].name, ".");
+    EXPECT_STREQ(hotkey_names(session)[3].name, ".");
 }
 
 TEST(MaskText, NamesFromInsDownJoinedByPlus) {
@@ -71,21 +71,11 @@ TEST(MaskText, NamesFromInsDownJoinedByPlus) {
     EXPECT_EQ(std::strlen(all), 80u);
 }
 
-class HotKeyScreen : public DialogScreen {
-protected:
-    void SetUp() override {
-        hotkey_names_reset();
-        DialogScreen::SetUp();
-    }
-    void TearDown() override {
-        DialogScreen::TearDown();
-        hotkey_names_reset();
-    }
-};
+using HotKeyScreen = DialogScreen;  // each test's session starts with the table in code order
 
 TEST_F(HotKeyScreen, SubmenuOfTheDefaultBlockIsTwentyWide) {
     press({KEY_DOWN, KEY_ESC});
-    EXPECT_EQ(hotkey_menu(49, 1, record), KEY_ESC);
+    EXPECT_EQ(hotkey_menu(49, 1, session), KEY_ESC);
     ASSERT_EQ(reads(), 2);
     // Window at columns 49 to 68, rows 1 to 4.
     EXPECT_EQ(text(0, 49, 1, 20), "\xDA" + std::string(18, '\xC4') + "\xBF");
@@ -108,7 +98,7 @@ TEST_F(HotKeyScreen, SubmenuRowsFollowTheRecordButKeepTheirWidth) {
         press({KEY_DOWN});
     }
     press({KEY_ENTER, KEY_ESC});
-    EXPECT_EQ(hotkey_menu(49, 1, record), KEY_ESC);
+    EXPECT_EQ(hotkey_menu(49, 1, session), KEY_ESC);
     EXPECT_EQ(record.hotkey_mask, 0xFF);
     // The submenu, still 20 wide, shows the long text cut at its border.
     EXPECT_EQ(text(reads() - 1, 49, 3, 20), "\xB3Set key mask : INS\xB3");
@@ -117,7 +107,7 @@ TEST_F(HotKeyScreen, SubmenuRowsFollowTheRecordButKeepTheirWidth) {
     // Opened again it is fitted to the 80 characters of the text: cut to the
     // screen width and moved to column 0.
     press({KEY_ESC});
-    hotkey_menu(49, 1, record);
+    hotkey_menu(49, 1, session);
     EXPECT_EQ(text(reads() - 1, 0, 3, 80),
               "\xB3Set key mask : INS + CAPS LOCK + NUM LOCK + SCROLL LOCK + ALT + CTRL + LEFT SH\xB3");
 }
@@ -126,7 +116,7 @@ TEST_F(HotKeyScreen, SubmenuShowsAnUnknownCodeWithTheFirstName) {
     record.hotkey_scan = 99;
     record.hotkey_mask = 0;
     press({KEY_ESC});
-    hotkey_menu(49, 1, record);
+    hotkey_menu(49, 1, session);
     // Width 17 + 5 ("BREAK"): the name padded, the mask row empty.
     EXPECT_EQ(text(0, 49, 2, 22), "\xB3Set scan code: BREAK\xB3");
     EXPECT_EQ(text(0, 49, 3, 22), "\xB3Set key mask :      \xB3");
@@ -134,7 +124,7 @@ TEST_F(HotKeyScreen, SubmenuShowsAnUnknownCodeWithTheFirstName) {
 
 TEST_F(HotKeyScreen, ScanCodeListInNameOrderWithTheCursorOnTheKey) {
     press({KEY_ESC});
-    EXPECT_EQ(hotkey_scan_code_list(CENTERED, CENTERED, record), KEY_ESC);
+    EXPECT_EQ(hotkey_scan_code_list(CENTERED, CENTERED, session), KEY_ESC);
     EXPECT_EQ(record.hotkey_scan, 52);
     // 73 x 23 centred: columns 3 to 75, rows 1 to 23; inside from (4, 2).
     std::string top = text(0, 3, 1, 73);
@@ -159,7 +149,7 @@ TEST_F(HotKeyScreen, ScanCodeListInNameOrderWithTheCursorOnTheKey) {
 TEST_F(HotKeyScreen, ScanCodeListCursorWrapsAndEnterStoresTheCode) {
     // From "." (column 0, row 3): ← to column 3, same row; ↑ ×4 wraps to row 20.
     press({KEY_LEFT, KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_ENTER});
-    EXPECT_EQ(hotkey_scan_code_list(CENTERED, CENTERED, record), KEY_ENTER);
+    EXPECT_EQ(hotkey_scan_code_list(CENTERED, CENTERED, session), KEY_ENTER);
     // In column 3 the 17 cells are cut to the 14 left inside the window.
     EXPECT_TRUE(attrs_are(1, 4 + 57, 5, 14, default_record.colors[COLOR_HOT]));
     EXPECT_EQ(attr(1, 4 + 57, 4), default_record.colors[COLOR_TEXT]);
@@ -172,19 +162,19 @@ TEST_F(HotKeyScreen, ScanCodeListCursorWrapsAndEnterStoresTheCode) {
     // Enter on column 3, row 3 stores that entry's code.
     record.hotkey_scan = 52;
     press({KEY_LEFT, KEY_ENTER});
-    hotkey_scan_code_list(CENTERED, CENTERED, record);
+    hotkey_scan_code_list(CENTERED, CENTERED, session);
     EXPECT_EQ(record.hotkey_scan, 77);
 
     record.hotkey_scan = 52;
     press({KEY_DOWN, KEY_ALT_X});
-    EXPECT_EQ(hotkey_scan_code_list(CENTERED, CENTERED, record), KEY_ALT_X);
+    EXPECT_EQ(hotkey_scan_code_list(CENTERED, CENTERED, session), KEY_ALT_X);
     EXPECT_EQ(record.hotkey_scan, 52);
 }
 
 TEST_F(HotKeyScreen, ScanCodeListPutsAnUnknownCodeOnTheFirstEntry) {
     record.hotkey_scan = 120;
     press({KEY_ENTER});
-    hotkey_scan_code_list(CENTERED, CENTERED, record);
+    hotkey_scan_code_list(CENTERED, CENTERED, session);
     EXPECT_TRUE(attrs_are(0, 4, 2, 17, default_record.colors[COLOR_HOT]));
     EXPECT_EQ(record.hotkey_scan, 40);
 }
@@ -192,7 +182,7 @@ TEST_F(HotKeyScreen, ScanCodeListPutsAnUnknownCodeOnTheFirstEntry) {
 TEST_F(HotKeyScreen, KeyMaskDialogLayout) {
     record.hotkey_mask = 0x0C;
     press({KEY_ESC});
-    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, record), KEY_ESC);
+    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, session), KEY_ESC);
     // 22 x 12 centred: columns 29 to 50, rows 6 to 17; inside from (30, 7).
     EXPECT_NE(text(0, 29, 6, 22).find("Key Mask"), std::string::npos);
     const char *rows[] = {" [ ] Ins", " [ ] Caps Lock", " [ ] Num Lock", " [ ] Scroll Lock",
@@ -214,21 +204,21 @@ TEST_F(HotKeyScreen, KeyMaskDialogLayout) {
 TEST_F(HotKeyScreen, KeyMaskSpaceTogglesButOnlyOkStores) {
     // Space on row 4 flips Alt; Esc leaves the record as it was.
     press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_SPACE, KEY_ESC});
-    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, record), KEY_ESC);
+    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, session), KEY_ESC);
     EXPECT_EQ(text(5, 30, 11, 4), " [ ]");
     EXPECT_TRUE(attrs_are(5, 31, 11, 3, default_record.colors[COLOR_HOT]));
     EXPECT_EQ(record.hotkey_mask, 8);
 
     // Enter with Cancel focused returns Enter and stores nothing.
     press({KEY_SPACE, KEY_TAB, KEY_ENTER});
-    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, record), KEY_ENTER);
+    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, session), KEY_ENTER);
     EXPECT_TRUE(attrs_are(reads() - 1, 39, 16, 10, default_record.colors[COLOR_COLD]));
     EXPECT_EQ(record.hotkey_mask, 8);
 
     // ↑ from row 0 wraps to row 7; Enter on OK stores the low byte only.
     record.hotkey_mask = 0x1308;
     press({KEY_UP, KEY_SPACE, KEY_LEFT, KEY_RIGHT, KEY_ENTER});
-    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, record), KEY_ENTER);
+    EXPECT_EQ(hotkey_mask_dialog(CENTERED, CENTERED, session), KEY_ENTER);
     EXPECT_EQ(record.hotkey_mask, 0x09);
 }
 

@@ -29,22 +29,23 @@ const BarItemPos bar_positions[] = {
 
 class MainMenu : public ::testing::Test {
 protected:
-    ConfigRecord record = default_record;
+    ConfigSession session;
+    ConfigRecord &record = session.record;
 
     void SetUp() override {
         headless_reset();
         win_init();
         record.color_mode = 1;
         headless_keys({KEY_SPACE});
-        edit_build_screen(record);
+        edit_build_screen(session);
     }
-    void TearDown() override { edit_close_screen(); }
+    void TearDown() override { edit_close_screen(session); }
 
     // Runs the bar on the keys; true when it returned, false when it still waited.
     bool run(std::initializer_list<uint16_t> keys) {
         headless_keys(keys);
         try {
-            menu_bar(record);
+            menu_bar(session);
             return true;
         } catch (const HeadlessOutOfKeys &) {
             return false;

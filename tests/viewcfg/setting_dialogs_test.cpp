@@ -25,7 +25,8 @@ constexpr int CARD_L = 41, CARD_T = 13;
 
 class SettingDialogs : public ::testing::Test {
 protected:
-    ConfigRecord record = default_record;
+    ConfigSession session;
+    ConfigRecord &record = session.record;
 
     void SetUp() override {
         headless_reset();
@@ -33,12 +34,12 @@ protected:
         record = default_record;
         record.color_mode = 1;
     }
-    void TearDown() override { edit_close_screen(); }
+    void TearDown() override { edit_close_screen(session); }
 
     void build(uint16_t style = 0x2701) {
         record.style = style;
         headless_keys({KEY_SPACE});
-        edit_build_screen(record);
+        edit_build_screen(session);
     }
 
     // Runs a dialog on the keys; the result, or -1 when it still waited for a key.
@@ -52,7 +53,7 @@ protected:
     }
 };
 
-using Dialog = uint16_t (*)(int, int, ConfigRecord &);
+using Dialog = uint16_t (*)(int, int, ConfigSession &);
 
 TEST_F(SettingDialogs, RadioLayoutMarkersAndButtons) {
     build();
@@ -141,11 +142,11 @@ TEST_F(SettingDialogs, ChoiceDialogsStoreOnlyOnAccept) {
         SetUp();
         build();
         record.*c.field = c.start;
-        EXPECT_EQ(run([&] { return c.dialog(41, 3, record); }, {}), -1);
+        EXPECT_EQ(run([&] { return c.dialog(41, 3, session); }, {}), -1);
         const int choices = c.dialog == setting_snow ? 2 : 3;
         for (int row = 5; row < 5 + choices; ++row)
             EXPECT_EQ(headless_chars(43, row, 3), row == c.marked_row ? "(*)" : "( )") << row;
-        EXPECT_EQ(run([&] { return c.dialog(41, 3, record); }, c.keys), c.result);
+        EXPECT_EQ(run([&] { return c.dialog(41, 3, session); }, c.keys), c.result);
         EXPECT_EQ(record.*c.field, c.after);
         TearDown();
     }
@@ -153,7 +154,7 @@ TEST_F(SettingDialogs, ChoiceDialogsStoreOnlyOnAccept) {
 
 TEST_F(SettingDialogs, ChoiceLabelsTitlesAndHelpLine) {
     build();
-    EXPECT_EQ(run([&] { return setting_mouse(41, 3, record); }, {}), -1);
+    EXPECT_EQ(run([&] { return setting_mouse(41, 3, session); }, {}), -1);
     EXPECT_EQ(headless_chars(50, 3, 13), "Mouse Control");
     EXPECT_EQ(headless_chars(47, 7, 22), "Don't use mouse at all");
     std::string help = "\x18\x19 selects mouse control, \x1b\x1a selects \x11\xc4\xd9 action, "
@@ -164,23 +165,23 @@ TEST_F(SettingDialogs, ChoiceLabelsTitlesAndHelpLine) {
 
 TEST_F(SettingDialogs, BorderPreviewFollowsTheChoiceAndEscUndoes) {
     build(0x2701);
-    EXPECT_EQ(run([&] { return setting_border(41, 3, record); }, {KEY_DOWN}), -1);
+    EXPECT_EQ(run([&] { return setting_border(41, 3, session); }, {KEY_DOWN}), -1);
     EXPECT_EQ(headless_char(CARD_L, CARD_T), 0xC9);  // the card shows Double Line
     EXPECT_EQ(headless_chars(42, 6, 16), " (*) Double Line");
     EXPECT_EQ(headless_chars(42, 5, 4), " ( )");
     EXPECT_EQ(headless_attrs(43, 6, 3), "1F 1F 1F");
-    edit_close_screen();
+    edit_close_screen(session);
 
     SetUp();
     build(0x2701);
-    EXPECT_EQ(run([&] { return setting_border(41, 3, record); }, {KEY_DOWN, KEY_DOWN, KEY_ESC}), KEY_ESC);
+    EXPECT_EQ(run([&] { return setting_border(41, 3, session); }, {KEY_DOWN, KEY_DOWN, KEY_ESC}), KEY_ESC);
     EXPECT_EQ(headless_char(CARD_L, CARD_T), 0xDA);
     EXPECT_EQ(record.style, 0x2701);
     EXPECT_EQ(headless_chars(41, 3, 22), std::string(22, '\xB2'));
 
     SetUp();
     build(0x2703);  // ↓ from "Solid Border" wraps to "Single Line"
-    EXPECT_EQ(run([&] { return setting_border(41, 3, record); }, {KEY_DOWN, KEY_ENTER}), KEY_ENTER);
+    EXPECT_EQ(run([&] { return setting_border(41, 3, session); }, {KEY_DOWN, KEY_ENTER}), KEY_ENTER);
     EXPECT_EQ(record.style, 0x2701);
     EXPECT_EQ(headless_char(CARD_L, CARD_T), 0xDA);
 }
@@ -210,9 +211,9 @@ TEST_F(SettingDialogs, StyleDialogsAcceptCancelAndAltX) {
         SCOPED_TRACE(c.name);
         SetUp();
         build(c.start);
-        EXPECT_EQ(run([&] { return c.dialog(41, 3, record); }, c.keys), c.result);
+        EXPECT_EQ(run([&] { return c.dialog(41, 3, session); }, c.keys), c.result);
         EXPECT_EQ(record.style, c.style);
-        EXPECT_EQ(sample_card->flags, c.style);
+        EXPECT_EQ(session.card->flags, c.style);
         TearDown();
     }
 }
@@ -220,15 +221,15 @@ TEST_F(SettingDialogs, StyleDialogsAcceptCancelAndAltX) {
 TEST_F(SettingDialogs, ShadowPreviewComesAndGoesWithTheScreenIntact) {
     build(0x2701);
     const std::vector<uint8_t> before = screen_above_help_line();
-    EXPECT_EQ(run([&] { return setting_shadow(41, 3, record); }, {KEY_DOWN}), -1);
+    EXPECT_EQ(run([&] { return setting_shadow(41, 3, session); }, {KEY_DOWN}), -1);
     EXPECT_EQ(headless_attrs(74, 14, 2), "08 08");
     EXPECT_EQ(headless_chars(42, 5, 14), " ( ) None     ");
     EXPECT_EQ(headless_chars(42, 6, 14), " (*) SouthEast");
-    edit_close_screen();
+    edit_close_screen(session);
 
     SetUp();
     build(0x2701);
-    EXPECT_EQ(run([&] { return setting_shadow(41, 3, record); }, {KEY_DOWN, KEY_UP, KEY_DOWN, KEY_ESC}),
+    EXPECT_EQ(run([&] { return setting_shadow(41, 3, session); }, {KEY_DOWN, KEY_UP, KEY_DOWN, KEY_ESC}),
               KEY_ESC);
     EXPECT_EQ(screen_above_help_line(), before);
     EXPECT_EQ(record.style, 0x2701);
@@ -249,7 +250,7 @@ TEST_F(SettingDialogs, HistoryField) {
         SetUp();
         build();
         headless_type(c.typed);
-        EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {KEY_ENTER}), 0);
+        EXPECT_EQ(run([&] { return setting_history(41, 3, session); }, {KEY_ENTER}), 0);
         EXPECT_EQ(record.history, c.history);
         TearDown();
     }
@@ -257,20 +258,20 @@ TEST_F(SettingDialogs, HistoryField) {
 
 TEST_F(SettingDialogs, HistoryOutOfRangeKeepsTheFieldOpen) {
     build();
-    EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {}), -1);
+    EXPECT_EQ(run([&] { return setting_history(41, 3, session); }, {}), -1);
     EXPECT_EQ(headless_chars(54, 3, 11), "Set History");
     EXPECT_EQ(headless_chars(42, 4, 13), "History: 25  ");
     EXPECT_EQ(headless_attrs(42, 4, 14), "1F 1F 1F 1F 1F 1F 1F 1F 1F 70 70 70 70 17");
     EXPECT_EQ(headless_chars(42, 5, 33), "Use \x11\xc4\xd9 to accept, <ESC> to abort");
-    edit_close_screen();
+    edit_close_screen(session);
 
     SetUp();
     build();
     headless_type("1");
-    EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {KEY_ENTER}), -1);
+    EXPECT_EQ(run([&] { return setting_history(41, 3, session); }, {KEY_ENTER}), -1);
     EXPECT_EQ(headless_chars(42, 5, 24), "Out of range <2 - 100>  ");
     EXPECT_EQ(headless_chars(42, 4, 13), "History: 1   ");
-    edit_close_screen();
+    edit_close_screen(session);
 
     // Four digits at most; the error goes with the first key of the next edit.
     SetUp();
@@ -278,20 +279,20 @@ TEST_F(SettingDialogs, HistoryOutOfRangeKeepsTheFieldOpen) {
     headless_type("12345");
     headless_keys({KEY_ENTER});
     headless_type("9");
-    EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {}), -1);
+    EXPECT_EQ(run([&] { return setting_history(41, 3, session); }, {}), -1);
     EXPECT_EQ(headless_chars(42, 5, 22), std::string(22, ' '));
     EXPECT_EQ(headless_chars(51, 4, 4), "9   ");
     EXPECT_EQ(record.history, 25);
-    edit_close_screen();
+    edit_close_screen(session);
 
     SetUp();
     build();
     headless_type("12345");
-    EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {KEY_ENTER}), -1);
+    EXPECT_EQ(run([&] { return setting_history(41, 3, session); }, {KEY_ENTER}), -1);
     EXPECT_EQ(headless_chars(51, 4, 4), "1234");
     EXPECT_EQ(headless_chars(42, 5, 22), "Out of range <2 - 100>");
     headless_type("50");
-    EXPECT_EQ(run([&] { return setting_history(41, 3, record); }, {KEY_ESC}), 0);  // a fresh dialog
+    EXPECT_EQ(run([&] { return setting_history(41, 3, session); }, {KEY_ESC}), 0);  // a fresh dialog
     EXPECT_EQ(record.history, 25);  // Esc leaves the value
 }
 

@@ -32,17 +32,17 @@ void DialogScreen::open_screen() {
     win_init();
     screen.keys.clear();
     screen.keys.push_back(KEY_ENTER);  // closes the opening notice
-    edit_build_screen(record);
+    edit_build_screen(session);
     screen.pages.clear();
 }
 
 void DialogScreen::reopen_screen() {
-    edit_close_screen();
+    edit_close_screen(session);
     open_screen();
 }
 
 void DialogScreen::TearDown() {
-    edit_close_screen();
+    edit_close_screen(session);
     platform_set_backend(nullptr);
 }
 

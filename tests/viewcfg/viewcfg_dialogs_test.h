@@ -37,7 +37,8 @@ uint16_t dialog_key_for(char ch);
 class DialogScreen : public ::testing::Test {
 protected:
     SnapshotBackend screen;
-    ConfigRecord record = default_record;
+    ConfigSession session;
+    ConfigRecord &record = session.record;
 
     void SetUp() override { open_screen(); }
     void TearDown() override;
