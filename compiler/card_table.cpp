@@ -34,14 +34,23 @@ CardTable::~CardTable() { card_table_free_names(*this); }
 void card_table_init(CardTable &table) {
     card_table_free_names(table);
     vstr_init(table.names, TABLE_ROOM, sizeof(char *), TABLE_GROWTH);
+    vstr_init(table.lines, TABLE_ROOM, sizeof(int32_t), TABLE_GROWTH);
     vstr_init(table.widths, TABLE_ROOM, sizeof(uint16_t), TABLE_GROWTH);
     vstr_init(table.line_counts, TABLE_ROOM, sizeof(uint16_t), TABLE_GROWTH);
     vstr_init(table.center_widths, TABLE_ROOM, sizeof(uint16_t), TABLE_GROWTH);
 }
 
-void card_table_add_name(CardTable &table, const char *name) {
+void card_table_add_name(CardTable &table, const char *name, int32_t line) {
     char *copy = strdup(name);
     vstr_insert(table.names, table.names.count, &copy, 1);
+    vstr_insert(table.lines, table.lines.count, &line, 1);
+}
+
+int32_t card_table_line(const CardTable &table, int card) {
+    const uint8_t *p = vstr_elem(table.lines, static_cast<unsigned>(card));
+    int32_t line = 0;
+    if (p) std::memcpy(&line, p, sizeof line);
+    return line;
 }
 
 void card_table_add_measurements(CardTable &table, long width, long line_count, long center_width) {

@@ -17,6 +17,7 @@
 #include "compiler/global_menu.h"
 #include "compiler/pass1.h"
 #include "compiler/pass2.h"
+#include "compiler/tag_file.h"
 #include "decklib/deck_records.h"
 #include "deckwrite/diag.h"
 #include "deckwrite/huff.h"
@@ -50,6 +51,9 @@ const char HELP[] =
     "  --utf8          The card file is UTF-8 (else code page 437 bytes)\n"
     "  --output PATH   The deck goes into the directory PATH, or is the file PATH\n"
     "                  (\".dck\" assumed when it has no extension)\n"
+    "  --tags          Also writes a tags file for Vim beside the deck: each card\n"
+    "                  name, and each keyword that names no card, to its card line\n"
+    "  --etags         Also writes a TAGS file for Emacs beside the deck (the same)\n"
     "  --help          Prints this text\n"
     "  --version       Prints the version\n"
     "Extension of '.txt' assumed on cardfile\n"
@@ -225,6 +229,7 @@ int driver_compile(Compilation &c) {
     pass2_run(c);
     diag_print("\n");
     if (c.diag.error_count == 0) driver_complete_deck(c);
+    tag_file_write_for(c, c.options.tags, c.options.etags);
     driver_print_totals(c);
     return driver_close_files(c);
 }

@@ -54,6 +54,10 @@ OptionsAction options_read(CompileOptions &options, int argc, char **argv, std::
             options.gnu_messages = true;
         } else if (std::strcmp(arg, "--utf8") == 0) {
             options.utf8 = true;
+        } else if (std::strcmp(arg, "--tags") == 0) {
+            options.tags = true;
+        } else if (std::strcmp(arg, "--etags") == 0) {
+            options.etags = true;
         } else if (std::strcmp(arg, "--output") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return OptionsAction::usage;
             options.output = argv[++i];

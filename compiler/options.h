@@ -23,6 +23,8 @@ struct CompileOptions {
     bool werror = false;        // --werror: a warning fails the compilation as an error does
     bool gnu_messages = false;  // --gnu-messages: "FILE:LINE: warning: TEXT" on one line
     bool utf8 = false;          // --utf8: the card file is UTF-8, turned into code page 437
+    bool tags = false;          // --tags: a "tags" file for Vim beside the deck
+    bool etags = false;         // --etags: a "TAGS" file for Emacs beside the deck
     // --output PATH as given: the deck goes into the directory PATH names, or
     // is the file PATH (".dck" assumed when it has no extension); empty for
     // the current directory (or output_dir).

@@ -67,7 +67,7 @@ void pass1_start_card(Pass1 &p, char *line) {
                             default_name.c_str());
         name = default_name.data();
     }
-    card_table_add_name(c.cards, name);
+    card_table_add_name(c.cards, name, p.card_line);
     progress(c.pass_number, card_table_total(c.cards));
 }
 
