@@ -2,7 +2,8 @@
 # The kit as it is installed: `cmake --install` into a scratch prefix, and the
 # Debian package that `cpack -G DEB` makes (into a scratch directory) unpacked
 # with `dpkg -x` into a scratch root. Each tree must hold exactly the programs,
-# a man page for each and the user guide with its deck; the man pages must
+# a man page for each, the user guide with its deck and the editor files for
+# card sources (which the installed Vim and Emacs must take up); the man pages must
 # format without a warning and name every option the program's --help lists;
 # the installed mkdeck, found on the PATH, must compile the installed guide
 # into the very deck installed beside it, and the installed deckdump find it
@@ -44,6 +45,9 @@ expected_files() {
     for p in "${paged[@]}"; do echo "share/man/man1/$p.1"; done
     echo "share/helpkit/guide.dck"
     echo "share/helpkit/guide.txt"
+    echo "share/emacs/site-lisp/cardsrc-mode.el"
+    local part
+    for part in autoload ftdetect ftplugin syntax; do echo "share/vim/vimfiles/$part/cardsrc.vim"; done
 }
 
 check_file_list() {
@@ -105,6 +109,19 @@ check_programs() {
     out=$(cd "$prefix/share/helpkit" && PATH="$prefix/bin:$PATH" deckdump --check guide.dck 2>&1) || status=$?
     [[ $status -eq 0 && $out == "guide.dck: sound" ]] ||
         fail "$what: deckdump --check on the installed guide.dck (status $status): $out"
+
+    # The editor files as installed: Vim finds the filetype of the guide
+    # through the tree's vimfiles, Emacs loads the mode from its site-lisp.
+    status=0
+    out=$(vim -N -u NONE -i NONE -es --cmd "set rtp^=$prefix/share/vim/vimfiles" --cmd "filetype plugin on" \
+          -c 'if &filetype !=# "cardsrc" || &makeprg !~# "^mkdeck --gnu-messages" | cquit | endif' -c 'qa!' \
+          "$prefix/share/helpkit/guide.txt" </dev/null 2>&1) || status=$?
+    [[ $status -eq 0 ]] || fail "$what: Vim with the installed vimfiles does not take guide.txt as a card source: $out"
+    status=0
+    out=$(emacs -Q --batch -L "$prefix/share/emacs/site-lisp" -l cardsrc-mode \
+          --eval "(progn (find-file \"$prefix/share/helpkit/guide.txt\") (unless (eq major-mode 'cardsrc-mode) (kill-emacs 1)))" \
+          </dev/null 2>&1) || status=$?
+    [[ $status -eq 0 ]] || fail "$what: Emacs with the installed site-lisp does not take guide.txt as a card source: $out"
 
     # Every program's --version prints the one version of the kit; deckdump's
     # must answer, the others' once they have the option (status 0).
