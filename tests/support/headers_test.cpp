@@ -31,6 +31,7 @@
 #include "compiler/pass1.h"
 #include "compiler/pass2.h"
 #include "compiler/source_reader.h"
+#include "compiler/tag_file.h"
 #include "compiler/utf8_source.h"
 #include "deckdump/deck_check.h"
 #include "deckdump/deck_report.h"
