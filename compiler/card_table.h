@@ -22,7 +22,7 @@ struct CardTable {
     CardTable &operator=(const CardTable &) = delete;
 };
 
-// Creates or empties the four tables (start of pass 1).
+// Creates or empties the tables (start of pass 1).
 void card_table_init(CardTable &table);
 // Appends a heap copy of a card name and the line of its card command.
 void card_table_add_name(CardTable &table, const char *name, int32_t line);
