@@ -169,14 +169,14 @@ int card_compiler_add_record(DeckBuild &deck, Diagnostics &diag, int32_t card_li
     deck.total_card_bytes += static_cast<uint32_t>(length);
     int32_t pos = store_add(deck.store, record, static_cast<uint32_t>(length));
     if (pos < 0) {
-        diagnostics_error(diag, card_line, "%s; when adding card\n", rc_text(static_cast<int>(pos)));
+        deck_build_store_error(deck, diag, card_line, pos, "adding card");
         return static_cast<int>(pos);
     }
     int32_t r = index_add(deck.card_index, static_cast<uint32_t>(pos));
     if (r < 0) {
         // A leaf page that could not be written would leave its cards out of
         // the deck's index.
-        diagnostics_error(diag, card_line, "%s; when writing card index\n", rc_text(static_cast<int>(r)));
+        deck_build_store_error(deck, diag, card_line, r, "writing card index");
         return static_cast<int>(r);
     }
     if (r > 0) {

@@ -2,12 +2,13 @@
 // the card index, the window size bounds and the size counters that the final
 // header takes, and the menu line and title as pass 1 took them. Filled by the
 // passes, the card compiler and the global menu; written out by the driver.
-// Calls: the record store, the card index and the deck layout.
+// Calls: the record store, the card index, the deck layout and the diagnostics.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "compiler/diagnostics.h"
 #include "deckwrite/card_index.h"
 #include "decklib/deck_format.h"
 #include "deckwrite/store.h"
@@ -43,7 +44,20 @@ struct DeckBuild {
     int32_t menu_line = 0;  // the menu command's line; 0 for the built-in menu
     bool title_given = false;
 
+    // A write into the deck's file failed (a full disc, a file size limit):
+    // the compilation fails for want of room, not for its source, and the
+    // old deck under the deck's name stays as it was.
+    bool write_failed = false;
+
     DeckBuild();
     DeckBuild(const DeckBuild &) = delete;
     DeckBuild &operator=(const DeckBuild &) = delete;
 };
+
+// Marks the deck unwritten (write_failed) when `rc` is a code of its file:
+// it could not be opened, written, read back, sought or closed.
+void deck_build_note_code(DeckBuild &deck, int32_t rc);
+
+// Reports a failure of the deck's store as the error "<the code's text>;
+// when <doing>" about `line`, and notes its code.
+void deck_build_store_error(DeckBuild &deck, Diagnostics &diag, int32_t line, int32_t rc, const char *doing);

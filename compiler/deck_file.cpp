@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "compiler/console.h"
+#include "decklib/deck_format.h"
 #include "decklib/result_code.h"
 #include "deckwrite/store.h"
 
@@ -129,6 +131,22 @@ int16_t deck_file_open_new(RecordStore &store, const std::string &deck_name) {
     return rc;
 }
 
+// Whether the name leads to a regular file whose store header reads as a
+// finished deck's. Opened without waiting, so a FIFO is only looked at.
+bool deck_file_holds_deck(const std::string &name) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    uint8_t bytes[STORE_HEADER_SIZE];
+    bool deck = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                ::pread(fd, bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof bytes);
+    ::close(fd);
+    if (!deck) return false;
+    StoreHeader header;
+    deck_get_store_header(bytes, header);
+    return deck_check_format(header) == RC_OK;
+}
+
 }  // namespace
 
 int16_t deck_file_create(RecordStore &store, const std::string &deck_name) {
@@ -179,7 +197,5 @@ void deck_file_release() {
 }
 
 void deck_file_remove_stale(const std::string &deck_name) {
-    struct stat st;
-    if (::lstat(deck_name.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-        ::unlink(deck_name.c_str());
+    if (deck_file_holds_deck(deck_name)) ::unlink(deck_name.c_str());
 }

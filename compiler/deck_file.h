@@ -4,8 +4,9 @@
 // the run. So the deck's name holds the old deck or the complete new one,
 // never a mix; a symlink or hard link of that name is replaced as a name and
 // the file it led to is not touched.
-// Calls: the record store, the console (to leave the terminal as it was when
-// a signal ends the run) and the system's file and signal calls.
+// Calls: the record store, the deck layout (to tell a deck by its header),
+// the console (to leave the terminal as it was when a signal ends the run)
+// and the system's file and signal calls.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +40,10 @@ void deck_file_discard();
 // At the end of a run: deck_file_discard, and the signals handed back.
 void deck_file_release();
 
-// After a compilation that was not completed: removes an existing regular
-// file of the deck's name, so that no deck is left that looks current, and a
-// symlink of that name (the name only; what it leads to is not touched),
-// which a completed compilation would have replaced as well. A name that is
-// anything else (a directory, a FIFO, a device) stays.
+// After a compilation whose source made no deck: removes the deck's name
+// when it holds a deck, so that no deck is left that looks current. Only a
+// regular file (or a symlink to one: the name only, what it leads to is not
+// touched) whose store header reads as a deck's is removed; anything else
+// under the name (the author's thesis.md named by --output, a directory, a
+// FIFO, a device) stays.
 void deck_file_remove_stale(const std::string &deck_name);

@@ -94,6 +94,14 @@ bool driver_deck_is_card_file(int card_file, const std::string &deck) {
     return card_stat.st_dev == deck_stat.st_dev && card_stat.st_ino == deck_stat.st_ino;
 }
 
+// True when the name leads to something that is neither a regular file nor
+// a directory (/dev/null, a FIFO, a terminal): no deck goes there, nor
+// beside it with ".dck" added.
+bool driver_no_place_for_deck(const std::string &name) {
+    struct stat st;
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 // Steps 1 to 7 of a run: options, paths, files. Returns -1 to go on, else the
 // exit status of an early failure.
 int driver_open_files(Compilation &c, int argc, char **argv) {
@@ -131,6 +139,15 @@ int driver_open_files(Compilation &c, int argc, char **argv) {
     }
     c.card_stamp = card_file_stamp(card_file);  // the card file as pass 1 reads it
     deck_name = driver_deck_name(card_path, c.options);
+    // --output names where the deck goes: a name that is no place for one is
+    // refused (a deck name of its own making that is a FIFO is replaced as a
+    // name, as any other).
+    for (const std::string &name : {c.options.output, c.options.output.empty() ? "" : deck_name}) {
+        if (!driver_no_place_for_deck(name)) continue;
+        diagnostics_uncounted_error(c.diag, NO_LINE, "Unable to create file %s: not a regular file or a directory\n",
+                                    name.c_str());
+        return 1;
+    }
     // The deck goes into a new file of its own until it is complete; the
     // deck's name is not touched before then.
     if (driver_deck_is_card_file(card_file, deck_name) || deck_file_create(deck_store, deck_name) != RC_OK) {
@@ -161,13 +178,13 @@ void driver_complete_deck(Compilation &c) {
     if (deck.menu_length > 0) header.min_height += 2;
 
     int16_t rc = deck_write_header(store.file, header);
-    if (rc < 0) diagnostics_error(c.diag, NO_LINE, "%s; when writing deck header\n", rc_text(rc));
+    if (rc < 0) deck_build_store_error(deck, c.diag, NO_LINE, rc, "writing deck header");
     rc = huff_write_tree(store.file, CODE_TREE_POS);
-    if (rc < 0) diagnostics_error(c.diag, NO_LINE, "%s; when writing code tree\n", rc_text(rc));
+    if (rc < 0) deck_build_store_error(deck, c.diag, NO_LINE, rc, "writing code tree");
     store.header.format_version = FORMAT_VERSION;
     store.header.format_mark = FORMAT_MARK;
     rc = store_write_header(store);
-    if (rc < 0) diagnostics_error(c.diag, NO_LINE, "%s; when writing store header\n", rc_text(rc));
+    if (rc < 0) deck_build_store_error(deck, c.diag, NO_LINE, rc, "writing store header");
 
     if (deck.card_index.card_count != card_table_measured_total(c.cards))
         diagnostics_error(c.diag, NO_LINE, "Index cross check failed\n");
@@ -203,12 +220,14 @@ int driver_close_files(Compilation &c) {
     c.card_file = -1;
     int16_t rc = store_close(deck_store);
     if (rc < 0) {
-        diagnostics_error(c.diag, NO_LINE, "%s; when closing deck\n", rc_text(rc));
+        deck_build_store_error(c.deck, c.diag, NO_LINE, rc, "closing deck");
         uf_close(deck_store.file);
     }
     // The complete deck takes the deck's name; what the name held goes.
-    if (!driver_failed(c) && deck_file_install() != RC_OK)
+    if (!driver_failed(c) && deck_file_install() != RC_OK) {
         diagnostics_error(c.diag, NO_LINE, "Unable to create file %s\n", c.deck_name.c_str());
+        c.deck.write_failed = true;
+    }
     if (!driver_failed(c)) {
         diag_print("Compilation complete\n");
         std::fflush(stdout);
@@ -216,7 +235,9 @@ int driver_close_files(Compilation &c) {
     }
     console_fail_line("Compilation not completed");
     deck_file_discard();
-    deck_file_remove_stale(c.deck_name);
+    // A deck the source could not make goes, so that none is left that looks
+    // current; one that only lacked room to be written keeps the old deck.
+    if (!c.deck.write_failed) deck_file_remove_stale(c.deck_name);
     return 2;
 }
 

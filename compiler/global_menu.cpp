@@ -112,7 +112,7 @@ void menu_compile(Compilation &c) {
     } else if (menu_build_record(c.diag, menu_line, compiled, record)) {
         int32_t pos = store_add(c.deck.store, record.data(), static_cast<uint32_t>(record.size()));
         if (pos < 0)
-            diagnostics_error(c.diag, menu_line, "%s; when adding menu\n", rc_text(static_cast<int>(pos)));
+            deck_build_store_error(c.deck, c.diag, menu_line, pos, "adding menu");
         else
             c.deck.header.menu_pos = static_cast<uint32_t>(pos);
     }

@@ -100,7 +100,7 @@ void pass2_finish(Compilation &c) {
     if (store.header.index_root == 0) {
         int32_t top = index_finish(c.deck.card_index);
         if (top < 0) {
-            diagnostics_error(c.diag, NO_LINE, "%s; when writing card index\n", rc_text(top));
+            deck_build_store_error(c.deck, c.diag, NO_LINE, top, "writing card index");
             return;
         }
         store.header.index_root = static_cast<uint32_t>(top);
@@ -108,11 +108,12 @@ void pass2_finish(Compilation &c) {
     int32_t root = keyword_table_write(c.keywords, store, c.diag);
     if (root < 0) {
         diagnostics_error(c.diag, NO_LINE, "Error building keyword table\n");
+        deck_build_note_code(c.deck, root);
         return;
     }
     store.header.keyword_root = static_cast<uint32_t>(root);
     int16_t rc = store_write_header(store);
-    if (rc < 0) diagnostics_error(c.diag, NO_LINE, "%s; when writing store header\n", rc_text(rc));
+    if (rc < 0) deck_build_store_error(c.deck, c.diag, NO_LINE, rc, "writing store header");
 }
 
 }  // namespace

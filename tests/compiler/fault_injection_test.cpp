@@ -40,6 +40,7 @@
 #include "viewcfg/driver.h"
 #include "viewerconf/batch.h"
 #include "viewerconf/config_record.h"
+#include "tests/support/deck_bytes.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -555,7 +556,7 @@ TEST(MkdeckFaults, CardFileChangedAfterPass1) {
         SCOPED_TRACE(c.name);
         WorkDir dir;
         write_file(dir / "d.txt", source);
-        write_file(dir / "d.dck", "an older deck");
+        write_file(dir / "d.dck", deck_bytes::old_deck());
         TracedRun run = run_mkdeck_until(dir.path, {"d"}, c.stop_at, [&](pid_t) { c.change(dir / "d.txt"); });
         if (!run.traced) GTEST_SKIP() << "ptrace cannot follow a child here";
         ASSERT_TRUE(run.reached);

@@ -571,6 +571,34 @@ TEST(Mkdeck, OutputPutsTheDeckWhereItSays) {
     EXPECT_EQ(run_mkdeck(dir.path, {"--output", "", "src/help"}).status, 1);
 }
 
+// --output naming what is neither a regular file nor a directory (a device,
+// a FIFO, a link to one), or a deck name there that is one, is refused with
+// the reason before anything is written, beside it or in its place.
+TEST(Mkdeck, OutputThatIsNoPlaceForADeckIsRefused) {
+    WorkDir dir;
+    write_file(dir / "help.txt", ONE_CARD);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/null", (dir / "null").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / "out").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo((dir / "out/help.dck").c_str(), 0644), 0);
+    const struct {
+        std::string output;
+        std::string refused;  // the name the message gives
+    } cases[] = {
+        {"/dev/null", "/dev/null"}, {"pipe", "pipe"}, {"null", "null"}, {"out", "out/help.dck"},
+    };
+    const std::vector<std::string> before = test_files::dir_names(dir.path);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        RunResult r = run_mkdeck(dir.path, {"--output", c.output, "help"});
+        EXPECT_EQ(r.out, "ERROR: Unable to create file " + c.refused + ": not a regular file or a directory\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(test_files::dir_names(dir.path), before);
+    }
+    EXPECT_FALSE(exists("/dev/null.dck"));
+    EXPECT_EQ(test_files::dir_names(dir / "out"), (std::vector<std::string>{"help.dck"}));
+}
+
 // A deck name that resolves to the card file, however it is spelled (the card
 // file itself, a symlink to it, a hard link of it, a path through a symlinked
 // directory), is refused and the card file stays as it was.
@@ -660,32 +688,59 @@ TEST(Mkdeck, DeckNameIsReplacedAsAName) {
     }
 }
 
-// "Compilation not completed" removes a regular file of the deck's name and a
-// symlink of it (the name only), never what is not a deck: a FIFO stays.
+// "Compilation not completed" removes the deck's name only when it holds a
+// deck (its store header reads as one's), directly or through a symlink (the
+// name only): a file that is not a deck stays, whatever its name, as does a
+// FIFO; so do --output's own file and a --werror failure's.
 TEST(Mkdeck, FailedCompilationRemovesOnlyADeckOfItsName) {
     WorkDir dir;
     write_file(dir / "f.txt", "no cards here\n");
-    write_file(dir / "target", "what the symlink led to");
+    write_file(dir / "w.txt", "#card a\nsee !nowhere!x!\n#end\n");
+    const std::string deck = deck_bytes::old_deck();
+    const std::string thesis = "# My thesis\n\nThree years of work.\n";
     const struct {
         const char *name;
+        std::vector<std::string> args;
+        std::string deck_name;  // what the run takes for the deck
         std::function<int(const std::string &)> make;
         bool stays;
-    } names[] = {
-        {"regular file", [](const std::string &deck) { write_file(deck, "an old deck"); return 0; }, false},
-        {"symlink", [](const std::string &deck) { return ::symlink("target", deck.c_str()); }, false},
-        {"FIFO", [](const std::string &deck) { return ::mkfifo(deck.c_str(), 0644); }, true},
+    } cases[] = {
+        {"an old deck", {"f"}, "f.dck", [&](const std::string &d) { write_file(d, deck); return 0; }, false},
+        {"a symlink to a deck", {"f"}, "f.dck",
+         [&](const std::string &d) { write_file(dir / "target", deck); return ::symlink("target", d.c_str()); },
+         false},
+        {"a file that is no deck", {"f"}, "f.dck",
+         [&](const std::string &d) { write_file(d, thesis); return 0; }, true},
+        {"a symlink to a file that is no deck", {"f"}, "f.dck",
+         [&](const std::string &d) { write_file(dir / "target", thesis); return ::symlink("target", d.c_str()); },
+         true},
+        {"a FIFO", {"f"}, "f.dck", [](const std::string &d) { return ::mkfifo(d.c_str(), 0644); }, true},
+        {"--output naming the author's file", {"--output", "thesis.md", "f"}, "thesis.md",
+         [&](const std::string &d) { write_file(d, thesis); return 0; }, true},
+        {"--werror with the author's file", {"--werror", "--output", "thesis.md", "w"}, "thesis.md",
+         [&](const std::string &d) { write_file(d, thesis); return 0; }, true},
+        {"--werror with an old deck", {"--werror", "w"}, "w.dck",
+         [&](const std::string &d) { write_file(d, deck); return 0; }, false},
     };
-    for (const auto &c : names) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(c.make(dir / "f.dck"), 0);
-        RunResult r = run_mkdeck(dir.path, {"f"});
+        const std::string path = dir / c.deck_name;
+        ASSERT_EQ(c.make(path), 0);
+        const bool regular = is_regular(path);  // a FIFO is not read: that would wait for a writer
+        const std::string before = regular ? read_file(path) : "";
+        RunResult r = run_mkdeck(dir.path, c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, NOT_COMPLETED);
-        EXPECT_EQ(exists(dir / "f.dck"), c.stays);
-        EXPECT_EQ(read_file(dir / "target"), "what the symlink led to");
-        EXPECT_EQ(test_files::dir_names(dir.path),
-                  c.stays ? (Names{"f.dck", "f.txt", "target"}) : (Names{"f.txt", "target"}));
-        ::unlink((dir / "f.dck").c_str());
+        EXPECT_EQ(exists(path), c.stays);
+        if (c.stays && regular) {
+            EXPECT_EQ(read_file(path), before);
+        }
+        if (exists(dir / "target")) {
+            EXPECT_EQ(read_file(dir / "target"), c.stays ? thesis : deck);
+        }
+        ::unlink(path.c_str());
+        ::unlink((dir / "target").c_str());
+        EXPECT_EQ(test_files::dir_names(dir.path), (Names{"f.txt", "w.txt"}));
     }
 }
 
@@ -710,7 +765,10 @@ TEST(Mkdeck, EarlyFailuresRemoveNothing) {
     EXPECT_EQ(test_files::dir_names(dir.path), (Names{"g.dck", "g.txt"}));
 }
 
-TEST(Mkdeck, WriteFailingPartWayLeavesNoDeck) {
+// A deck that cannot be written (a file size limit here, a full disc alike)
+// fails the compilation for want of room, not for its source: no deck of the
+// new run is left, and the deck an earlier run made stays as it was.
+TEST(Mkdeck, WriteFailingPartWayKeepsTheOldDeck) {
     WorkDir dir;
     std::string src;
     for (int i = 0; i < 40; i++) {
@@ -718,12 +776,25 @@ TEST(Mkdeck, WriteFailingPartWayLeavesNoDeck) {
         for (int j = 0; j < 30; j++) src += "line " + std::to_string(j) + " of a card with some text in it\n";
         src += "#end\n";
     }
-    write_file(dir / "big.txt", src);
-    RunResult r = run_mkdeck(dir.path, {"big"}, 8192);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.out.find("ERROR: Read/write error; when "), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, NOT_COMPLETED);
-    EXPECT_FALSE(exists(dir / "big.dck"));
+    for (long limit : {1024L, 8192L}) {
+        SCOPED_TRACE(limit);
+        write_file(dir / "big.txt", src);
+        RunResult r = run_mkdeck(dir.path, {"big"}, limit);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.out.find("ERROR: Read/write error; when "), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, NOT_COMPLETED);
+        EXPECT_FALSE(exists(dir / "big.dck"));
+
+        write_file(dir / "big.txt", ONE_CARD);
+        ASSERT_EQ(run_mkdeck(dir.path, {"big"}).status, 0);
+        const std::string good = read_file(dir / "big.dck");
+        write_file(dir / "big.txt", src);
+        r = run_mkdeck(dir.path, {"big"}, limit);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(read_file(dir / "big.dck"), good);
+        EXPECT_EQ(test_files::dir_names(dir.path), (Names{"big.dck", "big.txt"}));
+        ::unlink((dir / "big.dck").c_str());
+    }
 }
 
 TEST(Mkdeck, StatisticsMatchTheDeck) {
