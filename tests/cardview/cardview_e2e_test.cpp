@@ -9,13 +9,11 @@
 
 #include "cardview/own_block.h"
 #include "tests/cardview/cardview_fixture.h"
-#include "tests/cardview/cardview_pane.h"
 #include "tests/support/tmux_driver.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
-using cardview_pane::PaneCell;
-using cardview_pane::parse_pane;
 
 const char SOURCE[] =
     "#deck title Test Deck\n"
@@ -55,11 +53,11 @@ protected:
         return tmux.start("cd " + dir.path + " && XDG_STATE_HOME=" + dir.path + "/state " + command +
                           "; echo CARDVIEW-ENDED; sleep 30");
     }
-    std::vector<std::vector<PaneCell>> cells() { return parse_pane(tmux.pane("-p -e -N")); }
+    std::vector<std::vector<PaneCell>> cells() { return tmux_pane_parse(tmux.pane("-p -e -N")); }
     // Waits until the cell shows `ch` in the SGR state of `like`.
     bool wait_cell(int col, int row, int like_col, int like_row) {
         return tmux.wait_until([&](const std::string &pane) {
-            auto rows = parse_pane(pane);
+            auto rows = tmux_pane_parse(pane);
             return rows.size() > 24 && rows[row][col].sgr == rows[like_row][like_col].sgr;
         }, nullptr, "-p -e -N");
     }

@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "tests/cardview/cardview_fixture.h"
-#include "tests/cardview/cardview_pane.h"
 #include "tests/support/tmux_driver.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
-using cardview_pane::PaneCell;
-using cardview_pane::parse_pane;
 
 const char SOURCE[] =
     "#deck title Outside\n"
@@ -60,7 +58,7 @@ protected:
         return tmux.start("cd " + dir.path + " && XDG_STATE_HOME=" + dir.path + "/state " BIN_DIR "/cardview " +
                           args + "; echo CARDVIEW-ENDED; sleep 30");
     }
-    std::vector<std::vector<PaneCell>> cells() { return parse_pane(tmux.pane("-p -e -N")); }
+    std::vector<std::vector<PaneCell>> cells() { return tmux_pane_parse(tmux.pane("-p -e -N")); }
     // The row and column where `text` starts on the pane (cells, not bytes).
     bool find(const std::string &text, int &row, int &col) {
         auto rows = cells();

@@ -11,43 +11,11 @@
 
 #include "tests/support/test_files.h"
 #include "tests/support/tmux_driver.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
 using test_files::read_file;
-
-// One cell of a pane captured with SGR sequences: its text and the SGR state it was drawn in.
-struct PaneCell {
-    std::string ch;
-    std::string sgr;
-};
-
-// Splits `capture-pane -p -e -N` output into rows of cells. The SGR state is the
-// concatenation of the parameters since the last reset, which is enough to tell
-// whether two cells look alike.
-std::vector<std::vector<PaneCell>> parse_pane(const std::string &text) {
-    std::vector<std::vector<PaneCell>> rows(1);
-    std::string sgr;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            rows.emplace_back();
-            ++i;
-        } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
-            size_t end = text.find('m', i);
-            if (end == std::string::npos) break;
-            std::string params = text.substr(i + 2, end - i - 2);
-            if (params.empty() || params == "0") sgr.clear();
-            else sgr += params + ";";
-            i = end + 1;
-        } else {
-            size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            rows.back().push_back({text.substr(i, len), sgr});
-            i += len;
-        }
-    }
-    return rows;
-}
 
 class ViewcfgEditE2E : public ::testing::Test {
 protected:
@@ -90,7 +58,7 @@ TEST_F(ViewcfgEditE2E, EditsSaveToTheBatchLineAndShowOnTheNextRun) {
     keys("Space");
     ASSERT_TRUE(wait_for("Sample Card")) << pane();
     ASSERT_TRUE(wait_for("to select command")) << pane();
-    auto before = parse_pane(pane("-p -e -N"));
+    auto before = tmux_pane_parse(pane("-p -e -N"));
     ASSERT_GE(before.size(), 25u);
     EXPECT_EQ(before[13][41].ch, "\u250c");  // single-line frame
     EXPECT_TRUE(card_has_shadow(before));
@@ -122,7 +90,7 @@ TEST_F(ViewcfgEditE2E, EditsSaveToTheBatchLineAndShowOnTheNextRun) {
     ASSERT_TRUE(wait_for("Press any key to continue")) << pane();
     keys("Space");
     ASSERT_TRUE(wait_for("to select command")) << pane();
-    auto after = parse_pane(pane("-p -e -N"));
+    auto after = tmux_pane_parse(pane("-p -e -N"));
     ASSERT_GE(after.size(), 25u);
     EXPECT_EQ(after[13][41].ch, "\u2554");  // double-line frame
     EXPECT_EQ(after[21][73].ch, "\u255d");
