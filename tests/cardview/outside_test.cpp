@@ -1,9 +1,8 @@
-// The targets outside the card in the viewer: the $FILE window (its lines as
-// code page 437 cells, tabs, line ends, what cannot be read), $EXEC through an
-// injected runner (the question with the exact program line, "y" and any
-// other key, the outcomes, --no-exec), and the real runner on harmless
-// programs (exit status, a program that cannot start, its directory, the
-// viewer's files not passed on).
+// The targets outside the card in the viewer: $EXEC through an injected
+// runner (the question with the exact program line, "y" and any other key,
+// the outcomes, --no-exec), and the real runner on harmless programs (exit
+// status, a program that cannot start, its directory, the viewer's files not
+// passed on). The file window and the export have tests of their own.
 #include "cardview/outside.h"
 
 #include <fcntl.h>
@@ -13,7 +12,6 @@
 
 #include "screen/keyboard.h"
 #include "tests/cardview/cardview_fixture.h"
-#include "cardview/file_window.h"
 #include "cardview/notice_window.h"
 #include "cardview/question_window.h"
 
@@ -21,19 +19,15 @@ namespace {
 
 using fixture::ViewerOn;
 
-const char SOURCE[] =
-    "#card one\n"
-    "!$FILE notes.txt!notes! !$FILE missing.txt!missing! !$FILE sub!dir! !$exec tool  a $HOME!run!\n"
-    "#end\n";
+const char SOURCE[] = "#card one\n!$exec tool  a $HOME!run!\n#end\n";
 
-constexpr int NOTES = 0, MISSING = 1, DIRECTORY = 2, RUN = 3;
+constexpr int RUN = 0;
 
 struct OutsideTest : ::testing::Test, ViewerOn {
     std::vector<ProgramLine> ran;
     ProgramResult answer;
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(open(SOURCE));
-        ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
         test_files::write_file(dir / "tool", "#!/bin/sh\n");
         ASSERT_EQ(chmod((dir / "tool").c_str(), 0755), 0);
         answer.ran = true;
@@ -50,44 +44,6 @@ struct OutsideTest : ::testing::Test, ViewerOn {
         viewer_follow(v, link);
     }
 };
-
-TEST_F(OutsideTest, FileWindowShowsTheBytesAsCells) {
-    test_files::write_file(dir / "notes.txt", "tab\there\r\nbell \x07 esc \x1b[1m\nlast");
-    follow(NOTES);
-    ASSERT_EQ(v.window.mode, &FILE_WINDOW);
-    EXPECT_EQ(file_window_of(v.window)->title, "notes.txt");
-    ASSERT_EQ(file_window_lines(*file_window_of(v.window)), 3);
-    EXPECT_EQ(file_window_line(*file_window_of(v.window), 0), "tab     here");
-    EXPECT_EQ(file_window_line(*file_window_of(v.window), 1), "bell \x07 esc \x1b[1m");
-    EXPECT_EQ(file_window_line(*file_window_of(v.window), 2), "last");
-    keys({KEY_DOWN, KEY_END});
-    EXPECT_EQ(file_window_of(v.window)->top, 0);  // it fits: nothing to scroll
-    keys({key_for_char('q')});
-    EXPECT_EQ(v.window.mode, nullptr);
-    EXPECT_FALSE(v.quit);
-
-    std::string many;
-    for (int i = 0; i < 100; ++i) many += "line " + std::to_string(i) + "\n";
-    test_files::write_file(dir / "notes.txt", many);
-    follow(NOTES);
-    keys({KEY_DOWN, KEY_PGDN});
-    EXPECT_EQ(file_window_of(v.window)->top, 1 + FILE_ROWS);
-    keys({KEY_END});
-    EXPECT_EQ(file_window_of(v.window)->top, 100 - FILE_ROWS);
-    keys({KEY_ESC});
-    EXPECT_EQ(v.window.mode, nullptr);
-}
-
-TEST_F(OutsideTest, AFileThatCannotBeReadGivesItsNameAndTheReason) {
-    follow(MISSING);
-    EXPECT_EQ(v.window.mode, &NOTICE_WINDOW);
-    EXPECT_EQ(notice_window_text(v.window), "The file \"" + (dir / "missing.txt") + "\" cannot be read: No such file or directory.");
-    follow(DIRECTORY);
-    EXPECT_EQ(notice_window_text(v.window), "The file \"" + (dir / "sub") + "\" cannot be read: Is a directory.");
-    ASSERT_EQ(mkfifo((dir / "notes.txt").c_str(), 0600), 0);  // nothing waits on it
-    follow(NOTES);
-    EXPECT_EQ(notice_window_text(v.window), "The file \"" + (dir / "notes.txt") + "\" cannot be read: it is not a regular file.");
-}
 
 TEST_F(OutsideTest, AProgramRunsOnlyAfterY) {
     follow(RUN);

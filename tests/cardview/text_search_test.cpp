@@ -1,44 +1,20 @@
 // The text search: matches in deck order from a place, forward and back,
 // around the ends with WRAPPED, NOT_FOUND, letter case ignored, a card that
-// cannot be shown passed by, the same answers with nothing kept; and in the
-// viewer the prompt with its highlight, Enter, Esc, n and N with the status
-// line.
+// cannot be shown passed by, the same answers with nothing kept.
 #include "cardview/text_search.h"
 
 #include <gtest/gtest.h>
 
-#include "cardview/search_prompt.h"
-#include "cardview/view_search.h"
 #include "decklib/le.h"
-#include "screen/keyboard.h"
-#include "tests/cardview/cardview_fixture.h"
+#include "tests/cardview/needle_fixture.h"
 
 namespace {
 
 using fixture::ViewerOn;
-
-// Matches of "needle": card 0 at (0, 6) and (1, 4), card 2 at (0, 0) (inside
-// a link), card 4 at (0, 5); cards 1 and 3 have none.
-const char SOURCE[] =
-    "#size 40 5\n"
-    "#card zero\nalpha Needle one\ntwo needle\n#end\n"
-    "#card one\nnothing here\n#end\n"
-    "#card two\n!zero!NEEDLE! at the start\n#end\n"
-    "#card three\nx\n#end\n"
-    "#card four\nlast needle\n#end\n";
-
-SearchMatch at(uint16_t card, int line, int col) { return SearchMatch{card, line, col}; }
-
-std::string shown(const SearchMatch &m) {
-    return std::to_string(m.card) + ":" + std::to_string(m.line) + ":" + std::to_string(m.col);
-}
-
-struct TextSearchTest : ::testing::Test, ViewerOn {
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(open(SOURCE)); }
-    void type(const std::string &text) {
-        for (char c : text) viewer_key(v, key_for_char(static_cast<uint8_t>(c)));
-    }
-};
+using needle_deck::at;
+using needle_deck::shown;
+using needle_deck::SOURCE;
+using TextSearchTest = needle_deck::NeedleDeck;
 
 TEST_F(TextSearchTest, StepsThroughTheCardsInOrderAndAround) {
     struct Case {
@@ -130,92 +106,6 @@ TEST(TextSearchDamaged, CardsOfOneRecordAreDecodedOnce) {
     EXPECT_EQ(shown(found), "1:0:6");  // card 1 has card 0's text now
     EXPECT_EQ(search_step(cache, on.deck, "NOWHERE", at(0, 0, 0), true, true, found), SearchOutcome::NOT_FOUND);
     EXPECT_EQ(cache.decoded, 1u);
-}
-
-TEST_F(TextSearchTest, PromptHighlightsWhileTypingAndEnterKeepsTheSearch) {
-    keys({key_for_char('/')});
-    ASSERT_TRUE((search_prompt_of(v.window) != nullptr));
-    type("nee");
-    EXPECT_EQ(search_prompt_of(v.window)->typed, "nee");
-    ASSERT_EQ(v.search.marks.size(), 2u);  // both lines of card 0
-    EXPECT_EQ(v.search.marks[1], std::make_pair(1, 4));
-    EXPECT_EQ(v.search.mark_len, 3u);
-    type("dle");
-    keys({KEY_ENTER});
-    EXPECT_FALSE((search_prompt_of(v.window) != nullptr));
-    EXPECT_EQ(v.search.pattern, "NEEDLE");
-    ASSERT_TRUE(v.search.have_match);
-    EXPECT_EQ(shown(v.search.match), "0:0:6");
-    std::vector<std::string> seen, status;
-    for (int i = 0; i < 4; ++i) {
-        keys({key_for_char('n')});
-        seen.push_back(shown(v.search.match));
-        status.push_back(v.status);
-        EXPECT_EQ(v.card.number, v.search.match.card);
-        EXPECT_EQ(v.search.marks.empty(), false);  // the card's matches are highlighted
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{"0:1:4", "2:0:0", "4:0:5", "0:0:6"}));
-    EXPECT_EQ(status, (std::vector<std::string>{"", "", "", SEARCH_WRAPPED}));
-    keys({key_for_char('N')});
-    EXPECT_EQ(shown(v.search.match), "4:0:5");
-    EXPECT_EQ(v.status, SEARCH_WRAPPED);
-    keys({key_for_char('N')});
-    EXPECT_EQ(v.status, "");  // the status line lasts until the next key
-    // Each card the search went to is a visit of the history.
-    keys({KEY_BACKSPACE});
-    EXPECT_EQ(v.card.number, 4);
-}
-
-TEST_F(TextSearchTest, NotFoundAndNoSearchYet) {
-    keys({key_for_char('n')});
-    EXPECT_EQ(v.status, "No search yet: / starts one");
-    keys({key_for_char('/')});
-    type("haystack");
-    EXPECT_TRUE(v.search.marks.empty());
-    keys({KEY_ENTER});
-    EXPECT_EQ(v.status, SEARCH_NOT_FOUND);
-    EXPECT_EQ(v.card.number, 0);
-    keys({key_for_char('n')});
-    EXPECT_EQ(v.status, SEARCH_NOT_FOUND);
-}
-
-TEST(TextSearchPlace, EscGoesBackAndAMatchOutOfSightIsScrolledTo) {
-    ViewerOn on;
-    std::string source = "#size 40 5\n#card long\n";
-    for (int i = 0; i < 30; ++i) source += (i == 20 ? "the needle line\n" : "line " + std::to_string(i) + "\n");
-    source += "#end\n#card other\nno match\n#end\n";
-    ASSERT_NO_FATAL_FAILURE(on.open(source));
-    Viewer &v = on.v;
-    on.keys({KEY_DOWN, KEY_DOWN});  // top 2
-    on.keys({key_for_char('/')});
-    for (char c : std::string("needle")) viewer_key(v, key_for_char(static_cast<uint8_t>(c)));
-    EXPECT_LE(on.place().top, 20);  // the match in sight while typing
-    EXPECT_GT(on.place().top + v.layout.text_rows, 20);
-    on.keys({KEY_ESC});
-    EXPECT_FALSE((search_prompt_of(v.window) != nullptr));
-    EXPECT_EQ(on.place().top, 2);  // back where the search started
-    EXPECT_EQ(v.search.pattern, "");
-    EXPECT_TRUE(v.search.marks.empty());
-    // Enter keeps it: the match is shown.
-    on.keys({key_for_char('/')});
-    for (char c : std::string("needle")) viewer_key(v, key_for_char(static_cast<uint8_t>(c)));
-    on.keys({KEY_ENTER});
-    EXPECT_EQ(shown(v.search.match), "0:20:4");
-    EXPECT_LE(on.place().top, 20);
-    EXPECT_GT(on.place().top + v.layout.text_rows, 20);
-    // From below the only match, Enter goes around to it.
-    on.keys({KEY_END, key_for_char('/')});
-    for (char c : std::string("NEEDLE")) viewer_key(v, key_for_char(static_cast<uint8_t>(c)));
-    on.keys({KEY_ENTER});
-    EXPECT_EQ(shown(v.search.match), "0:20:4");
-    EXPECT_EQ(v.status, SEARCH_WRAPPED);
-    // An empty prompt searches for the search kept; Backspace on it leaves.
-    on.keys({KEY_END, key_for_char('/'), KEY_ENTER});
-    EXPECT_EQ(v.status, SEARCH_WRAPPED);
-    EXPECT_EQ(v.search.pattern, "NEEDLE");
-    on.keys({key_for_char('/'), KEY_BACKSPACE});
-    EXPECT_FALSE((search_prompt_of(v.window) != nullptr));
-    EXPECT_EQ(v.search.pattern, "NEEDLE");
 }
 
 }  // namespace

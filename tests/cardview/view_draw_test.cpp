@@ -1,7 +1,8 @@
 // The viewer's page on the headless screen: the window drawn by the same code
 // as viewcfg's sample card (compared cell for cell), the link colours moving
 // with Tab, the menu under its separator, bars and thumbs by the bar type and
-// the scroll position, the colours by color_mode, and the notice.
+// the scroll position, and the colours by color_mode. Each window over the
+// card is drawn in the tests of its module.
 #include "cardview/view_draw.h"
 
 #include <gtest/gtest.h>
@@ -149,21 +150,6 @@ TEST_F(ViewDraw, ColoursByColorMode) {
         view_close();
         win_release_all();
     }
-}
-
-TEST_F(ViewDraw, NoticeOverTheCard) {
-    ASSERT_NO_FATAL_FAILURE(open(SOURCE));
-    viewer_notice(v, "Card 9 cannot be shown:\nthe reason");
-    draw();
-    bool found = false;
-    for (int row = 0; row < 25 && !found; ++row)
-        found = headless_chars(0, row, 80).find("Card 9 cannot be shown:") != std::string::npos;
-    EXPECT_TRUE(found);
-    viewer_key(v, KEY_ESC);
-    view_draw(v);
-    for (int row = 0; row < 25; ++row)
-        EXPECT_EQ(headless_chars(0, row, 80).find("Card 9"), std::string::npos) << row;
-    EXPECT_FALSE(v.quit);
 }
 
 }  // namespace

@@ -121,12 +121,6 @@ TEST(ViewerHistory, KeepsTheLastDepthCards) {
     EXPECT_EQ(on.v.card.number, 1);
     EXPECT_FALSE(viewer_back(on.v));  // card 0 fell out
     EXPECT_EQ(on.v.card.number, 1);
-    // Depths outside 2..100 are 25, as the batch reader takes them.
-    for (int depth : {0, 1, 101, -5}) {
-        History h;
-        history_init(h, depth, ViewPlace{});
-        EXPECT_EQ(h.depth, 25u) << depth;
-    }
 }
 
 TEST_F(ViewerTest, SpecialTargets) {

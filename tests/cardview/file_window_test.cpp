@@ -1,0 +1,131 @@
+// The $FILE window in the viewer: its lines as code page 437 cells (tabs,
+// line ends, control bytes), the scroll keys and the wheel, q, Esc and the
+// close glyph, a file cut at its first MiB, what cannot be read, and the
+// window drawn over the page with its title, bars and keys.
+#include "cardview/file_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "cardview/notice_window.h"
+#include "screen/keyboard.h"
+#include "screen/mouse.h"
+#include "tests/cardview/page_fixture.h"
+
+namespace {
+
+const char SOURCE[] = "#card one\n!$FILE notes.txt!notes! !$FILE missing.txt!missing! !$FILE sub!dir!\n#end\n";
+
+constexpr int NOTES = 0, MISSING = 1, DIRECTORY = 2;
+
+struct FileWindowTest : page::Drawn {
+    void SetUp() override {
+        page::Drawn::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open(SOURCE));
+        ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    }
+    void follow(int link) {
+        viewer_close(v);
+        viewer_follow(v, link);
+    }
+    // The window's state; a failure (and an empty state) when it is not open.
+    const FileWindow &file() {
+        const FileWindow *f = file_window_of(v.window);
+        EXPECT_NE(f, nullptr) << "the file window is not open";
+        static const FileWindow none;
+        return f ? *f : none;
+    }
+};
+
+TEST_F(FileWindowTest, ShowsTheBytesAsCells) {
+    test_files::write_file(dir / "notes.txt", "tab\there\r\nbell \x07 esc \x1b[1m\nlast");
+    follow(NOTES);
+    ASSERT_EQ(v.window.mode, &FILE_WINDOW);
+    EXPECT_EQ(file().title, "notes.txt");
+    ASSERT_EQ(file_window_lines(file()), 3);
+    EXPECT_EQ(file_window_line(file(), 0), "tab     here");
+    EXPECT_EQ(file_window_line(file(), 1), "bell \x07 esc \x1b[1m");
+    EXPECT_EQ(file_window_line(file(), 2), "last");
+    keys({KEY_DOWN, KEY_END});
+    EXPECT_EQ(file().top, 0);  // it fits: nothing to scroll
+    keys({key_for_char('q')});
+    EXPECT_EQ(v.window.mode, nullptr);
+    EXPECT_FALSE(v.quit);
+
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "line " + std::to_string(i) + "\n";
+    test_files::write_file(dir / "notes.txt", many);
+    follow(NOTES);
+    keys({KEY_DOWN, KEY_PGDN});
+    EXPECT_EQ(file().top, 1 + FILE_ROWS);
+    keys({KEY_END});
+    EXPECT_EQ(file().top, 100 - FILE_ROWS);
+    keys({KEY_ESC});
+    EXPECT_EQ(v.window.mode, nullptr);
+}
+
+TEST_F(FileWindowTest, AFileThatCannotBeReadGivesItsNameAndTheReason) {
+    follow(MISSING);
+    EXPECT_EQ(v.window.mode, &NOTICE_WINDOW);
+    EXPECT_EQ(notice_window_text(v.window),
+              "The file \"" + (dir / "missing.txt") + "\" cannot be read: No such file or directory.");
+    follow(DIRECTORY);
+    EXPECT_EQ(notice_window_text(v.window), "The file \"" + (dir / "sub") + "\" cannot be read: Is a directory.");
+    ASSERT_EQ(mkfifo((dir / "notes.txt").c_str(), 0600), 0);  // nothing waits on it
+    follow(NOTES);
+    EXPECT_EQ(notice_window_text(v.window),
+              "The file \"" + (dir / "notes.txt") + "\" cannot be read: it is not a regular file.");
+}
+
+// A file beyond the limit is cut there, and the status line says so.
+TEST_F(FileWindowTest, ALargeFileIsCutAtItsFirstMiB) {
+    std::string big(FILE_VIEW_MAX - 2, 'x');
+    big += "\nab\ncd\n";
+    test_files::write_file(dir / "notes.txt", big);
+    follow(NOTES);
+    ASSERT_EQ(v.window.mode, &FILE_WINDOW);
+    EXPECT_TRUE(file().cut);
+    EXPECT_EQ(file().bytes.size(), FILE_VIEW_MAX);
+    EXPECT_EQ(file_window_line(file(), file_window_lines(file()) - 1), "a");
+    EXPECT_EQ(v.status, "Only the first 1024 KiB of the file are shown");
+    keys({KEY_DOWN});
+    EXPECT_EQ(v.status, "");
+    test_files::write_file(dir / "notes.txt", std::string(FILE_VIEW_MAX, 'y'));
+    follow(NOTES);
+    EXPECT_FALSE(file().cut);  // exactly the limit is whole
+    EXPECT_EQ(v.status, "");
+}
+
+TEST_F(FileWindowTest, TheWheelScrollsAndTheCloseGlyphCloses) {
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + "\n";
+    test_files::write_file(dir / "notes.txt", many);
+    follow(NOTES);
+    viewer_mouse(v, MOUSE_WHEEL_DOWN, 10, 10);
+    EXPECT_EQ(file().top, VIEW_WHEEL_LINES);
+    viewer_mouse(v, MOUSE_WHEEL_UP, 10, 10);
+    viewer_mouse(v, MOUSE_WHEEL_UP, 10, 10);
+    EXPECT_EQ(file().top, 0);
+    viewer_mouse(v, MOUSE_LEFT_DOWN, FILE_X + 2, FILE_Y);  // the border beside the glyph
+    EXPECT_EQ(v.window.mode, &FILE_WINDOW);
+    viewer_mouse(v, MOUSE_LEFT_DOWN, FILE_X + 1, FILE_Y);
+    EXPECT_EQ(v.window.mode, nullptr);
+    EXPECT_FALSE(v.quit);
+}
+
+TEST_F(FileWindowTest, TheWindowDrawn) {
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + "\n";
+    test_files::write_file(dir / "notes.txt", many);
+    follow(NOTES);
+    keys({KEY_DOWN});
+    draw();
+    EXPECT_NE(headless_chars(0, FILE_Y, 80).find(" notes.txt "), std::string::npos);
+    EXPECT_EQ(headless_chars(FILE_X + 1, FILE_Y + 1, 7), "line 1 ");
+    EXPECT_EQ(headless_chars(FILE_X + 1, FILE_Y + FILE_ROWS, 8), "line 22 ");
+    EXPECT_EQ(headless_char(FILE_X + FILE_WIDTH - 1, FILE_Y + 1), 0x18);  // smart bar: it is longer
+    EXPECT_EQ(headless_char(FILE_X + 1, FILE_Y + FILE_HEIGHT - 1), 0xC4);  // and not wider
+    EXPECT_EQ(headless_chars(0, 24, 15), " Up Down PgUp P");
+}
+
+}  // namespace
