@@ -1,11 +1,13 @@
 // Options of one compilation: the command line read into them (see options.h).
-// Calls: the source reader's tab size limit and blank set.
+// Calls: the source reader's tab size limit and blank set, the UTF-8
+// conversion for the characters of -cc and -lm.
 #include "compiler/options.h"
 
 #include <cstring>
 #include <strings.h>
 
 #include "compiler/source_reader.h"
+#include "compiler/utf8_source.h"
 
 namespace {
 
@@ -22,9 +24,20 @@ long options_read_decimal(const char *text) {
     return negative ? -n : n;
 }
 
+// The character of a -cc or -lm value: its first byte, or under --utf8 the
+// code page 437 byte its first character is written as (false when there is
+// no one such byte).
+bool options_character(bool utf8, const char *value, char &out) {
+    const int byte = utf8 ? utf8_character_byte(value) : static_cast<unsigned char>(value[0]);
+    if (byte < 0) return false;
+    out = static_cast<char>(byte);
+    return true;
+}
+
 }  // namespace
 
 OptionsAction options_read(CompileOptions &options, int argc, char **argv, std::string &card_argument) {
+    const char *command_char = nullptr, *link_marker = nullptr;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         bool takes_value = options_is(arg, "-ts") || options_is(arg, "-cc") || options_is(arg, "-lm");
@@ -36,9 +49,9 @@ OptionsAction options_read(CompileOptions &options, int argc, char **argv, std::
                 long n = options_read_decimal(value);
                 options.tab_size = static_cast<int>(n < 0 ? 0 : n > TAB_SIZE_MAX ? TAB_SIZE_MAX : n);
             } else if (options_is(arg, "-cc")) {
-                options.command_char = value[0];
+                command_char = value;
             } else {
-                options.link_marker = value[0];
+                link_marker = value;
             }
         } else if (options_is(arg, "-os")) {
             options.old_style = true;
@@ -65,5 +78,9 @@ OptionsAction options_read(CompileOptions &options, int argc, char **argv, std::
             card_argument = arg;
         }
     }
+    if (command_char && !options_character(options.utf8, command_char, options.command_char))
+        return OptionsAction::usage;
+    if (link_marker && !options_character(options.utf8, link_marker, options.link_marker))
+        return OptionsAction::usage;
     return OptionsAction::compile;
 }

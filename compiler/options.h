@@ -1,6 +1,7 @@
 // Options of one compilation: the settings the command line gives, and where
 // the deck is written.
-// Calls: nothing (options.cpp: the source reader's tab size limit).
+// Calls: nothing (options.cpp: the source reader's tab size limit, the UTF-8
+// conversion).
 #pragma once
 
 #include <string>
@@ -42,8 +43,9 @@ enum class OptionsAction {
 // Reads the arguments argv[1..argc) left to right into the options; the card
 // file argument (the last non-option) into card_argument. The usage text is
 // due for a value-taking option without its value (the last argument), or -cc
-// / -lm / --output with an empty one; an empty -ts value reads as 0 like any
-// other text. --help and --version end the reading where they
+// / -lm / --output with an empty one, or a -cc / -lm value whose character
+// (under --utf8: the first character, UTF-8) is no one code page 437 byte; an
+// empty -ts value reads as 0 like any other text. --help and --version end the reading where they
 // stand. The options of one dash are compared without regard to case, those
 // of two dashes exactly; any other argument is the card file, "-xyz" and
 // "--xyz" too.

@@ -164,6 +164,7 @@ void pass1_run(Compilation &c) {
         if (source_is_command(code)) pass1_command(p, line, code, visible);
     }
     source_count_characters(reader, false);
+    utf8_report_plain(reader.utf8, c.diag);
     huff_build();
     card_compiler_bind_targets(c.links, card_table_name_list(c.cards), card_table_total(c.cards));
 }

@@ -11,6 +11,7 @@
 
 #include "compiler/byte_scan.h"
 #include "compiler/diagnostics.h"
+#include "compiler/plain_form.h"
 #include "deckwrite/huff.h"
 #include "decklib/result_code.h"
 
@@ -21,6 +22,35 @@ static_assert(SOURCE_BUFFER_PADDING >= SCAN_PLAIN_PADDING && SOURCE_BUFFER_PADDI
               "the read buffer's padding covers the scans' whole blocks");
 constexpr size_t RUN_PAIRS = 256 * 256;
 
+// A failed read ends the source like the end of the file, but the bytes
+// after it are missing: an error, so no deck is kept.
+void source_read_failed(SourceReader &r) {
+    diagnostics_error(*r.diag, NO_LINE, "%s; when reading card file\n", rc_text(RC_IO));
+}
+
+// With --utf8: the file's bytes are read into the conversion's input and
+// converted into the buffer, until some bytes are added or the file is done.
+void source_fill_utf8(SourceReader &r) {
+    for (;;) {
+        const size_t made = utf8_convert(r.utf8, r.buffer + r.filled, SOURCE_BUFFER_SIZE - r.filled);
+        r.filled += made;
+        r.file_done = utf8_input_done(r.utf8);
+        // A fill comes with at most a line's bytes undelivered: the room
+        // always takes the longest form.
+        if (made > 0 || r.file_done || SOURCE_BUFFER_SIZE - r.filled < PLAIN_FORM_MAX) return;
+        size_t room;
+        char *to = utf8_input(r.utf8, room);
+        ssize_t got = ::read(r.fd, to, room);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) source_read_failed(r);
+            utf8_input_end(r.utf8);
+            continue;
+        }
+        utf8_input_read(r.utf8, static_cast<size_t>(got));
+    }
+}
+
 // Refills the file buffer with what follows the undelivered bytes.
 void source_fill(SourceReader &r) {
     if (r.start > 0) {
@@ -28,22 +58,19 @@ void source_fill(SourceReader &r) {
         r.filled -= r.start;
         r.start = 0;
     }
-    // With --utf8 the bytes of a character that the last read left
-    // incomplete go in front of those read now.
-    const size_t pending = r.utf8.on ? utf8_pending(r.utf8) : 0;
-    while (!r.file_done && r.filled + pending < SOURCE_BUFFER_SIZE) {
-        ssize_t got = ::read(r.fd, r.buffer + r.filled + pending, SOURCE_BUFFER_SIZE - r.filled - pending);
+    if (r.utf8.on) {
+        source_fill_utf8(r);
+        return;
+    }
+    while (!r.file_done && r.filled < SOURCE_BUFFER_SIZE) {
+        ssize_t got = ::read(r.fd, r.buffer + r.filled, SOURCE_BUFFER_SIZE - r.filled);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
-            // A failed read ends the source like the end of the file, but the
-            // bytes after it are missing: an error, so no deck is kept.
-            if (got < 0) diagnostics_error(*r.diag, NO_LINE, "%s; when reading card file\n", rc_text(RC_IO));
+            if (got < 0) source_read_failed(r);
             r.file_done = true;
-            if (r.utf8.on) r.filled += utf8_convert(r.utf8, r.buffer + r.filled, 0, true);
             break;
         }
-        r.filled += r.utf8.on ? utf8_convert(r.utf8, r.buffer + r.filled, static_cast<size_t>(got), false)
-                              : static_cast<size_t>(got);
+        r.filled += static_cast<size_t>(got);
         break;
     }
 }

@@ -115,6 +115,33 @@ TEST(MkdeckOptions, OptionsOfTwoDashes) {
     }
 }
 
+// Under --utf8 the values of -cc and -lm are characters, given before or
+// after it: the code page 437 byte the first one is written as.
+TEST(MkdeckOptions, CharacterValuesUnderUtf8) {
+    struct Case {
+        std::vector<std::string> args;
+        OptionsAction action;
+        char command_char;
+        char link_marker;
+    } cases[] = {
+        {{"-cc", "\xc2\xa7", "--utf8", "-lm", "\xe2\x80\x99", "card"}, OptionsAction::compile, '\x15', '\''},
+        {{"--utf8", "-cc", "\xc3\xa9x", "card"}, OptionsAction::compile, '\x82', '!'},
+        {{"-cc", "\xc3\xa9", "card"}, OptionsAction::compile, '\xc3', '!'},  // without it: the first byte
+        {{"--utf8", "-cc", "\xe2\x82\xac", "card"}, OptionsAction::usage, '#', '!'},  // no code page 437 byte
+        {{"-lm", "\xe2\x80\x94", "--utf8", "card"}, OptionsAction::usage, '#', '!'},  // written as two
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        CompileOptions o;
+        std::string card;
+        EXPECT_EQ(read_action(c.args, o, card), c.action);
+        if (c.action == OptionsAction::compile) {
+            EXPECT_EQ(o.command_char, c.command_char);
+            EXPECT_EQ(o.link_marker, c.link_marker);
+        }
+    }
+}
+
 // Runs mkdeck_main in-process; returns its exit status, its standard output in `out`.
 int run_in_process(std::vector<std::string> args, const CompileOptions &defaults, std::string &out) {
     args.insert(args.begin(), "mkdeck");

@@ -533,6 +533,42 @@ TEST(Mkdeck, Utf8SourcesBecomeCodePage437) {
     });
 }
 
+// Under --utf8 a character that code page 437 lacks is written in its plain
+// form, which counts in the widths as the characters it is; each character so
+// written is one warning, about the first line it is on. The command
+// character of -cc is a character too.
+TEST(Mkdeck, Utf8PlainForms) {
+    const std::string source = "#card one\n"                                                     // 1
+                               "\xe2\x80\x99Hi\xe2\x80\x99 \xe2\x80\x94 ok\xe2\x80\xa6\n"        // 2
+                               "#center line\n"                                                  // 3
+                               "\xe2\x84\xa2\n"                                                  // 4
+                               "#end\n";
+    const std::string messages =
+        "src.txt:2: warning: Character '\xe2\x80\x99' (U+2019) written as ''' on line 2 and 1 more time\n"
+        "src.txt:2: warning: Character '\xe2\x80\x94' (U+2014) written as '--' on line 2\n"
+        "src.txt:2: warning: Character '\xe2\x80\xa6' (U+2026) written as '...' on line 2\n"
+        "src.txt:4: warning: Character '\xe2\x84\xa2' (U+2122) written as '(TM)' on line 4\n";
+    std::string section_sign = source;
+    for (size_t at; (at = section_sign.find('#')) != std::string::npos;) section_sign.replace(at, 1, "\xc2\xa7");
+    run_cases({
+        {"plain forms", source, {"--utf8", "--gnu-messages"}, messages + "\n" + totals(4, 0, 1) + COMPLETE, 0,
+         [&](const Deck &d) {
+             ASSERT_EQ(d.cards.size(), 1u);
+             EXPECT_EQ(d.cards[0].width, 13);
+             EXPECT_EQ(d.cards[0].lines, (std::vector<std::string>{"'Hi' -- ok...\n", "    (TM)\n"}));
+         }},
+        {"counted by --werror", source, {"--utf8", "--gnu-messages", "--werror"},
+         messages + "\n" + totals(4, 0, 1), 2, nullptr},
+        {"-cc a character", section_sign, {"--utf8", "-cc", "\xc2\xa7"},
+         "WARNING: Character '\xe2\x80\x99' (U+2019) written as ''' on line 2 and 1 more time\n"
+         "WARNING: Character '\xe2\x80\x94' (U+2014) written as '--' on line 2\n"
+         "WARNING: Character '\xe2\x80\xa6' (U+2026) written as '...' on line 2\n"
+         "WARNING: Character '\xe2\x84\xa2' (U+2122) written as '(TM)' on line 4\n\n" + totals(4, 0, 1) + COMPLETE,
+         0,
+         [&](const Deck &d) { EXPECT_EQ(d.cards[0].lines[0], "'Hi' -- ok...\n"); }},
+    });
+}
+
 // --output: into a directory, or as a file (".dck" assumed without an
 // extension); the deck is the same as in the current directory.
 TEST(Mkdeck, OutputPutsTheDeckWhereItSays) {

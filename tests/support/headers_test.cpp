@@ -30,6 +30,7 @@
 #include "compiler/options.h"
 #include "compiler/pass1.h"
 #include "compiler/pass2.h"
+#include "compiler/plain_form.h"
 #include "compiler/source_reader.h"
 #include "compiler/tag_file.h"
 #include "compiler/utf8_source.h"
