@@ -170,10 +170,7 @@ bool deck_view_card_text(ViewDeck &deck, uint16_t n, std::string &text) {
     text.clear();
     if (!deck.state) return false;
     ViewDeckState &s = *deck.state;
-    if (!s.reader) {
-        s.reader = std::make_unique<DeckTextReader>();
-        reader_text_reader(s.file, *s.reader);
-    }
+    if (!s.reader) s.reader = std::make_unique<DeckTextReader>();
     const uint32_t position = deck_view_position(deck, n);
     return position != 0 && reader_card_text(s.file, position, *s.reader, text);
 }

@@ -86,28 +86,48 @@ void reader_check_deck_header(const DeckFile &deck, DeckFaults &faults) {
                      "deck header: deck_title has no terminating NUL in its last byte");
 }
 
-// The lookup table of DeckFile: entry v describes the walk from the root
-// along the LOOKUP_BITS bits of v, most significant first.
-constexpr int LOOKUP_BITS = 10;
-constexpr uint32_t LOOKUP_LEAF = 0x80000000u;  // a symbol; bits 16-23 its length, 0-7 its value
-constexpr int LOOKUP_LENGTH_SHIFT = 16;
+// The bytes that steer the decoding of a line: a table step ends after one.
+bool reader_text_steers(int byte) {
+    return byte == LINK_START || byte == LINK_END || byte == LINK_TEXT_COMPILED || byte == LINE_END;
+}
 
-void reader_build_lookup(DeckFile &deck) {
-    deck.lookup.assign(size_t{1} << LOOKUP_BITS, 0);
-    for (uint32_t v = 0; v < deck.lookup.size(); ++v) {
+// The codes that start in a DECK_TEXT_BITS-bit pattern and end within it.
+void reader_text_step(const HuffTree &tree, uint32_t pattern, DeckTextStep &step) {
+    step = DeckTextStep{};
+    int from = 0;
+    while (step.count < DECK_TEXT_RUN) {
         unsigned entry = 0;
-        uint32_t result = 0;
-        for (int i = 0; i < LOOKUP_BITS; ++i) {
-            uint16_t word = deck.tree.child[entry][(v >> (LOOKUP_BITS - 1 - i)) & 1u];
+        int at = from;
+        int byte = -1;
+        while (at < DECK_TEXT_BITS) {
+            uint16_t word = tree.child[entry][(pattern >> (DECK_TEXT_BITS - 1 - at)) & 1u];
+            ++at;
             if (word >= 256) {
-                result = LOOKUP_LEAF | (uint32_t(i + 1) << LOOKUP_LENGTH_SHIFT) | (word - 256u);
+                byte = word - 256;
                 break;
             }
             entry = word;
-            result = entry;
         }
-        deck.lookup[v] = result;
+        if (byte < 0) {
+            if (step.count == 0) {
+                step.bits = DECK_TEXT_BITS;
+                step.entry = static_cast<uint16_t>(entry);
+            }
+            return;
+        }
+        if (step.count == 0) step.first_bits = static_cast<uint8_t>(at);
+        step.bytes[step.count++] = static_cast<uint8_t>(byte);
+        step.bits = static_cast<uint8_t>(at);
+        from = at;
+        if (reader_text_steers(byte)) return;
     }
+}
+
+
+// The step of every DECK_TEXT_BITS-bit pattern, from the checked tree.
+void reader_build_steps(DeckFile &deck) {
+    for (uint32_t pattern = 0; pattern < (1u << DECK_TEXT_BITS); ++pattern)
+        reader_text_step(deck.tree, pattern, deck.steps[pattern]);
 }
 
 struct TreeCheck {
@@ -135,42 +155,6 @@ void reader_check_child(TreeCheck &tc, size_t entry, uint16_t word, uint32_t at)
     } else {
         tc.leaf_seen[word - 256] = true;
     }
-}
-
-void reader_check_tree(DeckFile &deck, DeckFaults &faults) {
-    const uint8_t *bytes = deck.fixed + CODE_TREE_POS;
-    uint16_t count = get_u16(bytes);
-    if (count != CODE_TREE_COUNT) {
-        reader_fault(faults, CODE_TREE_POS, reader_format("code tree: count word is %u, not 1020",
-                                                          count));
-        return;
-    }
-    TreeCheck tc;
-    tc.entry_seen[0] = true;  // the root
-    for (size_t e = 0; e < TREE_ENTRIES; ++e) {
-        for (int side = 0; side < 2; ++side) {
-            uint32_t at = static_cast<uint32_t>(CODE_TREE_POS + 2 + e * 4 + side * 2);
-            uint16_t word = get_u16(deck.fixed + at);
-            deck.tree.child[e][side] = word;
-            reader_check_child(tc, e, word, at);
-        }
-    }
-    for (size_t e = 0; e < TREE_ENTRIES; ++e)
-        if (!tc.entry_seen[e])
-            reader_fault(tc.faults, CODE_TREE_POS, reader_format("code tree: entry %zu is not "
-                                                                 "reached from the root", e));
-    for (int b = 0; b < HUFF_SYMBOLS; ++b)
-        if (!tc.leaf_seen[b])
-            reader_fault(tc.faults, CODE_TREE_POS,
-                         reader_format("code tree: byte 0x%02X has no leaf", b));
-    deck.tree_ok = tc.faults.empty();
-    if (deck.tree_ok) reader_build_lookup(deck);
-    // A tree of random bytes is wrong everywhere; the first faults say enough.
-    size_t shown = std::min(tc.faults.size(), TREE_FAULTS_SHOWN);
-    faults.insert(faults.end(), tc.faults.begin(), tc.faults.begin() + static_cast<long>(shown));
-    if (tc.faults.size() > shown)
-        reader_fault(faults, CODE_TREE_POS,
-                     reader_format("code tree: %zu more faults", tc.faults.size() - shown));
 }
 
 // Appends up to `take` bytes of a block's payload to the record's data.
@@ -230,6 +214,41 @@ bool reader_block(DeckFile &deck, uint32_t p, const std::string &what, StoreBloc
 
 }  // namespace
 
+bool reader_check_tree(const uint8_t *bytes, HuffTree &tree, DeckFaults &faults) {
+    uint16_t count = get_u16(bytes);
+    if (count != CODE_TREE_COUNT) {
+        reader_fault(faults, CODE_TREE_POS, reader_format("code tree: count word is %u, not 1020",
+                                                          count));
+        return false;
+    }
+    TreeCheck tc;
+    tc.entry_seen[0] = true;  // the root
+    for (size_t e = 0; e < TREE_ENTRIES; ++e) {
+        for (int side = 0; side < 2; ++side) {
+            const size_t offset = 2 + e * 4 + static_cast<size_t>(side) * 2;
+            const uint32_t at = static_cast<uint32_t>(CODE_TREE_POS + offset);
+            uint16_t word = get_u16(bytes + offset);
+            tree.child[e][side] = word;
+            reader_check_child(tc, e, word, at);
+        }
+    }
+    for (size_t e = 0; e < TREE_ENTRIES; ++e)
+        if (!tc.entry_seen[e])
+            reader_fault(tc.faults, CODE_TREE_POS, reader_format("code tree: entry %zu is not "
+                                                                 "reached from the root", e));
+    for (int b = 0; b < HUFF_SYMBOLS; ++b)
+        if (!tc.leaf_seen[b])
+            reader_fault(tc.faults, CODE_TREE_POS,
+                         reader_format("code tree: byte 0x%02X has no leaf", b));
+    // A tree of random bytes is wrong everywhere; the first faults say enough.
+    size_t shown = std::min(tc.faults.size(), TREE_FAULTS_SHOWN);
+    faults.insert(faults.end(), tc.faults.begin(), tc.faults.begin() + static_cast<long>(shown));
+    if (tc.faults.size() > shown)
+        reader_fault(faults, CODE_TREE_POS,
+                     reader_format("code tree: %zu more faults", tc.faults.size() - shown));
+    return tc.faults.empty();
+}
+
 int16_t reader_open(DeckFile &deck, const std::string &path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return RC_OPEN;
@@ -263,7 +282,8 @@ void reader_check_fixed(DeckFile &deck, DeckFaults &faults) {
     }
     reader_check_store_header(deck, faults);
     reader_check_deck_header(deck, faults);
-    reader_check_tree(deck, faults);
+    deck.tree_ok = reader_check_tree(deck.fixed + CODE_TREE_POS, deck.tree, faults);
+    if (deck.tree_ok) reader_build_steps(deck);
 }
 
 uint32_t reader_data_position(const DeckRecord &record, size_t offset) {
@@ -339,59 +359,192 @@ size_t reader_line_visible(const DeckLine &line) {
 
 namespace {
 
-// Walks the tree from `entry` along the bits of the data: the byte value of
-// the leaf reached, or -1 when the data ends first. The tree was checked, so
-// every step goes to a higher entry and a walk ends within 255 steps.
-int reader_walk(const HuffTree &tree, const std::vector<uint8_t> &data, size_t &bit,
-                unsigned entry) {
-    for (;;) {
-        if (bit >= data.size() * 8) return -1;
-        unsigned b = (data[bit >> 3] >> (7 - (bit & 7))) & 1u;
-        ++bit;
-        uint16_t word = tree.child[entry][b];
-        if (word >= 256) return word - 256;
-        entry = word;
+#define TEXT_INLINE inline __attribute__((always_inline))
+
+// The bits of a record's data from a line's first byte, most significant
+// first, held in a 64-bit word refilled a byte at a time, and decoded through
+// the deck's step table: the codes that end within the next DECK_TEXT_BITS
+// bits in one look-up, a longer code walked on from the tree entry the table
+// gives. The tree was checked, so every step of a walk goes to a higher entry
+// and a walk ends within 255 steps.
+struct TextBits {
+    const DeckTextStep *steps;
+    const HuffTree &tree;
+    const uint8_t *data;
+    size_t size;
+    size_t next;        // the next byte to load
+    uint64_t word = 0;  // the bits not taken yet, from the top
+    int held = 0;       // how many of them there are
+
+    TextBits(const DeckFile &deck, const std::vector<uint8_t> &bytes, size_t from)
+        : steps(deck.steps), tree(deck.tree), data(bytes.data()), size(bytes.size()), next(from) {}
+
+    // The data bit the next code starts at.
+    size_t bit() const { return next * 8 - static_cast<size_t>(held); }
+
+    TEXT_INLINE void fill() {
+        if (held > 56) return;
+        if (next + 8 <= size) {
+            // Eight bytes at once, most significant first; as many whole
+            // bytes of them as the word has room for are kept.
+            uint64_t bytes;
+            std::memcpy(&bytes, data + next, sizeof bytes);
+            word |= __builtin_bswap64(bytes) >> held;
+            const int whole = (63 - held) >> 3;
+            next += static_cast<size_t>(whole);
+            held += whole * 8;
+            return;
+        }
+        while (held <= 56 && next < size) {
+            word |= static_cast<uint64_t>(data[next++]) << (56 - held);
+            held += 8;
+        }
     }
+    TEXT_INLINE void take(int n) {
+        word <<= n;
+        held -= n;
+    }
+    // The data ends inside a code: the bits left are no code, and all of
+    // them are taken.
+    int ends() {
+        next = size;
+        word = 0;
+        held = 0;
+        return -1;
+    }
+    // The rest of a code longer than the table's bits, from its entry.
+    int longer(unsigned entry) {
+        take(DECK_TEXT_BITS);
+        for (;;) {
+            fill();
+            if (held == 0) return -1;
+            uint16_t w = tree.child[entry][word >> 63];
+            take(1);
+            if (w >= 256) return w - 256;
+            entry = w;
+        }
+    }
+    // The next byte, or -1 when the data ends before its code does.
+    TEXT_INLINE int one() {
+        fill();
+        const DeckTextStep &step = steps[word >> (64 - DECK_TEXT_BITS)];
+        if (step.count == 0) return step.bits > held ? ends() : longer(step.entry);
+        if (step.first_bits > held) return ends();
+        take(step.first_bits);
+        return step.bytes[0];
+    }
+};
+
+// One line's visible text: the same reading of a line as reader_decode_line's,
+// without the items and the faults (a link's target bytes and file data are
+// passed over, its display text kept), the text appended to `out`.
+struct TextLine : TextBits {
+    std::string &out;   // the text, written at `cur`; `end` is the end of the room
+    char *cur;
+    char *end;
+
+    TextLine(const DeckFile &deck, const std::vector<uint8_t> &bytes, size_t from, std::string &text,
+             size_t at)
+        : TextBits(deck, bytes, from), out(text), cur(text.data() + at), end(text.data() + text.size()) {}
+
+    size_t written() const { return static_cast<size_t>(cur - out.data()); }
+
+    __attribute__((noinline)) void grow() {
+        const size_t at = written();
+        out.resize(out.size() * 2 + 64);
+        cur = out.data() + at;
+        end = out.data() + out.size();
+    }
+    // Room for a run of bytes and the line feed after it.
+    TEXT_INLINE void room() {
+        if (end - cur < DECK_TEXT_RUN + 1) grow();
+    }
+    TEXT_INLINE void put(int c) {
+        room();
+        *cur++ = static_cast<char>(c);
+    }
+    // The next bytes of a run of text: all but the last are appended, the last
+    // (which may steer) is returned; -1 when the data ends.
+    TEXT_INLINE int run() {
+        fill();
+        const DeckTextStep &step = steps[word >> (64 - DECK_TEXT_BITS)];
+        if (step.count <= 1 || step.bits > held) return one();
+        take(step.bits);
+        room();
+        for (int i = 0; i + 1 < step.count; ++i) *cur++ = static_cast<char>(step.bytes[i]);
+        return step.bytes[step.count - 1];
+    }
+    // A link after its 0x01 byte: 1 when it ends with its 0x03 byte, 0 when the
+    // line ends inside it (its line feed read), -1 when the data runs out.
+    int link() {
+        int t0 = one();
+        int t1 = t0 < 0 ? -1 : one();
+        if (t1 < 0) return -1;
+        int c = 0;
+        if (deck_target_has_file(static_cast<int16_t>(t0 | (t1 << 8)))) {
+            do c = one();
+            while (c >= 0 && c != LINK_TEXT_COMPILED && c != LINE_END);
+        } else {
+            c = one();
+            if (c >= 0 && c != LINK_TEXT_COMPILED && c != LINE_END && c != LINK_END) put(c);
+        }
+        for (;;) {
+            if (c < 0) return -1;
+            if (c == LINE_END) return 0;
+            if (c == LINK_END) return 1;
+            c = run();
+            if (c >= 0 && c != LINE_END && c != LINK_END) put(c);
+        }
+    }
+    // The whole line: whether it reached its line feed.
+    bool line() {
+        for (;;) {
+            int c = run();
+            if (c < 0) return false;
+            if (c == LINE_END) return true;
+            if (c != LINK_START) {
+                put(c);
+                continue;
+            }
+            int l = link();
+            if (l < 0) return false;
+            if (l == 0) return true;
+        }
+    }
+};
+
+#undef TEXT_INLINE
+// One line's visible text from data byte `offset`, which moves past the line,
+// written into `out` at `at`, which moves past its line feed; false when the
+// data ends before the line's line feed.
+bool reader_text_line(const DeckFile &deck, const std::vector<uint8_t> &data, size_t &offset,
+                      std::string &out, size_t &at) {
+    TextLine line(deck, data, offset, out, at);
+    bool complete = line.line();
+    offset = (line.bit() + 7) / 8;
+    line.put('\n');
+    at = line.written();
+    return complete;
 }
 
-// The next symbol: its first LOOKUP_BITS bits through the lookup table where
-// the data holds that many more, the rest of a longer code (and the last bits
-// of the data) walked bit by bit, so the result is the walk's in every case.
-int reader_symbol(const DeckFile &deck, const std::vector<uint8_t> &data, size_t &bit) {
-    if (deck.lookup.empty() || bit + LOOKUP_BITS > data.size() * 8)
-        return reader_walk(deck.tree, data, bit, 0);
-    size_t byte = bit >> 3;
-    uint32_t window = uint32_t(data[byte]) << 16;
-    if (byte + 1 < data.size()) window |= uint32_t(data[byte + 1]) << 8;
-    if (byte + 2 < data.size()) window |= data[byte + 2];
-    uint32_t v = (window >> (24 - LOOKUP_BITS - (bit & 7))) & ((1u << LOOKUP_BITS) - 1);
-    uint32_t step = deck.lookup[v];
-    if (step & LOOKUP_LEAF) {
-        bit += (step >> LOOKUP_LENGTH_SHIFT) & 0xFF;
-        return static_cast<int>(step & 0xFF);
-    }
-    bit += LOOKUP_BITS;
-    return reader_walk(deck.tree, data, bit, step);
-}
-
+// One line's decoding with its items and faults.
 struct LineDecoder {
-    const DeckFile &deck;
     const DeckRecord &record;
     uint16_t card_count;
     const std::string &what;
     DeckFaults &faults;
-    size_t bit;
+    TextBits bits;
     bool ended = false;  // the data ran out
 
     int next() {
-        int s = reader_symbol(deck, record.data, bit);
+        int s = bits.one();
         if (s < 0) ended = true;
         return s;
     }
     // The data byte the next symbol starts in; its file position is looked
     // up only for a fault or an item that needs it (the lookup walks the
     // record's segments).
-    size_t here() const { return bit / 8; }
+    size_t here() const { return bits.bit() / 8; }
     uint32_t position(size_t byte) const { return reader_data_position(record, byte); }
     void fault(uint32_t at, const std::string &text) {
         reader_fault(faults, at, what + ": " + text);
@@ -461,7 +614,7 @@ bool reader_decode_line(const DeckFile &deck, const DeckRecord &record, size_t &
                         DeckFaults &faults) {
     line = DeckLine{};
     uint32_t start = reader_data_position(record, offset);
-    LineDecoder d{deck, record, card_count, what, faults, offset * 8};
+    LineDecoder d{record, card_count, what, faults, TextBits(deck, record.data, offset)};
     LineItem text;
     auto flush_text = [&] {
         if (!text.text.empty()) line.items.push_back(text);
@@ -488,7 +641,7 @@ bool reader_decode_line(const DeckFile &deck, const DeckRecord &record, size_t &
         d.fault(start, "the line runs out of data before its line feed");
         line.complete = false;
     }
-    offset = (d.bit + 7) / 8;
+    offset = (d.bits.bit() + 7) / 8;
     return line.complete;
 }
 
@@ -676,211 +829,6 @@ bool reader_card_name(DeckFile &deck, uint32_t position, std::string &name) {
     }
 }
 
-namespace {
-
-// The bytes that steer the decoding of a line: a table step ends after one.
-bool reader_text_steers(int byte) {
-    return byte == LINK_START || byte == LINK_END || byte == LINK_TEXT_COMPILED || byte == LINE_END;
-}
-
-// The codes that start in a DECK_TEXT_BITS-bit pattern and end within it.
-void reader_text_step(const HuffTree &tree, uint32_t pattern, DeckTextStep &step) {
-    step = DeckTextStep{};
-    int from = 0;
-    while (step.count < DECK_TEXT_RUN) {
-        unsigned entry = 0;
-        int at = from;
-        int byte = -1;
-        while (at < DECK_TEXT_BITS) {
-            uint16_t word = tree.child[entry][(pattern >> (DECK_TEXT_BITS - 1 - at)) & 1u];
-            ++at;
-            if (word >= 256) {
-                byte = word - 256;
-                break;
-            }
-            entry = word;
-        }
-        if (byte < 0) {
-            if (step.count == 0) {
-                step.bits = DECK_TEXT_BITS;
-                step.entry = static_cast<uint16_t>(entry);
-            }
-            return;
-        }
-        if (step.count == 0) step.first_bits = static_cast<uint8_t>(at);
-        step.bytes[step.count++] = static_cast<uint8_t>(byte);
-        step.bits = static_cast<uint8_t>(at);
-        from = at;
-        if (reader_text_steers(byte)) return;
-    }
-}
-
-}  // namespace
-
-void reader_text_reader(const DeckFile &deck, DeckTextReader &reader) {
-    reader.ready = deck.tree_ok;
-    reader.window.clear();
-    reader.window_ends_file = false;
-    if (!reader.ready) return;
-    reader.tree = deck.tree;
-    for (uint32_t pattern = 0; pattern < (1u << DECK_TEXT_BITS); ++pattern)
-        reader_text_step(deck.tree, pattern, reader.steps[pattern]);
-}
-
-namespace {
-
-#define TEXT_INLINE inline __attribute__((always_inline))
-
-// One line's decoding: the bits of the record's data from the line's first
-// byte, most significant first, held in a 64-bit word refilled a byte at a
-// time, and the text appended to `out`. The same reading of a line as
-// reader_decode_line's, without the items and the faults: a link's target
-// bytes and file data are passed over, its display text kept.
-struct TextLine {
-    const DeckTextReader &dec;
-    const uint8_t *data;
-    size_t size;
-    size_t next;        // the next byte to load
-    std::string &out;   // the text, written at `cur`; `end` is the end of the room
-    char *cur;
-    char *end;
-    uint64_t word = 0;  // the bits not taken yet, from the top
-    int held = 0;       // how many of them there are
-
-    TextLine(const DeckTextReader &d, const std::vector<uint8_t> &bytes, size_t from, std::string &text,
-             size_t at)
-        : dec(d), data(bytes.data()), size(bytes.size()), next(from), out(text), cur(text.data() + at),
-          end(text.data() + text.size()) {}
-
-    // The bits taken since the line's first byte (`start`).
-    size_t taken(size_t start) const { return (next - start) * 8 - static_cast<size_t>(held); }
-    size_t written() const { return static_cast<size_t>(cur - out.data()); }
-
-    __attribute__((noinline)) void grow() {
-        const size_t at = written();
-        out.resize(out.size() * 2 + 64);
-        cur = out.data() + at;
-        end = out.data() + out.size();
-    }
-    // Room for a run of bytes and the line feed after it.
-    TEXT_INLINE void room() {
-        if (end - cur < DECK_TEXT_RUN + 1) grow();
-    }
-    TEXT_INLINE void put(int c) {
-        room();
-        *cur++ = static_cast<char>(c);
-    }
-
-    TEXT_INLINE void fill() {
-        if (held > 56) return;
-        if (next + 8 <= size) {
-            // Eight bytes at once, most significant first; as many whole
-            // bytes of them as the word has room for are kept.
-            uint64_t bytes;
-            std::memcpy(&bytes, data + next, sizeof bytes);
-            word |= __builtin_bswap64(bytes) >> held;
-            const int whole = (63 - held) >> 3;
-            next += static_cast<size_t>(whole);
-            held += whole * 8;
-            return;
-        }
-        while (held <= 56 && next < size) {
-            word |= static_cast<uint64_t>(data[next++]) << (56 - held);
-            held += 8;
-        }
-    }
-    TEXT_INLINE void take(int n) {
-        word <<= n;
-        held -= n;
-    }
-    // The rest of a code longer than the table's bits, from its entry.
-    int longer(unsigned entry) {
-        take(DECK_TEXT_BITS);
-        for (;;) {
-            fill();
-            if (held == 0) return -1;
-            uint16_t w = dec.tree.child[entry][word >> 63];
-            take(1);
-            if (w >= 256) return w - 256;
-            entry = w;
-        }
-    }
-    // The next byte, or -1 when the data ends before its code does (the bits
-    // beyond the data are no code).
-    TEXT_INLINE int one() {
-        fill();
-        const DeckTextStep &step = dec.steps[word >> (64 - DECK_TEXT_BITS)];
-        if (step.count == 0) return step.bits > held ? -1 : longer(step.entry);
-        if (step.first_bits > held) return -1;
-        take(step.first_bits);
-        return step.bytes[0];
-    }
-    // The next bytes of a run of text: all but the last are appended, the last
-    // (which may steer) is returned; -1 when the data ends.
-    TEXT_INLINE int run() {
-        fill();
-        const DeckTextStep &step = dec.steps[word >> (64 - DECK_TEXT_BITS)];
-        if (step.count <= 1 || step.bits > held) return one();
-        take(step.bits);
-        room();
-        for (int i = 0; i + 1 < step.count; ++i) *cur++ = static_cast<char>(step.bytes[i]);
-        return step.bytes[step.count - 1];
-    }
-    // A link after its 0x01 byte: 1 when it ends with its 0x03 byte, 0 when the
-    // line ends inside it (its line feed read), -1 when the data runs out.
-    int link() {
-        int t0 = one();
-        int t1 = t0 < 0 ? -1 : one();
-        if (t1 < 0) return -1;
-        int c = 0;
-        if (deck_target_has_file(static_cast<int16_t>(t0 | (t1 << 8)))) {
-            do c = one();
-            while (c >= 0 && c != LINK_TEXT_COMPILED && c != LINE_END);
-        } else {
-            c = one();
-            if (c >= 0 && c != LINK_TEXT_COMPILED && c != LINE_END && c != LINK_END) put(c);
-        }
-        for (;;) {
-            if (c < 0) return -1;
-            if (c == LINE_END) return 0;
-            if (c == LINK_END) return 1;
-            c = run();
-            if (c >= 0 && c != LINE_END && c != LINK_END) put(c);
-        }
-    }
-    // The whole line: whether it reached its line feed.
-    bool line() {
-        for (;;) {
-            int c = run();
-            if (c < 0) return false;
-            if (c == LINE_END) return true;
-            if (c != LINK_START) {
-                put(c);
-                continue;
-            }
-            int l = link();
-            if (l < 0) return false;
-            if (l == 0) return true;
-        }
-    }
-};
-
-#undef TEXT_INLINE
-
-// One line's visible text from data byte `offset`, which moves past the line,
-// written into `out` at `at`, which moves past its line feed; false when the
-// data ends before the line's line feed.
-bool reader_text_line(const DeckTextReader &dec, const std::vector<uint8_t> &data, size_t &offset,
-                      std::string &out, size_t &at) {
-    TextLine line(dec, data, offset, out, at);
-    bool complete = line.line();
-    offset += (line.taken(offset) + 7) / 8;
-    line.put('\n');
-    at = line.written();
-    return complete;
-}
-
-}  // namespace
 
 namespace {
 
@@ -942,7 +890,7 @@ bool reader_window_record(DeckFile &deck, DeckTextReader &r, uint32_t position, 
 bool reader_card_text(DeckFile &deck, uint32_t position, DeckTextReader &reader, std::string &text) {
     text.clear();
     std::vector<uint8_t> data;
-    if (!reader.ready || !reader_window_record(deck, reader, position, data)) return false;
+    if (!deck.tree_ok || !reader_window_record(deck, reader, position, data)) return false;
     if (data.size() < CARD_HEADER_SIZE) return false;
     auto nul = std::find(data.begin() + CARD_OFF_NAME, data.end(), 0);
     if (nul == data.end()) return false;
@@ -953,7 +901,7 @@ bool reader_card_text(DeckFile &deck, uint32_t position, DeckTextReader &reader,
     text.resize(data.size() * 2 + 64);
     size_t at = 0;
     for (uint16_t i = 0; i < header.line_count; ++i) {
-        if (offset >= data.size() || !reader_text_line(reader, data, offset, text, at)) {
+        if (offset >= data.size() || !reader_text_line(deck, data, offset, text, at)) {
             text.clear();
             return false;
         }

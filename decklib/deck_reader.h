@@ -56,6 +56,22 @@ std::string reader_format(const char *format, ...) __attribute__((format(printf,
 
 // ---- the file and its fixed areas --------------------------------------
 
+// The table every coded line is decoded with, built from the checked code
+// tree. For each value of the next DECK_TEXT_BITS bits it holds the bytes of
+// the codes that end within them (up to DECK_TEXT_RUN; only the last may be
+// one of the bytes that steer a line: LINK_START, LINK_END,
+// LINK_TEXT_COMPILED, LINE_END), or, when no code ends within them, the tree
+// entry the bits lead to.
+constexpr int DECK_TEXT_BITS = 11;
+constexpr int DECK_TEXT_RUN = 3;
+struct DeckTextStep {
+    uint8_t count = 0;       // codes ending within the bits; 0: a longer code
+    uint8_t bits = 0;        // bits of those codes (DECK_TEXT_BITS when count is 0)
+    uint8_t first_bits = 0;  // bits of the first code
+    uint8_t bytes[DECK_TEXT_RUN] = {};
+    uint16_t entry = 0;      // count 0: the tree entry reached
+};
+
 // A deck opened for reading, with its fixed areas as found in the file.
 struct DeckFile {
     UnitFile file;
@@ -66,10 +82,7 @@ struct DeckFile {
     DeckHeader deck_header;
     bool tree_ok = false;  // the code tree was checked and can decode
     HuffTree tree{};
-    // Built with the checked tree: for each value of the next 10 bits of a
-    // line, its symbol and code length when the code is no longer, else the
-    // tree entry those bits lead to. Empty: lines are decoded bit by bit.
-    std::vector<uint32_t> lookup;
+    DeckTextStep steps[1u << DECK_TEXT_BITS];  // built with the checked tree
     // For a reader that reads every record once (deckdump's checker): every
     // block read is entered in block_owner under the name of its record, and
     // a block met again in another record is a fault. Off for a reader that
@@ -94,6 +107,14 @@ bool reader_fixed_whole(const DeckFile &deck);
 // deck header fields that a reader needs to find its way, and the code tree.
 // tree_ok is set when the tree can decode.
 void reader_check_fixed(DeckFile &deck, DeckFaults &faults);
+
+// Checks and loads a code tree from its CODE_TREE_SIZE bytes (`bytes` is the
+// tree's first byte; faults name file positions from CODE_TREE_POS): a count
+// word other than 1020, a child word that is neither an entry (0-254) nor a
+// leaf (256-511), an entry that is not below its parent, an entry with two
+// parents or not reached from the root, a leaf twice or missing. The first 8
+// faults are listed, then their number. Returns whether the tree can decode.
+bool reader_check_tree(const uint8_t *bytes, HuffTree &tree, DeckFaults &faults);
 
 // ---- record chains -----------------------------------------------------
 
@@ -232,44 +253,21 @@ bool reader_load_card(DeckFile &deck, uint16_t number, DeckCard &card, DeckFault
 bool reader_card_name(DeckFile &deck, uint32_t position, std::string &name);
 
 // What a reader that decodes every card (a search through a deck) keeps
-// between cards: a table for decoding coded lines a group of bits at a time,
-// and a window of the file read ahead, so that records that lie one after
-// another are read with one system call for many of them.
-//
-// For each value of the next DECK_TEXT_BITS bits the table holds the bytes of
-// the codes that end within them (up to DECK_TEXT_RUN; only the last may be
-// one of the bytes that steer a line: LINK_START, LINK_END,
-// LINK_TEXT_COMPILED, LINE_END), or, when no code ends within them, the tree
-// entry the bits lead to.
-constexpr int DECK_TEXT_BITS = 11;
-constexpr int DECK_TEXT_RUN = 3;
+// between cards: a window of the file read ahead, so that records that lie
+// one after another are read with one system call for many of them.
 constexpr size_t DECK_TEXT_WINDOW = 64 * 1024;
-struct DeckTextStep {
-    uint8_t count = 0;       // codes ending within the bits; 0: a longer code
-    uint8_t bits = 0;        // bits of those codes (DECK_TEXT_BITS when count is 0)
-    uint8_t first_bits = 0;  // bits of the first code
-    uint8_t bytes[DECK_TEXT_RUN] = {};
-    uint16_t entry = 0;      // count 0: the tree entry reached
-};
 struct DeckTextReader {
-    bool ready = false;  // built from a tree that can decode
-    HuffTree tree{};
-    DeckTextStep steps[1u << DECK_TEXT_BITS];
     uint32_t window_at = 0;       // file position of window[0]
     std::vector<uint8_t> window;  // the bytes read there
     bool window_ends_file = false;
 };
-
-// Builds the table from the deck's code tree; not ready when tree_ok is not
-// set.
-void reader_text_reader(const DeckFile &deck, DeckTextReader &reader);
 
 // The visible text of the card record at `position`: each line's text runs
 // and link display texts, as reader_load_card decodes them, each line
 // followed by '\n'. True exactly when reader_load_card (of a reader that does
 // not claim blocks) reads that record whole (a chain read whole, a header and
 // a name with its NUL, every line to its line feed); false with `text` empty
-// otherwise. Names no faults.
+// otherwise, and when the tree cannot decode. Names no faults.
 bool reader_card_text(DeckFile &deck, uint32_t position, DeckTextReader &reader, std::string &text);
 
 // ---- global menu -------------------------------------------------------

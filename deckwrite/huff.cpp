@@ -1,5 +1,5 @@
 // Huffman text coder: tree build from the byte counts, the per-byte code table,
-// the bit packer, the tree writer, and the reader's tree loader and decoder.
+// the bit packer and the tree writer.
 #include "deckwrite/huff.h"
 
 #include <algorithm>
@@ -255,19 +255,6 @@ bool huff_room_for(const HuffEncoder &e, uint32_t length) {
     return e.output_size - e.byte_count >= most;
 }
 
-// Checks one child word of entry e and notes what it names.
-bool huff_check_child(uint16_t word, int entry, bool leaf_seen[], bool entry_seen[]) {
-    if (word == 255 || word > 511) return false;
-    if (word >= 256) {
-        if (leaf_seen[word - 256]) return false;
-        leaf_seen[word - 256] = true;
-        return true;
-    }
-    if (word <= entry || entry_seen[word]) return false;
-    entry_seen[word] = true;
-    return true;
-}
-
 }  // namespace
 
 void huff_reset() {
@@ -330,61 +317,4 @@ uint32_t huff_encode(uint8_t *output, uint32_t output_size, const uint8_t *input
     if (flush_flag != 0 && e.bit_count != 0)
         huff_put_byte(e, static_cast<uint8_t>(e.bit_buffer << (8 - e.bit_count)));
     return e.byte_count;
-}
-
-int16_t huff_parse_tree(const uint8_t *bytes, size_t size, HuffTree &tree) {
-    if (size < CODE_TREE_SIZE || get_u16(bytes) != CODE_TREE_COUNT) return RC_MISMATCH;
-    bool leaf_seen[HUFF_SYMBOLS] = {};
-    bool entry_seen[255] = {};
-    entry_seen[0] = true;  // the root
-    const uint8_t *p = bytes + 2;
-    for (int e = 0; e < 255; ++e) {
-        for (int side = 0; side < 2; ++side, p += 2) {
-            uint16_t word = get_u16(p);
-            if (!huff_check_child(word, e, leaf_seen, entry_seen)) return RC_MISMATCH;
-            tree.child[e][side] = word;
-        }
-    }
-    for (bool seen : leaf_seen)
-        if (!seen) return RC_MISMATCH;
-    for (bool seen : entry_seen)
-        if (!seen) return RC_MISMATCH;
-    return RC_OK;
-}
-
-int16_t huff_read_tree(UnitFile &file, HuffTree &tree) {
-    uint8_t bytes[CODE_TREE_SIZE];
-    int32_t n = uf_transfer(file, UF_READ, bytes, CODE_TREE_SIZE, CODE_TREE_POS);
-    if (n < 0) return static_cast<int16_t>(n);
-    if (static_cast<size_t>(n) < CODE_TREE_SIZE) return RC_IO;
-    return huff_parse_tree(bytes, CODE_TREE_SIZE, tree);
-}
-
-int32_t huff_decode_line(const HuffTree &tree, const uint8_t *input, size_t input_size,
-                         std::vector<uint8_t> &line, size_t &used) {
-    line.clear();
-    used = 0;
-    unsigned entry = 0;
-    int target_bytes = 0;  // bytes of a link target still to come: any value, never the line's end
-    for (size_t i = 0; i < input_size; ++i) {
-        for (int bit = 7; bit >= 0; --bit) {
-            uint16_t word = tree.child[entry][(input[i] >> bit) & 1];
-            if (word < 255) {
-                entry = word;
-                continue;
-            }
-            if (word == 255 || word > 511) return RC_MISMATCH;  // a tree nobody checked
-            line.push_back(static_cast<uint8_t>(word - 256));
-            entry = 0;
-            if (target_bytes > 0) {
-                --target_bytes;
-            } else if (word - 256 == LINK_START) {
-                target_bytes = 2;
-            } else if (word - 256 == LINE_END) {
-                used = i + 1;
-                return static_cast<int32_t>(line.size());
-            }
-        }
-    }
-    return RC_MISMATCH;
 }

@@ -1,7 +1,7 @@
 // Huffman text coder: one static code per deck, built from byte counts,
 // written into the deck as its code tree, and used to pack each text line into
-// a byte-padded bit string. The reading side loads a deck's code tree and
-// decodes coded lines. Calls the unit file and the deck and record layouts only.
+// a byte-padded bit string. The deck reader (decklib) checks the tree and
+// decodes the lines. Calls the unit file and the deck and record layouts only.
 //
 // The coder's tables are module state: one coder per run.
 #pragma once
@@ -61,20 +61,3 @@ uint32_t huff_encode(uint8_t *output, uint32_t output_size, const uint8_t *input
 
 // Length in bits of the code of a byte value (after huff_build).
 int huff_code_length(uint8_t byte);
-
-// Checks and loads a code tree from its 1022 bytes. A count word other than
-// 1020, a child word of 255 or beyond 511, an entry that is not higher than
-// its parent, an entry or a leaf missing or present twice: RC_MISMATCH.
-int16_t huff_parse_tree(const uint8_t *bytes, size_t size, HuffTree &tree);
-
-// Reads the code tree at offset 160 of a deck: 0, a transfer code, RC_IO when
-// the file ends inside the tree, or the result of huff_parse_tree.
-int16_t huff_read_tree(UnitFile &file, HuffTree &tree);
-
-// Decodes one coded line from input up to and including its LINE_END (0x0A)
-// into line (replacing its contents); a 0x0A among the two target bytes after
-// a LINK_START does not end the line. used receives the bytes of input the line took
-// (its bits padded to a whole byte). Returns the number of decoded bytes, or
-// RC_MISMATCH when the input ends before the line's 0x0A.
-int32_t huff_decode_line(const HuffTree &tree, const uint8_t *input, size_t input_size,
-                         std::vector<uint8_t> &line, size_t &used);

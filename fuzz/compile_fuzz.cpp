@@ -34,6 +34,7 @@
 #include "decklib/le.h"
 #include "deckwrite/store.h"
 #include "screen/video.h"
+#include "tests/support/line_oracle.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void decode_all(const HuffTree &tree, const std::vector<uint8_t> &data, size_t a
     std::vector<uint8_t> line;
     for (long i = 0; i < count; i++) {
         size_t used = 0;
-        if (at >= data.size() || huff_decode_line(tree, data.data() + at, data.size() - at, line, used) < 0)
+        if (at >= data.size() || oracle_decode_line(tree, data.data() + at, data.size() - at, line, used) < 0)
             fault("a coded line of the deck does not decode", what);
         check_line(line, cards, what);
         at += used;
@@ -204,7 +205,7 @@ void check_deck(const std::string &path) {
     DeckHeader header;
     HuffTree tree;
     if (deck_read_header(store.file, header) != 0) fault("deck header cannot be read");
-    if (huff_read_tree(store.file, tree) != 0) fault("code tree cannot be read");
+    if (oracle_read_tree(store.file, tree) != 0) fault("code tree cannot be read");
     if (header.card_count == 0 || header.card_count > INDEX_MAX_CARDS) fault("card count of a completed deck");
     if (header.win_width > 78 || header.win_height > 23) fault("window size beyond the screen");
 

@@ -32,6 +32,7 @@
 #include "decklib/le.h"
 #include "decklib/result_code.h"
 #include "deckwrite/store.h"
+#include "tests/support/line_oracle.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void decode_lines(const HuffTree &tree, const std::vector<uint8_t> &data, size_t
     std::vector<uint8_t> line;
     for (unsigned i = 0; i < count && at < data.size(); i++) {
         size_t used = 0;
-        int32_t n = huff_decode_line(tree, data.data() + at, data.size() - at, line, used);
+        int32_t n = oracle_decode_line(tree, data.data() + at, data.size() - at, line, used);
         if (n < 0) return;
         if (used == 0 || used > data.size() - at || line.size() != static_cast<size_t>(n) || line.back() != LINE_END)
             fault("decoded line disagrees with what it used");
@@ -158,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     (void)deck_check_format(store.header);
     DeckHeader header;
     HuffTree tree;
-    bool have_tree = deck_read_header(store.file, header) == 0 && huff_read_tree(store.file, tree) == 0;
+    bool have_tree = deck_read_header(store.file, header) == 0 && oracle_read_tree(store.file, tree) == 0;
 
     std::vector<uint8_t> record;
     if (read_record(store, header.menu_pos, record) && have_tree && !record.empty()) {

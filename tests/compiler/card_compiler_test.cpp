@@ -27,6 +27,7 @@
 #include "tests/support/deck_bytes.h"
 #include "tests/support/deck_readback.h"
 #include "tests/support/test_files.h"
+#include "tests/support/line_oracle.h"
 
 namespace {
 
@@ -99,11 +100,11 @@ protected:
         ++at;
         HuffTree tree;
         EXPECT_EQ(huff_write_tree(run.deck.store.file, CODE_TREE_POS), 0);
-        EXPECT_EQ(huff_read_tree(run.deck.store.file, tree), 0);
+        EXPECT_EQ(oracle_read_tree(run.deck.store.file, tree), 0);
         while (at < data.size()) {
             std::vector<uint8_t> line;
             size_t used = 0;
-            int32_t n = huff_decode_line(tree, data.data() + at, data.size() - at, line, used);
+            int32_t n = oracle_decode_line(tree, data.data() + at, data.size() - at, line, used);
             EXPECT_GT(n, 0);
             if (n <= 0) break;
             card.lines.emplace_back(line.begin(), line.end());

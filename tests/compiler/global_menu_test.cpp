@@ -19,6 +19,7 @@
 #include "deckwrite/store.h"
 #include "tests/compiler/compiler_fixture.h"
 #include "tests/support/deck_bytes.h"
+#include "tests/support/line_oracle.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ protected:
         if (1 + n == data.size()) return m;
         HuffTree tree;
         EXPECT_EQ(huff_write_tree(run.deck.store.file, CODE_TREE_POS), 0);
-        EXPECT_EQ(huff_read_tree(run.deck.store.file, tree), 0);
+        EXPECT_EQ(oracle_read_tree(run.deck.store.file, tree), 0);
         std::vector<uint8_t> line;
         size_t used = 0;
-        EXPECT_GT(huff_decode_line(tree, data.data() + 1 + n, data.size() - 1 - n, line, used), 0);
+        EXPECT_GT(oracle_decode_line(tree, data.data() + 1 + n, data.size() - 1 - n, line, used), 0);
         EXPECT_EQ(1 + n + used, data.size());
         m.line.assign(line.begin(), line.end());
         return m;

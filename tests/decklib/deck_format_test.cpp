@@ -17,6 +17,7 @@
 #include "decklib/result_code.h"
 #include "deckwrite/store.h"
 #include "tests/support/test_files.h"
+#include "tests/support/line_oracle.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST(DeckFormat, SmallDeckReadsBack) {
     EXPECT_EQ(back.card_count, 70);
     EXPECT_STREQ(back.deck_title, "Small deck");
     HuffTree tree;
-    ASSERT_EQ(huff_read_tree(reader.file, tree), RC_OK);
+    ASSERT_EQ(oracle_read_tree(reader.file, tree), RC_OK);
     CardIndex lookup;
     index_init(lookup, reader);
     ASSERT_EQ(page_load(lookup.top, reader.header.index_root), RC_OK);
@@ -202,7 +203,7 @@ TEST(DeckFormat, SmallDeckReadsBack) {
         for (const auto &line : lines) {
             std::vector<uint8_t> decoded;
             size_t used = 0;
-            ASSERT_GT(huff_decode_line(tree, record.data() + at, record.size() - at, decoded, used), 0);
+            ASSERT_GT(oracle_decode_line(tree, record.data() + at, record.size() - at, decoded, used), 0);
             EXPECT_EQ(std::string(decoded.begin(), decoded.end()), line);
             at += used;
         }

@@ -16,6 +16,7 @@
 
 #include "decklib/le.h"
 #include "decklib/result_code.h"
+#include "tests/support/line_oracle.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -119,11 +120,31 @@ TEST(DeckReader, LoadCardGivesTextRunsAndLinks) {
     EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
 }
 
-// Lines decode the same through the lookup table of a code's first bits as
-// walked bit by bit: a card with every byte a line may hold (codes of many
-// lengths, far over the table's 10 bits for the rare ones), and lines whose
-// last codes lie within 10 bits of the record's end.
-TEST(DeckReader, LookupTableDecodesAsTheBitWalk) {
+// A decoded line's bytes as the compiler wrote them: text runs, and links as
+// 0x01, the target's two bytes, file data, 0x80, display text, 0x03.
+std::vector<uint8_t> line_bytes(const DeckLine &line) {
+    std::vector<uint8_t> out;
+    for (const LineItem &item : line.items) {
+        if (item.link) {
+            out.push_back(LINK_START);
+            out.push_back(static_cast<uint8_t>(item.target & 0xFF));
+            out.push_back(static_cast<uint8_t>((item.target >> 8) & 0xFF));
+            out.insert(out.end(), item.file_data.begin(), item.file_data.end());
+            out.push_back(LINK_TEXT_COMPILED);
+        }
+        out.insert(out.end(), item.text.begin(), item.text.end());
+        if (item.link) out.push_back(LINK_END);
+    }
+    out.push_back(LINE_END);
+    return out;
+}
+
+// Lines decode through the step table as the tree walked one bit at a time
+// decodes them: a card with every byte a line may hold (codes of many lengths,
+// far over the table's bits for the rare ones), lines whose last codes lie
+// within the table's bits of the record's end, and links whose target bytes
+// are steering bytes.
+TEST(DeckReader, TableDecodesAsTheBitWalk) {
     std::string source = "#card bytes\n";
     std::string all;
     for (int c = 0x20; c < 0x100; ++c)
@@ -132,11 +153,13 @@ TEST(DeckReader, LookupTableDecodesAsTheBitWalk) {
     for (int i = 0; i < 40; ++i) source += "Common words make short codes:" + std::string(220, 'e') + "\n";
     source += "#end\n";
     for (int c = 0; c < 8; ++c) source += "#card c" + std::to_string(c) + "\n" + std::string(c + 1, '\xFE') + "\n#end\n";
+    // Card 10 is 0x0A 0x00, card 257 0x01 0x01: target bytes the line must not stop at.
+    for (int c = 9; c < 260; ++c) source += "#card d" + std::to_string(c) + "\n!!d" + std::to_string(c) + "!\n#end\n";
+    source += "#card links\n!d10!ten! !d257!many! !$FILE x.txt!file!\n#end\n";
     TempDir dir;
     Opened d(compile(dir, "bytes", source));
     ASSERT_TRUE(d.deck->tree_ok);
-    ASSERT_FALSE(d.deck->lookup.empty());
-    // The rarest bytes of the card have codes over the table's 10 bits.
+    // The rarest bytes of the card have codes over the table's bits.
     std::function<int(unsigned, int, int)> depth = [&](unsigned entry, int byte, int level) {
         for (int side = 0; side < 2; ++side) {
             uint16_t w = d.deck->tree.child[entry][side];
@@ -147,23 +170,77 @@ TEST(DeckReader, LookupTableDecodesAsTheBitWalk) {
     };
     int longest = 0;
     for (unsigned char c : all) longest = std::max(longest, depth(0, c, 0));
-    EXPECT_GT(longest, 10);
-    std::vector<DeckCard> fast(9), walked(9);
-    for (uint16_t n = 0; n < 9; ++n) ASSERT_TRUE(reader_load_card(*d.deck, n, fast[n], d.faults));
-    d.deck->lookup.clear();
-    for (uint16_t n = 0; n < 9; ++n) ASSERT_TRUE(reader_load_card(*d.deck, n, walked[n], d.faults));
-    EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
-    for (uint16_t n = 0; n < 9; ++n) {
-        ASSERT_EQ(fast[n].lines.size(), walked[n].lines.size());
-        for (size_t i = 0; i < fast[n].lines.size(); ++i) {
-            EXPECT_EQ(items_of(fast[n].lines[i]), items_of(walked[n].lines[i])) << n << " " << i;
-            ASSERT_EQ(fast[n].lines[i].items.size(), walked[n].lines[i].items.size());
-            for (size_t k = 0; k < fast[n].lines[i].items.size(); ++k)
-                EXPECT_EQ(fast[n].lines[i].items[k].position, walked[n].lines[i].items[k].position);
+    EXPECT_GT(longest, DECK_TEXT_BITS);
+    for (uint16_t n : {uint16_t{0}, uint16_t{1}, uint16_t{8}, static_cast<uint16_t>(d.card_count() - 1)}) {
+        SCOPED_TRACE(n);
+        DeckCard card;
+        ASSERT_TRUE(reader_load_card(*d.deck, n, card, d.faults)) << fault_list(d.faults);
+        DeckRecord record;
+        ASSERT_TRUE(reader_read_record(*d.deck, card.position, "card", record, d.faults));
+        size_t offset = CARD_OFF_NAME + card.name.size() + 1;
+        for (const DeckLine &line : card.lines) {
+            std::vector<uint8_t> walked;
+            size_t used = 0;
+            ASSERT_GT(oracle_decode_line(d.deck->tree, record.data.data() + offset, record.data.size() - offset,
+                                         walked, used), 0);
+            EXPECT_EQ(line_bytes(line), walked);
+            DeckLine again;
+            size_t at = offset;
+            ASSERT_TRUE(reader_decode_line(*d.deck, record, at, d.card_count(), "line", again, d.faults));
+            EXPECT_EQ(at, offset + used);
+            offset += used;
         }
+        EXPECT_EQ(offset, record.data.size());
     }
-    EXPECT_EQ(items_of(fast[0].lines[0]), (std::vector<std::string>{all}));
-    EXPECT_EQ(items_of(fast[8].lines[0]), (std::vector<std::string>{std::string(8, '\xFE')}));
+    EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
+    DeckCard card;
+    ASSERT_TRUE(reader_load_card(*d.deck, 0, card, d.faults));
+    EXPECT_EQ(items_of(card.lines[0]), (std::vector<std::string>{all}));
+    ASSERT_TRUE(reader_load_card(*d.deck, 8, card, d.faults));
+    EXPECT_EQ(items_of(card.lines[0]), (std::vector<std::string>{std::string(8, '\xFE')}));
+    ASSERT_TRUE(reader_load_card(*d.deck, static_cast<uint16_t>(d.card_count() - 1), card, d.faults));
+    EXPECT_EQ(items_of(card.lines[0]), (std::vector<std::string>{"[10|ten]", " ", "[257|many]", " ", "[-9 x.txt|file]"}));
+}
+
+// A tree of 255 entries each holding one leaf and the next entry, the last
+// two leaves: a valid tree, then damaged one word at a time.
+TEST(DeckReader, MalformedTreesAreRefused) {
+    std::vector<uint8_t> good(CODE_TREE_SIZE);
+    put_u16(good.data(), CODE_TREE_COUNT);
+    for (size_t e = 0; e < CODE_TREE_ENTRIES; ++e) {
+        put_u16(&good[2 + e * 4], static_cast<uint16_t>(256 + e));
+        put_u16(&good[2 + e * 4 + 2], static_cast<uint16_t>(e + 1 < CODE_TREE_ENTRIES ? e + 1 : 511));
+    }
+    HuffTree tree;
+    DeckFaults faults;
+    ASSERT_TRUE(reader_check_tree(good.data(), tree, faults)) << fault_list(faults);
+    struct Case {
+        const char *name;
+        size_t offset;  // byte offset of the u16 changed
+        uint16_t value;
+        size_t fault_at;  // byte offset of the word the fault names
+        const char *fault;
+    };
+    const size_t last_left = 2 + 254 * 4;
+    const Case cases[] = {
+        {"count word", 0, 1016, 0, "code tree: count word is 1016, not 1020"},
+        {"child word 255", 2, 255, 2, "code tree: entry 0 has child word 255, which is neither an entry (0-254) nor a leaf (256-511)"},
+        {"child word beyond 511", last_left, 512, last_left, "code tree: entry 254 has child word 512, which is neither an entry (0-254) nor a leaf (256-511)"},
+        {"entry not below its parent", 2 + 100 * 4 + 2, 100, 2 + 100 * 4 + 2, "code tree: entry 100 names entry 100, which is not below it"},
+        {"entry above its parent", 2 + 100 * 4 + 2, 50, 2 + 100 * 4 + 2, "code tree: entry 100 names entry 50, which is not below it"},
+        {"leaf twice", last_left, 256, last_left, "code tree: the leaf of byte 0x00 appears twice"},
+        {"entry with two parents", 2 + 4 * 4, 5, 2 + 4 * 4 + 2, "code tree: entry 5 has two parents"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bad = good;
+        put_u16(&bad[c.offset], c.value);
+        faults.clear();
+        EXPECT_FALSE(reader_check_tree(bad.data(), tree, faults));
+        ASSERT_FALSE(faults.empty());
+        EXPECT_EQ(faults[0].text, c.fault);
+        EXPECT_EQ(faults[0].position, CODE_TREE_POS + c.fault_at);
+    }
 }
 
 // Loading card N reads the card index's top page, the leaf page that holds
@@ -434,8 +511,7 @@ TEST(DeckReader, CardTextAndNameAreThoseOfTheLoadedCard) {
     TempDir dir;
     Opened d(compile(dir, "texts", TEXTS));
     DeckTextReader reader;
-    reader_text_reader(*d.deck, reader);
-    ASSERT_TRUE(reader.ready);
+    ASSERT_TRUE(d.deck->tree_ok);
     for (uint16_t n = 0; n < d.card_count(); ++n) {
         SCOPED_TRACE(n);
         DeckCard card;
@@ -452,7 +528,7 @@ TEST(DeckReader, CardTextAndNameAreThoseOfTheLoadedCard) {
     EXPECT_NE(text.find("Go to two or notes or run.\n"), std::string::npos) << text;
     // Some codes are longer than the table's bits (the tree holds all 256 byte
     // values), so the bit-at-a-time way down is taken too.
-    EXPECT_TRUE(std::any_of(std::begin(reader.steps), std::end(reader.steps),
+    EXPECT_TRUE(std::any_of(std::begin(d.deck->steps), std::end(d.deck->steps),
                             [](const DeckTextStep &step) { return step.count == 0; }));
 }
 
@@ -478,7 +554,6 @@ TEST(DeckReader, CardTextOfADamagedRecordReadsExactlyWhenTheCardLoads) {
             write_file(copy, bytes);
             Opened d(copy);
             DeckTextReader reader;
-            reader_text_reader(*d.deck, reader);
             DeckCard card;
             DeckFaults faults;
             const bool ok = reader_load_card(*d.deck, 0, card, faults);

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "decklib/deck_reader.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
 #include "tests/support/test_files.h"
+#include "tests/support/line_oracle.h"
 
 namespace {
 
@@ -87,8 +89,6 @@ std::vector<uint8_t> tree_bytes() {
     std::vector<uint8_t> bytes(CODE_TREE_SIZE);
     EXPECT_EQ(uf_transfer(f, UF_READ, bytes.data(), CODE_TREE_SIZE, CODE_TREE_POS),
               static_cast<int32_t>(CODE_TREE_SIZE));
-    HuffTree tree;
-    EXPECT_EQ(huff_read_tree(f, tree), RC_OK);
     EXPECT_EQ(uf_close(f), RC_OK);
     return bytes;
 }
@@ -272,7 +272,8 @@ TEST(HuffDecode, LinesRoundTripOneAfterAnother) {
     build_skewed();
     auto bytes = tree_bytes();
     HuffTree tree;
-    ASSERT_EQ(huff_parse_tree(bytes.data(), bytes.size(), tree), RC_OK);
+    DeckFaults faults;
+    ASSERT_TRUE(reader_check_tree(bytes.data(), tree, faults));
     std::mt19937 gen(11);
     std::vector<std::vector<uint8_t>> lines;
     std::vector<uint8_t> coded;
@@ -288,7 +289,7 @@ TEST(HuffDecode, LinesRoundTripOneAfterAnother) {
     for (const auto &line : lines) {
         std::vector<uint8_t> decoded;
         size_t used = 0;
-        ASSERT_EQ(huff_decode_line(tree, coded.data() + at, coded.size() - at, decoded, used),
+        ASSERT_EQ(oracle_decode_line(tree, coded.data() + at, coded.size() - at, decoded, used),
                   static_cast<int32_t>(line.size()));
         ASSERT_EQ(decoded, line);
         ASSERT_EQ(used, encode(line).size());
@@ -301,12 +302,13 @@ TEST(HuffDecode, LineWithoutItsEndIsRefused) {
     build_skewed();
     auto bytes = tree_bytes();
     HuffTree tree;
-    ASSERT_EQ(huff_parse_tree(bytes.data(), bytes.size(), tree), RC_OK);
+    DeckFaults faults;
+    ASSERT_TRUE(reader_check_tree(bytes.data(), tree, faults));
     auto coded = encode({1, 2, 3, 200});
     std::vector<uint8_t> decoded;
     size_t used = 0;
-    EXPECT_EQ(huff_decode_line(tree, coded.data(), coded.size(), decoded, used), RC_MISMATCH);
-    EXPECT_EQ(huff_decode_line(tree, coded.data(), 0, decoded, used), RC_MISMATCH);
+    EXPECT_EQ(oracle_decode_line(tree, coded.data(), coded.size(), decoded, used), RC_MISMATCH);
+    EXPECT_EQ(oracle_decode_line(tree, coded.data(), 0, decoded, used), RC_MISMATCH);
 }
 
 TEST(HuffDecode, LinkTargetBytesNeverEndTheLine) {
@@ -316,7 +318,8 @@ TEST(HuffDecode, LinkTargetBytesNeverEndTheLine) {
     build_skewed();
     auto bytes = tree_bytes();
     HuffTree tree;
-    ASSERT_EQ(huff_parse_tree(bytes.data(), bytes.size(), tree), RC_OK);
+    DeckFaults faults;
+    ASSERT_TRUE(reader_check_tree(bytes.data(), tree, faults));
     const std::vector<uint8_t> line = {' ', 0x01, 0x0A, 0x00, 0x80, 'a', 0x03, 0x01, 0x0A, 0x0A, 0x80, 'b',
                                        0x03, 0x01, 0x01, 0x01, 0x80, 'c', 0x03, 0x0A};
     const std::vector<uint8_t> next = {'n', 0x0A};
@@ -326,57 +329,11 @@ TEST(HuffDecode, LinkTargetBytesNeverEndTheLine) {
     coded.insert(coded.end(), c.begin(), c.end());
     std::vector<uint8_t> decoded;
     size_t used = 0;
-    ASSERT_EQ(huff_decode_line(tree, coded.data(), coded.size(), decoded, used), static_cast<int32_t>(line.size()));
+    ASSERT_EQ(oracle_decode_line(tree, coded.data(), coded.size(), decoded, used), static_cast<int32_t>(line.size()));
     EXPECT_EQ(decoded, line);
     EXPECT_EQ(used, first);
-    ASSERT_EQ(huff_decode_line(tree, coded.data() + used, coded.size() - used, decoded, used), 2);
+    ASSERT_EQ(oracle_decode_line(tree, coded.data() + used, coded.size() - used, decoded, used), 2);
     EXPECT_EQ(decoded, next);
-}
-
-TEST(HuffDecode, MalformedTreesAreRefused) {
-    huff_reset();
-    huff_build();
-    const auto good = tree_bytes();
-    struct Case {
-        const char *name;
-        size_t offset;  // byte offset of the u16 changed
-        uint16_t value;
-    };
-    // Entry 254 holds leaves 0 and 1.
-    const size_t root_left = 2, last_left = 2 + 254 * 4, last_right = last_left + 2;
-    const Case cases[] = {
-        {"count word", 0, 1016},
-        {"child word 255", root_left, 255},
-        {"child word beyond 511", last_left, 512},
-        {"entry not higher than its parent", 2 + 100 * 4, 100},
-        {"entry below its parent", 2 + 100 * 4 + 2, 50},
-        {"leaf twice, leaf missing", last_right, 256},
-        {"child named twice", 2 + 4 * 4, get_u16(&good[2 + 3 * 4])},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto bad = good;
-        put_u16(&bad[c.offset], c.value);
-        HuffTree tree;
-        EXPECT_EQ(huff_parse_tree(bad.data(), bad.size(), tree), RC_MISMATCH);
-    }
-    HuffTree tree;
-    EXPECT_EQ(huff_parse_tree(good.data(), good.size() - 1, tree), RC_MISMATCH);
-    EXPECT_EQ(huff_parse_tree(good.data(), good.size(), tree), RC_OK);
-}
-
-TEST(HuffTreeFile, TreeCutShortByTheFileEnd) {
-    test_files::WorkDir dir("huff_test_");
-    std::string path = dir / "short";
-    UnitFile f;
-    uf_init(f, 1);
-    ASSERT_EQ(uf_open(f, path, OPEN_CREATE), RC_OK);
-    uint8_t some[100] = {};
-    ASSERT_EQ(uf_transfer(f, UF_WRITE, some, sizeof some, CODE_TREE_POS), 100);
-    HuffTree tree;
-    EXPECT_EQ(huff_read_tree(f, tree), RC_IO);
-    uf_close(f);
-    EXPECT_EQ(huff_read_tree(f, tree), RC_NOT_OPEN);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "deckwrite/huff.h"
 #include "decklib/le.h"
 #include "deckwrite/store.h"
+#include "tests/support/line_oracle.h"
 
 namespace deck_readback {
 
@@ -18,7 +19,7 @@ std::vector<std::string> decode_lines(const HuffTree &tree, const uint8_t *data,
     for (int i = 0; i < count; i++) {
         std::vector<uint8_t> line;
         size_t used = 0;
-        if (huff_decode_line(tree, data + at, size - at, line, used) < 0) {
+        if (oracle_decode_line(tree, data + at, size - at, line, used) < 0) {
             ADD_FAILURE() << "line " << i << " does not decode";
             break;
         }
@@ -58,7 +59,7 @@ bool load_deck(const std::string &path, Deck &deck) {
     EXPECT_EQ(deck_check_format(store.header), 0);
     EXPECT_EQ(deck_read_header(store.file, deck.header), 0);
     HuffTree tree;
-    EXPECT_EQ(huff_read_tree(store.file, tree), 0);
+    EXPECT_EQ(oracle_read_tree(store.file, tree), 0);
     EXPECT_EQ(store_read_record(store, deck.header.menu_pos, deck.menu), 0);
     if (deck.menu.size() > 1) {
         size_t at = MENU_OFF_HOT_KEYS + deck.menu[MENU_OFF_LINK_COUNT];
