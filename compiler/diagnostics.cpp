@@ -3,12 +3,24 @@
 #include "compiler/diagnostics.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 #include "deckwrite/diag.h"
 
 namespace {
 
 void diagnostics_print(const Diagnostics &diag, int kind, int32_t line, const char *format, va_list args) {
+    if (diag.sink) {
+        va_list copy;
+        va_copy(copy, args);
+        int length = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+        if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        diag.sink->message(kind, line, text);
+        return;
+    }
     if (diag.located)
         vreport_located(kind, diag.card_file.c_str(), line, format, args);
     else

@@ -11,6 +11,15 @@
 // The line of a message that is about no line of the source.
 constexpr int32_t NO_LINE = 0;
 
+// Where a compilation run in-process (a converter that writes the card source
+// itself) takes the messages instead of standard output: each message's kind
+// (MSG_WARNING or MSG_ERROR), the source line it is about (NO_LINE for none)
+// and its composed text without the line end. Counting is not its business.
+struct MessageSink {
+    virtual ~MessageSink() = default;
+    virtual void message(int kind, int32_t line, const std::string &text) = 0;
+};
+
 // Counters are 32-bit so that they never wrap.
 struct Diagnostics {
     int32_t warning_count = 0;  // warnings reported so far
@@ -20,6 +29,7 @@ struct Diagnostics {
     // which names no line beyond what its text says.
     bool located = false;
     std::string card_file;
+    MessageSink *sink = nullptr;  // not owned; null: messages are printed
 };
 
 // Reports a warning or an error about source line `line` (NO_LINE for none)

@@ -117,6 +117,7 @@ int driver_open_files(Compilation &c, int argc, char **argv) {
     case OptionsAction::compile: break;
     }
     c.diag.located = c.options.gnu_messages;
+    c.diag.sink = c.options.message_sink;
     c.diag.card_file = driver_card_file_as_named(card_argument);
     c.deck.size_to_biggest = !c.options.old_style;
     std::string &card_path = c.card_path;

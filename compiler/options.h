@@ -6,6 +6,8 @@
 
 #include <string>
 
+struct MessageSink;
+
 constexpr int TAB_SIZE_DEFAULT = 8;
 
 struct CompileOptions {
@@ -30,6 +32,9 @@ struct CompileOptions {
     // is the file PATH (".dck" assumed when it has no extension); empty for
     // the current directory (or output_dir).
     std::string output;
+    // A caller compiling in-process may take the warnings and errors itself
+    // (compiler/diagnostics.h); no argument sets it. Null: they are printed.
+    MessageSink *message_sink = nullptr;
 };
 
 // What the command line asks for.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "compiler/diagnostics.h"
 #include "compiler/options.h"
 #include "tests/support/test_files.h"
 
@@ -203,6 +204,37 @@ TEST(MkdeckDriver, CompilationsInOneProcessMatchSeparateRuns) {
         EXPECT_FALSE(test_files::path_exists(run.deck));  // nothing in the current directory
         ::unlink((in_process / run.deck).c_str());
     }
+}
+
+// A message sink given with the options takes every warning and error with
+// its line and kind, and counts as before: nothing of them reaches standard
+// output, the totals and the outcome are those of a run without it.
+TEST(MkdeckDriver, MessageSinkTakesTheMessages) {
+    struct Collect : MessageSink {
+        std::vector<std::string> got;
+        void message(int kind, int32_t line, const std::string &text) override {
+            got.push_back(std::to_string(kind) + ":" + std::to_string(line) + ":" + text);
+        }
+    };
+    test_files::WorkDir dir("driver_test_sink");
+    test_files::write_file(dir / "warn.txt", "#card one\nsee !nowhere!x!\n#end\n");
+    test_files::write_file(dir / "fail.txt", "#card one\nok\n#end\n#card two\nbad !one!open\n#end\n");
+    CompileOptions defaults;
+    defaults.output_dir = dir.path;
+    Collect sink;
+    defaults.message_sink = &sink;
+    std::string out;
+    EXPECT_EQ(run_in_process({"--gnu-messages", dir / "warn"}, defaults, out), 0);
+    EXPECT_EQ(sink.got, std::vector<std::string>{"1:2:Unknown link 'nowhere', '$HOME' substituted ..."});
+    EXPECT_EQ(out.find("Unknown link"), std::string::npos);
+    EXPECT_NE(out.find("Warnings       : 1\n"), std::string::npos);
+    sink.got.clear();
+    EXPECT_EQ(run_in_process({dir / "fail"}, defaults, out), 2);
+    EXPECT_EQ(sink.got, std::vector<std::string>{"2:5:Missing '!' on line 5, col 14"});
+    EXPECT_NE(out.find("Errors         : 1\n"), std::string::npos);
+    sink.got.clear();
+    EXPECT_EQ(run_in_process({"/nonexistent/card"}, defaults, out), 1);
+    EXPECT_EQ(sink.got, std::vector<std::string>{"2:0:Unable to open file /nonexistent/card.txt"});
 }
 
 }  // namespace
