@@ -10,8 +10,15 @@
 
 namespace {
 
-// Keywords the deck's table can take without growing past two levels.
-constexpr size_t KEYWORDS_MAX = 3000;
+// The keyword table has two levels: pages of keywords, and a root page with
+// the first keyword of each. Keywords of at most KEYWORD_LONGEST characters
+// fill a page to at least PAGE_FILLED bytes, so the root holds ROOT_PAGES
+// separators and the keywords take at most KEYWORD_BYTES bytes of pages.
+constexpr size_t KEYWORD_LONGEST = 24;
+constexpr size_t ENTRY_MAX = KEYWORD_ENTRY_SIZE + KEYWORD_LONGEST + 1;
+constexpr size_t PAGE_FILLED = KEYWORD_PAGE_MAX - 2 - ENTRY_MAX;
+constexpr size_t ROOT_PAGES = (KEYWORD_PAGE_MAX - 2) / ENTRY_MAX;
+constexpr size_t KEYWORD_BYTES = (ROOT_PAGES - 1) * PAGE_FILLED;
 // The card line is read as any line: name and keywords stay well inside the
 // longest line the compiler keeps.
 constexpr size_t CARD_LINE_MAX = 200;
@@ -35,6 +42,25 @@ Line link_line(const std::string &indent, const std::string &text, const std::st
     layout_append(line, indent);
     line.push_back(Segment{text.empty() ? target : text, target});
     return line;
+}
+
+// A card's title: its heading, wrapped and underlined with a double line.
+std::vector<MdLine> card_title(const std::vector<Word> &words, int md_line, bool continued, size_t width) {
+    std::vector<Word> plain = words;
+    for (Word &w : plain) w.link = 0, w.target.clear();
+    if (continued) {
+        Word w;
+        w.text = "(continued)";
+        plain.push_back(w);
+    }
+    std::vector<MdLine> out;
+    size_t widest = 0;
+    for (Line &l : layout_wrap(plain, width, "", "")) {
+        widest = std::max(widest, layout_width(l));
+        out.push_back(MdLine{l, md_line});
+    }
+    if (widest > 0) out.push_back(MdLine{Line{Segment{repeat("\u2550", widest), ""}}, md_line});
+    return out;
 }
 
 // ---- what a line codes to ------------------------------------------------
@@ -67,11 +93,13 @@ size_t coded_bytes(const Line &line, const Code &code) {
     return (bits + 7) / 8;
 }
 
-Code build_code(const MdSet &set, const std::vector<std::vector<Chunk>> &extra) {
+Code build_code(const MdSet &set, const std::vector<std::vector<Chunk>> &extra, size_t width) {
     huff_reset();
-    for (const Section &s : set.sections)
+    for (const Section &s : set.sections) {
+        for (const MdLine &l : card_title(s.title_words, 0, false, width)) count_line(l.line);
         for (const Chunk &c : s.chunks)
             for (const MdLine &l : c.lines) count_line(l.line);
+    }
     for (const auto &chunks : extra)
         for (const Chunk &c : chunks)
             for (const MdLine &l : c.lines) count_line(l.line);
@@ -90,21 +118,7 @@ struct Packer {
     DeckPlan &plan;
 
     std::vector<MdLine> title_lines(const std::vector<Word> &words, int md_line, bool continued) {
-        std::vector<Word> plain = words;
-        for (Word &w : plain) w.link = 0, w.target.clear();
-        if (continued) {
-            Word w;
-            w.text = "(continued)";
-            plain.push_back(w);
-        }
-        std::vector<MdLine> out;
-        size_t widest = 0;
-        for (Line &l : layout_wrap(plain, options.width, "", "")) {
-            widest = std::max(widest, layout_width(l));
-            out.push_back(MdLine{l, md_line});
-        }
-        if (widest > 0) out.push_back(MdLine{Line{Segment{repeat("\u2550", widest), ""}}, md_line});
-        return out;
+        return card_title(words, md_line, continued, options.width);
     }
 
     size_t record_room(const std::string &name) const {
@@ -239,16 +253,19 @@ std::vector<Word> words_of_text(const std::string &text) {
 // as the table and the card line take.
 void keep_new_keywords(std::vector<PlannedCard> &cards) {
     std::set<std::string> seen;
-    size_t total = 0;
+    size_t bytes = 0;
     for (PlannedCard &card : cards) {
         std::vector<std::string> kept;
         size_t length = card.name.size();
         for (const std::string &k : card.keywords) {
-            if (total >= KEYWORDS_MAX || length + 1 + k.size() > CARD_LINE_MAX) break;
+            const size_t width = text_width(k);
+            if (width > KEYWORD_LONGEST) continue;
+            const size_t entry = KEYWORD_ENTRY_SIZE + width + 1;
+            if (bytes + entry > KEYWORD_BYTES || length + 1 + k.size() > CARD_LINE_MAX) break;
             if (!seen.insert(lower(k)).second) continue;
             kept.push_back(k);
             length += 1 + k.size();
-            total++;
+            bytes += entry;
         }
         card.keywords = std::move(kept);
     }
@@ -258,22 +275,60 @@ void keep_new_keywords(std::vector<PlannedCard> &cards) {
 
 size_t cards_deck_limit() { return INDEX_MAX_CARDS; }
 
+namespace {
+
+// The code of the planned cards' text as the compiler will count it: every
+// line of every card.
+Code plan_code(const DeckPlan &plan) {
+    huff_reset();
+    for (const PlannedCard &card : plan.cards)
+        for (const MdLine &l : card.lines) count_line(l.line);
+    huff_build();
+    Code code;
+    for (int b = 0; b < HUFF_SYMBOLS; b++) code.longest = std::max(code.longest, huff_code_length(static_cast<uint8_t>(b)));
+    return code;
+}
+
+// Whether every card's record fits with the code.
+bool plan_fits(const DeckPlan &plan, const Code &code) {
+    for (const PlannedCard &card : plan.cards) {
+        size_t bytes = CARD_HEADER_SIZE + card.name.size() + 1;
+        for (const MdLine &l : card.lines) bytes += coded_bytes(l.line, code);
+        if (bytes > CARD_RECORD_MAX) return false;
+    }
+    return true;
+}
+
+// Tries at planning with the code of the plan before: the code of a deck's
+// text depends on all of it, so the first plan's estimate may be off.
+constexpr int PLAN_TRIES = 4;
+
+}  // namespace
+
 DeckPlan cards_plan(MdSet &set, const CardsOptions &options) {
-    DeckPlan plan;
-    plan.title = options.title;
+    std::string title = options.title;
     for (const Section &s : set.sections)
-        if (plan.title.empty() && s.level == 1) plan.title = s.title;
-    if (plan.title.empty() && !set.files.empty()) plan.title = set.files[0].title;
+        if (title.empty() && s.level == 1) title = s.title;
+    if (title.empty() && !set.files.empty()) title = set.files[0].title;
     const std::vector<Chunk> contents = contents_chunks(set);
     const std::vector<Chunk> index = index_chunks(set);
-    const Code code = build_code(set, {contents, index});
-    Packer packer{set, options, code, plan};
-    packer.pack(CARDS_CONTENTS, words_of_text("Contents"), {"Contents"}, contents, 0, 0);
-    for (const Section &s : set.sections) {
-        std::vector<Word> title = s.title_words.empty() ? words_of_text(s.title) : s.title_words;
-        packer.pack(s.name, title, s.keywords, s.chunks, s.file, s.md_line);
+    Code code = build_code(set, {contents, index}, options.width);
+    const std::set<std::string> names = set.names;  // before the parts take theirs
+    DeckPlan plan;
+    for (int attempt = 0; attempt < PLAN_TRIES; attempt++) {
+        set.names = names;
+        plan = DeckPlan{};
+        plan.title = title;
+        Packer packer{set, options, code, plan};
+        packer.pack(CARDS_CONTENTS, words_of_text("Contents"), {"Contents"}, contents, 0, 0);
+        for (const Section &s : set.sections) {
+            std::vector<Word> heading = s.title_words.empty() ? words_of_text(s.title) : s.title_words;
+            packer.pack(s.name, heading, s.keywords, s.chunks, s.file, s.md_line);
+        }
+        packer.pack(CARDS_INDEX, words_of_text("Index"), {"Index"}, index, 0, 0);
+        code = plan_code(plan);
+        if (plan_fits(plan, code)) break;
     }
-    packer.pack(CARDS_INDEX, words_of_text("Index"), {"Index"}, index, 0, 0);
     keep_new_keywords(plan.cards);
     return plan;
 }

@@ -126,6 +126,17 @@ bool write_file(const std::string &path, const std::string &bytes) {
     return static_cast<bool>(out);
 }
 
+// The deck --deck names: a directory (one that exists, or a name ending in
+// "/") takes the deck of the first Markdown file's name.
+std::string deck_path_of(const std::string &deck, const std::string &first_file) {
+    struct stat st;
+    if (deck.back() != '/' && (::stat(deck.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return deck;
+    std::string base = first_file.substr(first_file.rfind('/') == std::string::npos ? 0 : first_file.rfind('/') + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);
+    return deck + (deck.back() == '/' ? "" : "/") + base + ".dck";
+}
+
 }  // namespace
 
 int mdcards_main(int argc, char **argv) {
@@ -164,7 +175,7 @@ int mdcards_main(int argc, char **argv) {
     }
     std::vector<std::string> messages;
     std::fflush(stdout);
-    const int status = deckout_compile(set, source, o.deck, messages);
+    const int status = deckout_compile(set, source, deck_path_of(o.deck, o.files[0]), messages);
     for (const std::string &m : messages) std::fprintf(stderr, "%s\n", m.c_str());
     return status;
 }

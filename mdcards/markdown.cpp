@@ -178,7 +178,13 @@ struct Converter {
         while (at < text.size()) {
             size_t end = at;
             while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) end++;
-            if (end > at) word(text.substr(at, end - at));
+            if (end > at) {
+                // A control character would be a code of the card source.
+                std::string piece = text.substr(at, end - at);
+                for (char &c : piece)
+                    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+                word(piece);
+            }
             at = end;
             while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
                 space = true;

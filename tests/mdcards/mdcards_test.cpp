@@ -289,6 +289,19 @@ TEST(Mdcards, TooManyCardsForADeckSaysWhatToDo) {
     EXPECT_TRUE(test_files::path_exists(dir / "big.dck"));
 }
 
+// More distinct heading words than a keyword table of two levels holds: the
+// cards keep the keywords that fit it, and the deck compiles.
+TEST(Mdcards, ManyKeywordsStillMakeADeck) {
+    test_files::WorkDir dir("mdcards_keywords");
+    std::string markdown;
+    for (int i = 0; i < 3000; i++)
+        markdown += "## Heading" + std::to_string(i) + " Lengthywordnumber" + std::to_string(i) + "\n\nText.\n\n";
+    test_files::write_file(dir / "k.md", markdown);
+    test_files::RunResult run = test_files::run_program(dir.path, MDCARDS, {"k.md", "--deck", "k.dck"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(Mdcards, CommandLine) {
     test_files::WorkDir dir("mdcards_cli");
     test_files::write_file(dir / "a.md", "# A\n\nText.\n");
