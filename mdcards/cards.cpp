@@ -5,7 +5,7 @@
 #include <set>
 
 #include "decklib/deck_records.h"
-#include "decklib/huff.h"
+#include "deckwrite/huff.h"
 #include "mdcards/text.h"
 
 namespace {

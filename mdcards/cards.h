@@ -6,7 +6,7 @@
 // after a comment naming the Markdown line it comes from, with the line of
 // the Markdown each written line stands for.
 // Calls: the Markdown sections, the layout, the text helpers, decklib's card
-// limits and the Huffman coder (to measure what a card's text codes to).
+// limits and deckwrite's Huffman coder (to measure what a card's text codes to).
 #pragma once
 
 #include <string>

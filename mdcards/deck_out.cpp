@@ -7,7 +7,7 @@
 #include "compiler/diagnostics.h"
 #include "compiler/driver.h"
 #include "compiler/options.h"
-#include "decklib/diag.h"
+#include "deckwrite/diag.h"
 
 namespace {
 
