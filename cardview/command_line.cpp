@@ -23,6 +23,8 @@ bool command_line_long(const std::vector<std::string> &args, size_t &i, CommandL
     const std::string &a = args[i];
     if (a == "--help") c.help = true;
     else if (a == "--no-exec") c.no_exec = true;
+    else if (a == "--full") c.full = true;
+    else if (a == "--plain") c.plain = true;
     else if (a == "--version") c.version = true;
     else if (a.rfind("--config=", 0) == 0) c.config = a.substr(9);
     else if (a == "--config") {
@@ -146,6 +148,8 @@ std::string command_line_usage() {
            "  --config FILE            the settings of a batch file's first line (the command\n"
            "                           line wins over it, it wins over the executable's block)\n"
            "  --no-exec                no $EXEC link runs a program (each says it is off)\n"
+           "  --full                   the card window fills the terminal (f switches)\n"
+           "  --plain                  the frame, bars and shadow in ASCII (+ - |)\n"
            "  --help, --version\n"
            "\n"
            "Keys: F1 or ? in the viewer lists them. Exit status: 0 after quitting, 1 when\n"

@@ -18,6 +18,8 @@ struct CommandLine {
     std::string word;        // the word after the deck (the context of the start by context)
     std::string config;      // the --config file, if any
     bool no_exec = false;    // --no-exec: no $EXEC link runs a program
+    bool full = false;       // --full: the card window fills the terminal
+    bool plain = false;      // --plain: the frame, bars and shadow in ASCII
     bool help = false;       // --help: the usage text, exit 0
     bool version = false;    // --version
     std::string error;       // a usage error: its message; empty when the line is fine

@@ -57,8 +57,16 @@ void driver_loop(Viewer &v) {
         view_draw(v);
         int col = 0, row = 0;
         const uint16_t key = get_event(0, &col, &row);
-        if ((key >> 8) == 0xFF) viewer_mouse(v, key, col, row);
-        else viewer_key(v, key);
+        if (key == KEY_RESIZED) {
+            // The page is new and blank: the screen is set up on it again.
+            view_close();
+            win_init();
+            viewer_resized(v);
+        } else if ((key >> 8) == 0xFF) {
+            viewer_mouse(v, key, col, row);
+        } else if (key != KEY_WATCHED) {
+            viewer_key(v, key);
+        }
     }
 }
 
@@ -84,6 +92,8 @@ int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &
         std::fprintf(stderr, "cardview: %s\n", TTY_NO_TERMINAL);
         return 1;
     }
+    if (terminal.page_follows) terminal.page_follows();
+    if (c.plain && terminal.plain) terminal.plain();
     const int mode = win_init();
     driver_mouse(c.settings, terminal.mouse);
     Viewer v;
@@ -100,13 +110,19 @@ int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &
     };
     v.tools.writer = export_write;
     const std::string state = start_state_path(), key = driver_deck_key(c.deck);
+    bool full = false;
+    uint16_t last = 0;
+    if (start_state_read(state, key, last, &full) || c.full) {
+        v.full = full || c.full;
+        viewer_relayout(v);
+    }
     const ContextStart start = driver_start(c, v, state, key);
     viewer_start(v, start.card);
     if (start.by_keyword && v.card.number == start.card) v.lookup = {true, start.place, start.keyword};
     if (!start.notice.empty()) viewer_notice(v, start.notice);
     if (!menu_fault.empty()) viewer_notice(v, "The deck's menu line cannot be shown:\n" + menu_fault);
     driver_loop(v);
-    start_state_write(state, key, v.card.number);
+    start_state_write(state, key, v.card.number, v.full);
     view_close();
     mouse_reset();
     region_clear(' ', 0x07);

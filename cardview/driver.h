@@ -18,6 +18,8 @@ struct CardviewTerminal {
     bool available = true;        // false: no terminal, the run ends before the window
     void (*release)() = nullptr;  // hands the terminal back at the end
     MouseDriver *mouse = nullptr; // the terminal's mouse, installed unless mouse_mode is 0
+    void (*page_follows)() = nullptr;  // gives the page the terminal's size
+    void (*plain)() = nullptr;         // --plain: draws the line and block glyphs in ASCII
 };
 
 // The whole run over the arguments (args[0] is the program); returns the exit

@@ -162,6 +162,7 @@ void index_draw(const ViewWindow &window, const ViewLook &look) {
         text.resize(static_cast<size_t>(cols) - 1, ' ');
         const bool selected = row.place == w.selected;
         paint_put(0, static_cast<int>(r), text.data(), cols - 1, selected ? c[COLOR_HOT] : c[COLOR_TEXT]);
+        if (selected) paint_focus(1, static_cast<int>(r));
     }
     look_draw_separator(win, INDEX_LIST_ROWS);
     std::string find = " Find: " + w.typed;

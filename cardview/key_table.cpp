@@ -24,13 +24,16 @@ constexpr KeyRow KEY_TABLE[] = {
     {KeyAction::COLUMN_LEFT, {KEY_LEFT}, "Left, Right", "scroll sideways", 0, nullptr},
     {KeyAction::COLUMN_RIGHT, {KEY_RIGHT}, nullptr, nullptr, 0, nullptr},
     {KeyAction::HOME_CARD, {'t'}, "t", "the home card", 0, nullptr},
+    {KeyAction::NEXT_CARD, {']'}, "], [", "next / previous card in the deck", 0, nullptr},
+    {KeyAction::PREV_CARD, {'['}, nullptr, nullptr, 0, nullptr},
+    {KeyAction::FULL, {'f'}, "f", "the window: the deck's size / the whole terminal", 0, nullptr},
     {KeyAction::INDEX, {'i'}, "i", "the keyword index (type to find)", 5, "i index"},
     {KeyAction::NEXT_KEYWORD, {','}, ",", "the next keyword with the same text", 0, nullptr},
     {KeyAction::SEARCH, {'/'}, "/, n, N", "search; next, previous match", 6, "/ search"},
     {KeyAction::NEXT_MATCH, {'n'}, nullptr, nullptr, 0, nullptr},
     {KeyAction::PREV_MATCH, {'N'}, nullptr, nullptr, 0, nullptr},
     {KeyAction::KEYS, {KEY_F1, '?'}, "F1, ?", "this list", 1, "F1 keys"},
-    {KeyAction::QUIT, {KEY_ESC, KEY_F10, 'q'}, "q, Esc, F10", "quit", 7, "q quit"},
+    {KeyAction::QUIT, {KEY_ESC, KEY_F10, 'q'}, "q, Esc, F10", "quit (Esc first clears a message)", 7, "q quit"},
     {KeyAction::NONE, {}, "", "Mouse: click a link or a bar; Shift-drag selects", 0, nullptr},
 };
 

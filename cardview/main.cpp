@@ -11,6 +11,8 @@ int main(int argc, char **argv) {
     terminal.available = tty_install();
     terminal.release = tty_release;
     terminal.mouse = tty_mouse_driver();
+    terminal.page_follows = tty_page_follows_terminal;
+    terminal.plain = tty_plain_glyphs;
     const std::vector<std::string> args(argv, argv + argc);
     int status = cardview_main(args, terminal);
     tty_release();

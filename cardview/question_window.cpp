@@ -2,11 +2,13 @@
 // Calls: the window table, the viewer's host interface and the shared drawing.
 #include "cardview/question_window.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "cardview/view_host.h"
 #include "cardview/view_paint.h"
 #include "screen/mouse.h"
+#include "screen/region.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ void question_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int, int
 void question_draw(const ViewWindow &window, const ViewLook &look) {
     const Question &q = *view_window_state<Question>(window, QUESTION_WINDOW);
     paint_box(look, q.title.c_str(), q.lines);
+    // The answer is typed after the last line, the question.
+    if (!q.lines.empty())
+        paint_focus(std::min(1 + static_cast<int>(q.lines.back().size()), static_cast<int>(region.width) - 1),
+                    std::min(static_cast<int>(q.lines.size()), static_cast<int>(region.height)) - 1);
 }
 
 ViewRow question_last_row(const ViewWindow &) { return {}; }

@@ -15,10 +15,12 @@
 
 namespace {
 
-// Lines of the file: "<card> <deck path>".
+// Lines of the file: "<card> <deck path>", the card followed by "f" when
+// the deck's window filled the terminal ("12f /home/a/guide.dck").
 struct StateLine {
     uint16_t card;
     std::string deck;
+    bool full = false;
 };
 
 std::vector<StateLine> start_state_lines(const std::string &path) {
@@ -27,11 +29,13 @@ std::vector<StateLine> start_state_lines(const std::string &path) {
     std::string line;
     while (lines.size() < START_STATE_DECKS && std::getline(in, line)) {
         size_t blank = line.find(' ');
-        if (blank == std::string::npos || blank == 0 || blank > 5) continue;
+        if (blank == std::string::npos || blank == 0 || blank > 6) continue;
         char *end = nullptr;
         unsigned long card = std::strtoul(line.c_str(), &end, 10);
-        if (end != line.c_str() + blank || card > 0xFFFF) continue;
-        lines.push_back({static_cast<uint16_t>(card), line.substr(blank + 1)});
+        const bool full = end == line.c_str() + blank - 1 && *end == 'f';
+        if (!full && end != line.c_str() + blank) continue;
+        if (card > 0xFFFF || end == line.c_str()) continue;
+        lines.push_back({static_cast<uint16_t>(card), line.substr(blank + 1), full});
     }
     return lines;
 }
@@ -55,28 +59,29 @@ std::string start_state_path(const char *xdg_state_home, const char *home) {
 
 std::string start_state_path() { return start_state_path(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")); }
 
-bool start_state_read(const std::string &state_path, const std::string &deck, uint16_t &card) {
+bool start_state_read(const std::string &state_path, const std::string &deck, uint16_t &card, bool *full) {
     if (state_path.empty()) return false;
     for (const StateLine &line : start_state_lines(state_path)) {
         if (line.deck != deck) continue;
         card = line.card;
+        if (full) *full = line.full;
         return true;
     }
     return false;
 }
 
-bool start_state_write(const std::string &state_path, const std::string &deck, uint16_t card) {
+bool start_state_write(const std::string &state_path, const std::string &deck, uint16_t card, bool full) {
     if (state_path.empty() || deck.empty() || deck.find('\n') != std::string::npos) return false;
     std::vector<StateLine> lines = start_state_lines(state_path);
     if (!start_state_dirs(state_path)) return false;
     const std::string temp = state_path + ".new" + std::to_string(getpid());
     FILE *out = std::fopen(temp.c_str(), "w");
     if (!out) return false;
-    bool ok = std::fprintf(out, "%u %s\n", card, deck.c_str()) > 0;
+    bool ok = std::fprintf(out, "%u%s %s\n", card, full ? "f" : "", deck.c_str()) > 0;
     size_t kept = 1;
     for (const StateLine &line : lines) {
         if (line.deck == deck || kept >= START_STATE_DECKS) continue;
-        ok = ok && std::fprintf(out, "%u %s\n", line.card, line.deck.c_str()) > 0;
+        ok = ok && std::fprintf(out, "%u%s %s\n", line.card, line.full ? "f" : "", line.deck.c_str()) > 0;
         ++kept;
     }
     ok = std::fclose(out) == 0 && ok;

@@ -16,15 +16,19 @@ std::string start_state_path(const char *xdg_state_home, const char *home);
 // The same from the process environment.
 std::string start_state_path();
 
-// The card remembered for the deck (its absolute path): false when the file
-// or the deck's line is not there.
-bool start_state_read(const std::string &state_path, const std::string &deck, uint16_t &card);
+// The card remembered for the deck (its absolute path), and in *full whether
+// its window filled the terminal: false when the file or the deck's line is
+// not there.
+bool start_state_read(const std::string &state_path, const std::string &deck, uint16_t &card,
+                      bool *full = nullptr);
 
-// Remembers the card for the deck: the deck's line moves to the front, the
-// oldest lines beyond START_STATE_DECKS go. The file is replaced whole (a new
-// file renamed over it), its directory made when missing. False when it
-// cannot be written; the viewer then goes on without it.
-bool start_state_write(const std::string &state_path, const std::string &deck, uint16_t card);
+// Remembers the card for the deck, and whether its window filled the
+// terminal: the deck's line moves to the front, the oldest lines beyond
+// START_STATE_DECKS go. The file is replaced whole (a new file renamed over
+// it), its directory made when missing. False when it cannot be written; the
+// viewer then goes on without it.
+bool start_state_write(const std::string &state_path, const std::string &deck, uint16_t card,
+                       bool full = false);
 
 // The start card of context_mode 0: card_number 0 the first card, -1 the last,
 // -2 the remembered card (the first when there is none, or it is beyond the

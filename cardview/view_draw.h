@@ -12,10 +12,6 @@
 #include "cardview/viewer.h"
 #include "cardview/view_paint.h"
 
-// The page row of the key hints (the last row), shown when the window's
-// shadow and frame leave it free.
-constexpr int VIEW_HINT_ROW = PAINT_LAST_ROW;
-
 // The attribute of a search match: the text colour with foreground and
 // background exchanged (and the foreground's intensity changed when that
 // gives the hot link's colour).

@@ -16,8 +16,23 @@ namespace {
 constexpr uint8_t HINT_ATTR = 0x70;
 
 Window *over_window = nullptr;
+int focus_col = -1, focus_row = -1;
 
 }  // namespace
+
+void paint_focus(int col, int row) {
+    focus_col = region.left + col;
+    focus_row = region.top + row;
+}
+
+void paint_focus_clear() { focus_col = focus_row = -1; }
+
+bool paint_focus_cell(int *col, int *row) {
+    if (focus_col < 0) return false;
+    *col = focus_col;
+    *row = focus_row;
+    return true;
+}
 
 void paint_put(int col, int row, const char *text, int count, uint8_t attr) {
     if (count <= 0) return;
@@ -44,9 +59,10 @@ void paint_close() {
 void paint_box(const ViewLook &look, const char *title, const std::vector<std::string> &lines) {
     int width = static_cast<int>(std::string(title).size()) + 6;
     for (const std::string &line : lines) width = std::max(width, static_cast<int>(line.size()) + 4);
-    width = std::min(width, SCREEN_COLS);
-    const int height = std::min(static_cast<int>(lines.size()) + 2, SCREEN_ROWS);
+    width = std::min(width, page_cols());
+    const int height = std::min(static_cast<int>(lines.size()) + 2, page_rows());
     if (!paint_window(CENTERED, CENTERED, width, height, title, look)) return;
+    paint_focus(1, 0);
     for (size_t i = 0; i < lines.size() && static_cast<int>(i) < height - 2; ++i)
         paint_put(1, static_cast<int>(i), lines[i].data(), std::min(static_cast<int>(lines[i].size()), width - 3),
                   (*look.colors)[COLOR_TEXT]);
@@ -71,13 +87,15 @@ std::vector<std::string> paint_split(const std::string &text, size_t width) {
     return lines;
 }
 
+int paint_bottom_row() { return page_rows() - 1; }
+
 void paint_last_row(const std::string &text) {
     TextRect page;
-    rect_set(&page, 0, 0, SCREEN_COLS, SCREEN_ROWS);
+    rect_set(&page, 0, 0, page_cols(), page_rows());
     region_set(&page);
     std::string row = text;
-    row.resize(SCREEN_COLS, ' ');
-    paint_put(0, PAINT_LAST_ROW, row.data(), SCREEN_COLS, HINT_ATTR);
+    row.resize(static_cast<size_t>(page_cols()), ' ');
+    paint_put(0, paint_bottom_row(), row.data(), page_cols(), HINT_ATTR);
 }
 
 int paint_bar_type(const ViewLook &look) { return (look.style & STYLE_BARS_MASK) >> STYLE_BARS_SHIFT; }

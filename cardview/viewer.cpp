@@ -38,9 +38,10 @@ struct ViewerHost final : ViewHost {
     void close() override { viewer_close(v); }
 };
 
-constexpr int TEXT_COLS_MAX = SCREEN_COLS - 2;  // 78
+constexpr int TEXT_COLS_MAX = SCREEN_COLS - 2;  // 78: the deck's window fits the PC's page
 constexpr int TEXT_ROWS_MAX = SCREEN_ROWS - 2;  // 23
 constexpr int MENU_ROWS = 2;                    // separator and menu line
+constexpr int HINT_ROWS = 1;                    // the full window leaves the hint row
 
 int viewer_clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -320,22 +321,33 @@ LookBars viewer_bars(const Viewer &v) {
 void viewer_relayout(Viewer &v) {
     ViewLayout &l = v.layout;
     const ViewDeck &d = *v.deck;
+    const int cols = page_cols(), rows = page_rows();
     l.menu = !d.menu.line.empty();
-    const int rows_max = TEXT_ROWS_MAX - (l.menu ? MENU_ROWS : 0);
+    const int menu_rows = l.menu ? MENU_ROWS : 0;
     if (v.full) {
-        l.text_cols = TEXT_COLS_MAX;
-        l.text_rows = rows_max;
+        // The whole page but the hint row.
+        l.text_cols = cols - 2;
+        l.text_rows = std::max(1, rows - 2 - menu_rows - HINT_ROWS);
     } else {
         l.text_cols = viewer_clamp(d.win_width, 1, TEXT_COLS_MAX);
-        l.text_rows = viewer_clamp(d.win_height, 1, rows_max);
+        l.text_rows = viewer_clamp(d.win_height, 1, TEXT_ROWS_MAX - menu_rows);
     }
     l.width = l.text_cols + 2;
-    l.height = l.text_rows + (l.menu ? MENU_ROWS : 0) + 2;
-    // The deck's position, centred when it gives none, moved onto the page.
-    l.x = v.full || d.win_x < 0 ? (SCREEN_COLS - l.width) / 2 : d.win_x;
-    l.y = v.full || d.win_y < 0 ? (SCREEN_ROWS - l.height) / 2 : d.win_y;
-    l.x = viewer_clamp(l.x, 0, SCREEN_COLS - l.width);
-    l.y = viewer_clamp(l.y, 0, SCREEN_ROWS - l.height);
+    l.height = l.text_rows + menu_rows + 2;
+    // The deck's position on the PC's page, that page centred on a larger one;
+    // centred when the deck gives none; moved onto the page.
+    const int page_x = (cols - SCREEN_COLS) / 2, page_y = (rows - SCREEN_ROWS) / 2;
+    l.x = v.full ? 0 : d.win_x < 0 ? (cols - l.width) / 2 : page_x + d.win_x;
+    l.y = v.full ? 0 : d.win_y < 0 ? (rows - l.height) / 2 : page_y + d.win_y;
+    l.x = viewer_clamp(l.x, 0, cols - l.width);
+    l.y = viewer_clamp(l.y, 0, rows - l.height);
+}
+
+void viewer_resized(Viewer &v) {
+    viewer_relayout(v);
+    ViewPlace &p = viewer_place(v);
+    p.top = viewer_clamp(p.top, 0, viewer_max_top(v));
+    p.left = viewer_clamp(p.left, 0, viewer_max_left(v));
 }
 
 void viewer_notice(Viewer &v, const std::string &text) {
@@ -420,11 +432,7 @@ void viewer_target(Viewer &v, const ViewLink &link) {
         return;
     }
     switch (t) {
-    case TARGET_FWIN:
-        v.full = !v.full;
-        viewer_relayout(v);
-        viewer_scroll(v, viewer_place(v).top, viewer_place(v).left);
-        break;
+    case TARGET_FWIN: viewer_toggle_full(v); break;
     case TARGET_HOME: viewer_goto(v, 0); break;
     case TARGET_PREV: viewer_back(v); break;
     case TARGET_NEXT:
@@ -440,6 +448,14 @@ void viewer_target(Viewer &v, const ViewLink &link) {
 // ---- keys and mouse ----------------------------------------------------------
 
 namespace {
+
+// ] and [: the next or the previous card in deck order, as a link goes.
+void viewer_step_card(Viewer &v, int step) {
+    const int n = v.card.number + step;
+    if (n < 0) v.status = "This is the first card";
+    else if (n >= v.deck->card_count) v.status = "This is the last card";
+    else viewer_goto(v, static_cast<uint16_t>(n));
+}
 
 // Keys that type a character while a window takes text.
 bool viewer_types(const Viewer &v, uint16_t key) {
@@ -467,6 +483,9 @@ void viewer_act(Viewer &v, KeyAction action) {
     case KeyAction::COLUMN_LEFT: viewer_columns(v, -1); return;
     case KeyAction::COLUMN_RIGHT: viewer_columns(v, 1); return;
     case KeyAction::HOME_CARD: viewer_goto(v, 0); return;
+    case KeyAction::NEXT_CARD: viewer_step_card(v, 1); return;
+    case KeyAction::PREV_CARD: viewer_step_card(v, -1); return;
+    case KeyAction::FULL: viewer_toggle_full(v); return;
     case KeyAction::INDEX: index_window_open(host); return;
     case KeyAction::NEXT_KEYWORD: index_window_next_equal(host); return;
     case KeyAction::SEARCH: search_prompt_open(host); return;
@@ -479,7 +498,18 @@ void viewer_act(Viewer &v, KeyAction action) {
 
 }  // namespace
 
+void viewer_toggle_full(Viewer &v) {
+    v.full = !v.full;
+    viewer_relayout(v);
+    viewer_scroll(v, viewer_place(v).top, viewer_place(v).left);
+}
+
 void viewer_key(Viewer &v, uint16_t key) {
+    // Esc takes a message away first; the next one quits.
+    if (key == KEY_ESC && !v.status.empty() && !v.window.mode) {
+        v.status.clear();
+        return;
+    }
     v.status.clear();
     if (!viewer_types(v, key) && hotkey_matches(key, v.settings.hotkey_scan, v.settings.hotkey_mask)) {
         v.quit = true;  // the pop-up hot key closes the viewer from anywhere

@@ -27,7 +27,9 @@
 #include "viewerconf/card_look.h"
 #include "viewerconf/config_record.h"
 
-// The window on the 80 x 25 page.
+// The card window on the page: the deck's size and place (on the PC's 80 x 25
+// page, centred on a larger one), or with `full` the whole page but its last
+// row.
 struct ViewLayout {
     int x = 0, y = 0;            // top left corner of the frame
     int width = 0, height = 0;   // the frame included
@@ -42,7 +44,7 @@ struct Viewer {
     bool colour_screen = true;   // the screen shows colours (not BIOS mode 7)
     ViewCard card;               // the card shown
     History history;             // history_current is where the reader is
-    bool full = false;           // $FWIN: the window fills the page
+    bool full = false;           // $FWIN, f, --full: the window fills the page
     bool quit = false;
     ViewLayout layout;           // follows the deck, the card and `full`
     std::string status;          // the status line's text until the next key
@@ -129,3 +131,10 @@ bool viewer_forward(Viewer &v);
 
 // Recomputes the layout after the deck, the card or `full` changed.
 void viewer_relayout(Viewer &v);
+
+// $FWIN, f: the window between the deck's size and the whole page.
+void viewer_toggle_full(Viewer &v);
+
+// The page changed its size: the layout follows, the first line shown and
+// the selected link stay (the scroll position only as far as the card needs).
+void viewer_resized(Viewer &v);

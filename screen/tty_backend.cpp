@@ -59,6 +59,7 @@ struct TtyState {
     int cursor_col = -1, cursor_row = -1;
     uint8_t shown[PAGE_CELLS_MAX * 2] = {};  // what the terminal window holds
     bool follow = false;         // the page has the terminal's size
+    bool plain = false;          // line and block glyphs drawn in ASCII
     bool page_changed = false;   // and that size changed since the program last heard
     bool shown_valid = false;
     volatile sig_atomic_t resized = 0;
@@ -145,10 +146,30 @@ int tty_escape_delay() {
     return static_cast<int>(ms);
 }
 
+// The line, shade and block glyphs in ASCII: lines "-" and "|", every corner,
+// tee and cross "+", shades and blocks "#" (the lightest shade ":"), the
+// small square "#", the arrows "^ v < >" and the up-down arrow "=".
+wchar_t tty_plain_glyph(int code, wchar_t glyph) {
+    if (code == 0xC4 || code == 0xCD) return L'-';
+    if (code == 0xB3 || code == 0xBA) return L'|';
+    if (code == 0xB0 || code == 0xB1) return L':';
+    if (code == 0xB2 || (code >= 0xDB && code <= 0xDF) || code == 0xFE) return L'#';
+    if (code >= 0xB4 && code <= 0xDA) return L'+';
+    switch (code) {
+    case 0x18: case 0x1E: return L'^';
+    case 0x19: case 0x1F: return L'v';
+    case 0x1A: case 0x10: return L'>';
+    case 0x1B: case 0x11: return L'<';
+    case 0x12: case 0x1D: return L'=';
+    default: return glyph;
+    }
+}
+
 void tty_make_glyphs() {
     for (int code = 0; code < 256; code++) {
         char32_t ch = cp437_to_unicode(static_cast<uint8_t>(code));
         tty.glyph[code] = wcwidth(static_cast<wchar_t>(ch)) == 1 ? static_cast<wchar_t>(ch) : L'?';
+        if (tty.plain) tty.glyph[code] = tty_plain_glyph(code, tty.glyph[code]);
     }
 }
 
@@ -777,6 +798,12 @@ void tty_release() {
 }
 
 bool tty_active() { return tty.taken; }
+
+void tty_plain_glyphs() {
+    tty.plain = true;
+    if (tty.screen) tty_make_glyphs();
+    tty.shown_valid = false;
+}
 
 void tty_page_follows_terminal() {
     tty.follow = true;

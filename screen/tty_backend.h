@@ -54,6 +54,12 @@ bool tty_active();
 // (win_init) and draws it anew.
 void tty_page_follows_terminal();
 
+// From now on the line drawing, shade and block glyphs (frames, bars, boxes)
+// and the arrows are drawn in ASCII: "-", "|", "+", "#", ":", "^", "v", "<",
+// ">", "=" (for screen readers that spell every box-drawing character out, and
+// terminals without line drawing).
+void tty_plain_glyphs();
+
 struct MouseDriver;
 
 // The terminal's mouse as a driver for the mouse module: present when the

@@ -63,10 +63,10 @@ TEST(KeyTable, EveryKeyIsInOneRowAndHasAName) {
 
 TEST(KeyTable, TheKeyListAndTheHintRow) {
     const std::vector<std::string> help = key_table_help();
-    ASSERT_EQ(help.size(), 16u);
+    ASSERT_EQ(help.size(), 18u);
     EXPECT_EQ(help[0], "Tab, Shift-Tab       next / previous link");
     EXPECT_EQ(help[6], "PgUp b, PgDn Space   scroll a page");
-    EXPECT_EQ(help[15], "Mouse: click a link or a bar; Shift-drag selects");
+    EXPECT_EQ(help[17], "Mouse: click a link or a bar; Shift-drag selects");
     EXPECT_EQ(key_table_hints(), " F1 keys  Tab link  Enter follow  l back  i index  / search  q quit");
 }
 

@@ -115,8 +115,8 @@ TEST_F(ViewDraw, TitleLinksMenuAndBars) {
     EXPECT_EQ(column(R, T + 1, 4), std::string("\x18\xB0\xB2\x19"));  // thumb at the end
     EXPECT_EQ(headless_chars(L + 1, T + 1, 3), "l7 ");
     // The key hints below the window.
-    EXPECT_EQ(headless_chars(0, VIEW_HINT_ROW, 8), " F1 keys");
-    EXPECT_EQ(headless_attrs(0, VIEW_HINT_ROW, 1), "70");
+    EXPECT_EQ(headless_chars(0, paint_bottom_row(), 8), " F1 keys");
+    EXPECT_EQ(headless_attrs(0, paint_bottom_row(), 1), "70");
 }
 
 TEST_F(ViewDraw, BarsAlwaysAndNone) {

@@ -145,7 +145,7 @@ TEST_F(ViewerTest, SpecialTargets) {
     go(TARGET_FWIN);
     EXPECT_TRUE(v.full);
     EXPECT_EQ(v.layout.text_cols, 78);
-    EXPECT_EQ(v.layout.text_rows, 21);  // 23 less the separator and the menu line
+    EXPECT_EQ(v.layout.text_rows, 20);  // 25 less the frame, the separator, the menu line and the hint row
     EXPECT_EQ(v.layout.x, 0);
     EXPECT_EQ(viewer_max_top(v), 0);
     go(TARGET_FWIN);
