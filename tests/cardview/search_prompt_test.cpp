@@ -113,7 +113,7 @@ TEST_F(SearchPromptPage, ThePromptOnTheLastRow) {
     EXPECT_EQ(headless_chars(0, 24, 8), " F1 keys");
     EXPECT_EQ(headless_attrs(1 + 9, 1, 1), "17");
     video_get_cursor(&col, &row);
-    EXPECT_EQ(row, 25);  // off the page
+    EXPECT_EQ(row, 5);  // back on the selected link: the menu's, under the three rows and the separator
 }
 
 }  // namespace

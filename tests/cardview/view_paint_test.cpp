@@ -67,8 +67,8 @@ TEST_F(ViewPaintPage, ALineFromAColumnAndTheLastRow) {
     paint_line("short", 3, 9, 4, 0x17);  // nothing from beyond its end
     EXPECT_EQ(headless_chars(0, 3, 4), "    ");
     paint_last_row(" hints");
-    EXPECT_EQ(headless_chars(0, PAINT_LAST_ROW, 7), " hints ");
-    EXPECT_EQ(headless_attrs(79, PAINT_LAST_ROW, 1), "70");
+    EXPECT_EQ(headless_chars(0, paint_bottom_row(), 7), " hints ");
+    EXPECT_EQ(headless_attrs(79, paint_bottom_row(), 1), "70");
 }
 
 }  // namespace
