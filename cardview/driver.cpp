@@ -22,6 +22,7 @@
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "screen/region.h"
+#include "screen/term_text.h"
 #include "screen/tty_backend.h"
 #include "screen/window.h"
 
@@ -75,7 +76,7 @@ void driver_loop(Viewer &v) {
 int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &terminal) {
     CommandLine c = command_line_read(args, own_block_settings());
     if (!c.error.empty()) {
-        std::fprintf(stderr, "cardview: %s\n%s", c.error.c_str(), command_line_usage().c_str());
+        std::fprintf(stderr, "cardview: %s\n%s", term_text_quote(c.error).c_str(), command_line_usage().c_str());
         return 2;
     }
     if (c.help || c.version) {
@@ -85,7 +86,7 @@ int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &
     ViewDeck deck;
     std::string reason, menu_fault;
     if (!deck_view_open(deck, c.deck, reason, &menu_fault)) {
-        std::fprintf(stderr, "cardview: %s: %s\n", c.deck.c_str(), reason.c_str());
+        std::fprintf(stderr, "cardview: %s: %s\n", term_text_quote(c.deck).c_str(), reason.c_str());
         return 1;
     }
     if (!terminal.available) {

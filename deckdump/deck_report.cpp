@@ -8,6 +8,7 @@
 
 #include "deckdump/link_graph.h"
 #include "screen/cp437.h"
+#include "screen/term_text.h"
 
 namespace {
 
@@ -181,6 +182,8 @@ std::string report_text(const std::string &bytes) {
     return out;
 }
 
+std::string report_name(const std::string &name) { return term_text_quote(name); }
+
 std::string report_line(const Deck &deck, const DeckLine &line) {
     std::string out;
     for (const LineItem &item : line.items) {
@@ -209,7 +212,7 @@ void report_card(const Deck &deck, const DeckCard &card, std::ostream &out) {
 }
 
 void report_dump(const Deck &deck, std::ostream &out) {
-    out << "Deck " << deck.path << reader_format(" (%llu bytes)\n\n",
+    out << "Deck " << report_name(deck.path) << reader_format(" (%llu bytes)\n\n",
                                                   static_cast<unsigned long long>(deck.file.file_size));
     report_store_header(deck, out);
     out << "\n";
@@ -267,9 +270,9 @@ void report_faults(const Deck &deck, std::ostream &out) {
 void report_check(const Deck &deck, std::ostream &out) {
     report_faults(deck, out);
     if (deck.faults.empty())
-        out << deck.path << ": sound\n";
+        out << report_name(deck.path) << ": sound\n";
     else
-        out << deck.path << ": " << deck.faults.size()
+        out << report_name(deck.path) << ": " << deck.faults.size()
             << (deck.faults.size() == 1 ? " fault\n" : " faults\n");
 }
 

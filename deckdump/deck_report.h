@@ -12,6 +12,11 @@
 // Text of a deck as it is printed.
 std::string report_text(const std::string &bytes);
 
+// A file name, or a word of the command line, as reports and messages show
+// it: its bytes as they are, but C0, DEL and C1 controls as \xNN (a name is
+// the file system's, not code page 437 text).
+std::string report_name(const std::string &name);
+
 // One decoded line: text, and each link as [target|shown text] with the card
 // name, or the special target's name and file data, as the target.
 std::string report_line(const Deck &deck, const DeckLine &line);

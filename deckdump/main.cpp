@@ -70,7 +70,7 @@ int main_version() {
 // Tells about the faults after a report that is not the fault list itself.
 void main_fault_note(const Deck &deck) {
     if (deck.faults.empty()) return;
-    std::cerr << "deckdump: " << deck.path << " has " << deck.faults.size()
+    std::cerr << "deckdump: " << report_name(deck.path) << " has " << deck.faults.size()
               << (deck.faults.size() == 1 ? " fault" : " faults")
               << "; deckdump --check lists them\n";
 }
@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
     auto deck = std::make_unique<Deck>();
     int16_t rc = deck_load(argv[i], *deck);
     if (rc != RC_OK) {
-        std::cerr << "deckdump: " << argv[i] << ": " << deck_load_error(argv[i], rc) << "\n";
+        std::cerr << "deckdump: " << report_name(argv[i]) << ": " << deck_load_error(argv[i], rc) << "\n";
         return EXIT_UNREADABLE;
     }
     switch (mode) {
@@ -120,9 +120,9 @@ int main(int argc, char **argv) {
     case Mode::Check:
         report_faults(*deck, std::cout);
         if (deck->faults.empty())
-            std::cout << deck->path << ": sound\n";
+            std::cout << report_name(deck->path) << ": sound\n";
         else
-            std::cout << deck->path << ": " << deck->faults.size()
+            std::cout << report_name(deck->path) << ": " << deck->faults.size()
                       << (deck->faults.size() == 1 ? " fault\n" : " faults\n");
         break;
     case Mode::Links:
@@ -132,7 +132,8 @@ int main(int argc, char **argv) {
     case Mode::Card: {
         int n = report_find_card(*deck, card_arg);
         if (n < 0) {
-            std::cerr << "deckdump: " << deck->path << " has no card " << card_arg << "\n";
+            std::cerr << "deckdump: " << report_name(deck->path) << " has no card " << report_name(card_arg)
+                      << "\n";
             return EXIT_UNREADABLE;
         }
         report_card(*deck, deck->cards[static_cast<size_t>(n)], std::cout);

@@ -65,18 +65,18 @@ int site_main(int argc, char **argv) {
     SiteLook look = site_default_look();
     std::string error;
     if (!args.config.empty() && !site_load_look(args.config, look, error)) {
-        std::cerr << "deckdump: " << args.config << ": " << error << "\n";
+        std::cerr << "deckdump: " << report_name(args.config) << ": " << report_name(error) << "\n";
         return SITE_FAILED;
     }
     auto deck = std::make_unique<Deck>();
     int16_t rc = deck_load(args.deck, *deck);
     if (rc != RC_OK) {
-        std::cerr << "deckdump: " << args.deck << ": " << deck_load_error(args.deck, rc) << "\n";
+        std::cerr << "deckdump: " << report_name(args.deck) << ": " << deck_load_error(args.deck, rc) << "\n";
         return SITE_FAILED;
     }
     if (!deck->faults.empty()) {
         report_check(*deck, std::cout);
-        std::cerr << "deckdump: " << args.deck << " is damaged; no site written\n";
+        std::cerr << "deckdump: " << report_name(args.deck) << " is damaged; no site written\n";
         return SITE_DECK_FAULTS;
     }
 
@@ -89,9 +89,9 @@ int site_main(int argc, char **argv) {
     Site site = site_build(*deck, look, options);
     for (const std::string &note : site.notes) std::cerr << "deckdump: " << note << "\n";
     if (!site_write(args.dir, site, error)) {
-        std::cerr << "deckdump: " << error << "\n";
+        std::cerr << "deckdump: " << report_name(error) << "\n";
         return SITE_FAILED;
     }
-    std::cout << args.dir << ": " << site.files.size() + site.copies.size() << " files written\n";
+    std::cout << report_name(args.dir) << ": " << site.files.size() + site.copies.size() << " files written\n";
     return SITE_WRITTEN;
 }

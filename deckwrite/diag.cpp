@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "screen/term_text.h"
+
 namespace {
 
 DiagConsole *console = nullptr;
@@ -48,19 +50,9 @@ std::string format_text(const char *format, ...) {
     return text;
 }
 
-// The text with each control byte (00h to 1Fh, 7Fh) as \xNN.
-std::string quoted(const char *text, size_t length) {
-    std::string out;
-    out.reserve(length);
-    for (size_t i = 0; i < length; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F)
-            out += format_text("\\x%02X", c);
-        else
-            out += static_cast<char>(c);
-    }
-    return out;
-}
+// The text quoted for the terminal (screen/term_text): each control byte,
+// C0, DEL and C1, as \xNN.
+std::string quoted(const char *text, size_t length) { return term_text_quote(std::string_view(text, length)); }
 
 // Length modifiers of a conversion, as far as they choose the argument's type.
 enum class ArgSize { plain, l, ll, z, j, t, big_l };
@@ -239,7 +231,9 @@ void vreport_located(int kind, const char *file, int line, const char *format, v
             one_line += ' ';
         }
     }
-    std::string where = quoting ? quoted(file, std::strlen(file)) : std::string(file);
+    // The file name may hold anything a name can; into a pipe too, a line
+    // break or other control byte in it would forge a line of its own.
+    std::string where = term_text_quote(file, quoting ? TermQuote::TERMINAL : TermQuote::LINE);
     if (line > 0) where += format_text(":%d", line);
     print_message(where + (kind == MSG_ERROR ? ": error: " : ": warning: ") + one_line + "\n");
 }

@@ -1,7 +1,8 @@
 // Diagnostics reporter of mkdeck: labelled messages on standard output
 // ("WARNING: ...", "ERROR: ...", "Msg: ...") and the pass progress counter
 // "Pass %d(n)" rewritten in place on the console, apart from standard output.
-// Calls: the console it is given (none: console output is dropped).
+// Calls: the console it is given (none: console output is dropped), and the
+// screen library's quoting of outside text.
 #pragma once
 
 #include <cstdarg>
@@ -28,10 +29,12 @@ DiagConsole *diag_console();
 
 // Quoting: when on, text that a message quotes (the arguments of %s and %c:
 // names, targets, file data, source lines, file names) shows each control
-// byte (00h to 1Fh, 7Fh) as \xNN, so that a source cannot send its own control
+// byte (C0 00h to 1Fh, DEL 7Fh and C1 80h to 9Fh, which in code page 437 text
+// are letters) as \xNN, so that a source cannot send its own control
 // sequences to the terminal; the format's own text, its line ends included, is
 // printed as it is. diag_reset turns it on when standard output is a terminal;
-// into a file or a pipe the bytes go as they are.
+// into a file or a pipe the bytes go as they are, but for the file name of
+// the located form, whose C0 controls and DEL are always escaped.
 void diag_set_quoting(bool on);
 bool diag_quoting();
 
@@ -45,8 +48,10 @@ void vreport(int system_error, int kind, int line, const char *source, const cha
 // The located form of a message, for editors and CI annotations: one line
 // "FILE:LINE: warning: TEXT" ("error" for MSG_ERROR), "FILE: warning: TEXT"
 // when `line` is 0 or less. TEXT is the composed message without its line
-// end; a line end inside it becomes a blank. Quoting applies to the file name
-// and to the quoted arguments, as in report.
+// end; a line end inside it becomes a blank. Quoting applies to the quoted
+// arguments as in report; the file name never holds a raw C0 control or DEL
+// (a line feed in it would make a line of its own), and with quoting on no C1
+// control either.
 void report_located(int kind, const char *file, int line, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 void vreport_located(int kind, const char *file, int line, const char *format, va_list args);

@@ -14,6 +14,7 @@
 #include "deckpath/path.h"
 #include "screen/keyboard.h"
 #include "screen/region.h"
+#include "screen/term_text.h"
 #include "screen/tty_backend.h"
 #include "screen/window.h"
 #include "viewcfg/context_dialogs.h"
@@ -227,7 +228,7 @@ bool driver_ask_save() {
 // ---- the run --------------------------------------------------------------------
 
 static void driver_print_reason(const ConfigSession &session, const std::string &name) {
-    std::printf("%s\n%s\n\n", session.reason.c_str(), name.c_str());
+    std::printf("%s\n%s\n\n", session.reason.c_str(), term_text_quote(name).c_str());
 }
 
 static bool driver_load(ConfigSession &session, const std::string &input, ConfigRecord &loaded) {

@@ -104,6 +104,10 @@ TEST(CardviewProgram, ExitStatusesAndMessages) {
     test_files::write_file(dir / "junk.dck", std::string(2000, 'j'));
     test_files::write_file(dir / "one.txt", "#card one\nText.\n#end\n");
     ASSERT_EQ(test_files::run_program(dir.path, BIN_DIR "/mkdeck", {"one.txt"}).status, 0);
+    // A deck word that would set the terminal's clipboard (OSC 52), and one
+    // with the 8-bit CSI.
+    test_files::write_file(dir / "osc.bat", "cardview \x1b]52;c;ZWNobw==\x07\r\n");
+    test_files::write_file(dir / "csi.bat", "cardview \x9b" "2J\r\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -114,6 +118,9 @@ TEST(CardviewProgram, ExitStatusesAndMessages) {
         {{"--version"}, 0, std::string("cardview (helpkit) ") + HELPKIT_VERSION + "\n", ""},
         {{"missing"}, 1, "", "cardview: missing.dck: cannot open: No such file or directory\n"},
         {{"junk"}, 1, "", "cardview: junk.dck: not a deck: "},
+        {{"--config", "osc.bat"}, 1, "", "cardview: \\x1B]52;c;ZWNobw==\\x07.dck: cannot open: "},
+        {{"--config", "csi.bat"}, 1, "", "cardview: \\x9B2J.dck: cannot open: "},
+        {{"--config", "gone\x1b[2J.bat"}, 2, "", "cardview: gone\\x1B[2J.bat: cannot open: "},
         {{"-Q"}, 2, "", "cardview: unknown option or missing value: -Q\nUsage: cardview"},
         {{}, 2, "", "cardview: no deck named\n"},
         {{"one"}, 1, "", "cardview: No terminal: the full-screen display needs one"},

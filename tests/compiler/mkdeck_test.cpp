@@ -454,6 +454,11 @@ TEST(Mkdeck, GnuMessagesNameTheirLines) {
     RunResult no_file = run_mkdeck(dir.path, {"--gnu-messages"});
     EXPECT_EQ(no_file.out, "mkdeck: error: Invalid path or no path specified\n");
     EXPECT_EQ(no_file.status, 1);
+    // A card file whose name holds a line break forges no line of its own,
+    // into a pipe as well.
+    write_file(dir / "x\ny: error: injected.txt", "no cards\n");
+    RunResult forged = run_mkdeck(dir.path, {"--gnu-messages", "x\ny: error: injected"});
+    EXPECT_EQ(forged.out, "\nx\\x0Ay: error: injected.txt: error: No cards in deck\n" + totals(0, 1, 0));
 }
 
 TEST(Mkdeck, DeckGoesToTheCurrentDirectory) {
@@ -1049,15 +1054,18 @@ TEST(MkdeckTerminal, MessagesAndTotalsInterleaveWithTheConsoleInOrder) {
 TEST(MkdeckTerminal, QuotedControlBytesAreShownOnTheTerminalOnly) {
     if (shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     WorkDir dir;
-    write_file(dir / "esc.txt", "#card a\nsee !\x1b[31mred\x1b[0m\x07!here!\n#end\n");
+    // C0 controls, and C1 ones: the 8-bit CSI, and a letter of code page 437
+    // (e acute) that a terminal would take for one.
+    write_file(dir / "esc.txt", "#card a\nsee !\x1b[31mred\x07\x9b" "2J\x82!here!\n#end\n");
     Tmux t(dir.path);
     std::string mkdeck = BIN_DIR "/mkdeck";
     ASSERT_TRUE(t.run("clear; " + mkdeck + " esc; " + mkdeck + " esc | cat > piped.out; " + mkdeck +
                           " esc > file.out; echo rc=$? > done",
                       dir / "done"));
-    const std::string raw = "WARNING: Unknown link '\x1b[31mred\x1b[0m\x07', '$HOME' substituted ...\n";
+    const std::string raw =
+        "WARNING: Unknown link '\x1b[31mred\x07\x9b" "2J\x82', '$HOME' substituted ...\n";
     std::string pane = t.tmux("capture-pane -p -e -t 0");
-    EXPECT_NE(pane.find("WARNING: Unknown link '\\x1B[31mred\\x1B[0m\\x07', '$HOME' substituted ...\n"),
+    EXPECT_NE(pane.find("WARNING: Unknown link '\\x1B[31mred\\x07\\x9B2J\\x82', '$HOME' substituted ...\n"),
               std::string::npos)
         << pane;
     EXPECT_EQ(pane.find("\x1b[31m"), std::string::npos) << pane;  // nothing turned red

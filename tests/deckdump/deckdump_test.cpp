@@ -216,6 +216,9 @@ TEST(DeckdumpProgram, ModesAndExitStatus) {
     std::string bytes = fixture::read_file(deck);
     bytes[1185] = 0;  // the menu record's sync byte
     fixture::write_file(dir / "broken.dck", bytes);
+    // A name that holds controls: ESC, BEL and the 8-bit CSI.
+    const std::string odd = "e\x1b]52;c;x\x07\x9b.dck";
+    fixture::write_file(dir / odd, fixture::read_file(deck));
 
     struct Case {
         std::vector<std::string> args;
@@ -237,6 +240,10 @@ TEST(DeckdumpProgram, ModesAndExitStatus) {
         {{"--card", "first", "broken.dck"}, 1, "Card 0 \"first\"", "broken.dck has 1 fault"},
         {{"--check", "missing.dck"}, 2, "", "missing.dck: Error opening file: No such file or directory\n"},
         {{"--check", "."}, 2, "", ".: Error opening file: not a regular file\n"},
+        // Names from outside show their control bytes as \xNN.
+        {{"--check", odd}, 0, "e\\x1B]52;c;x\\x07\\x9B.dck: sound\n", ""},
+        {{"--check", "\x9b" "2J.dck"}, 2, "", "deckdump: \\x9B2J.dck: Error opening file: No such"},
+        {{"--card", "no\x1b[2J", odd}, 2, "", ".dck has no card no\\x1B[2J\n"},
         {{}, 2, "", "usage: deckdump"},
         {{"--check"}, 2, "", "usage: deckdump"},
         {{"--bogus", "small.dck"}, 2, "", "usage: deckdump"},

@@ -90,14 +90,15 @@ std::string reported(bool quoting, const char *format, Args... args) {
 }
 
 TEST_F(DiagTest, QuotingShowsControlBytesOfQuotedTextOnly) {
-    const std::string name = "a\x1b[2Jb\x07\x7f\r\n\t\x01z\xe9";
+    const std::string name = "a\x1b[2Jb\x07\x7f\r\n\t\x01z\xe9\x9b\x82";
     // Off (standard output is a file or a pipe): the bytes as they are.
     EXPECT_EQ(reported(false, "Unknown link '%s', '$HOME' substituted ...\n", name.c_str()),
               "WARNING: Unknown link '" + name + "', '$HOME' substituted ...\n");
     // On: the argument's control bytes as \xNN, the format's line ends kept;
-    // bytes from 80h on are text of the code page.
+    // bytes 80h to 9Fh (C1 controls to a terminal, letters of the code page)
+    // escaped too, those from A0h on are text.
     EXPECT_EQ(reported(true, "Card %s is too big.\nline %d\n", name.c_str(), 7),
-              "WARNING: Card a\\x1B[2Jb\\x07\\x7F\\x0D\\x0A\\x09\\x01z\xe9 is too big.\nline 7\n");
+              "WARNING: Card a\\x1B[2Jb\\x07\\x7F\\x0D\\x0A\\x09\\x01z\xe9\\x9B\\x82 is too big.\nline 7\n");
     EXPECT_EQ(reported(true, "marker %c here\n", 0x1b), "WARNING: marker \\x1B here\n");
     diag_set_quoting(true);
     testing::internal::CaptureStdout();
@@ -134,14 +135,17 @@ TEST_F(DiagTest, LocatedMessagesTakeOneLineEach) {
     report_located(MSG_WARNING, "help.txt", 12, "Card on line %d has no name,\ngiven default - '%s'\n", 12, "_card12");
     report_located(MSG_ERROR, "help.txt", 0, "No cards in deck\n");
     report_located(MSG_ERROR, "dir/a b.txt", 3, "On two\r\nlines\r\n");
+    // Into a pipe too, a line break in the file name cannot make a line.
+    report_located(MSG_ERROR, "x\ny: error: injected\r\x9b.txt", 0, "No cards in deck\n");
     diag_set_quoting(true);
-    report_located(MSG_WARNING, "x\x1b.txt", 5, "Unknown link '%s', '$HOME' substituted ...\n", "t\n\x07");
+    report_located(MSG_WARNING, "x\x1b\x9b.txt", 5, "Unknown link '%s', '$HOME' substituted ...\n", "t\n\x07");
     diag_set_quoting(false);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "help.txt:12: warning: Card on line 12 has no name, given default - '_card12'\n"
               "help.txt: error: No cards in deck\n"
               "dir/a b.txt:3: error: On two lines\n"
-              "x\\x1B.txt:5: warning: Unknown link 't\\x0A\\x07', '$HOME' substituted ...\n");
+              "x\\x0Ay: error: injected\\x0D\x9b.txt: error: No cards in deck\n"
+              "x\\x1B\\x9B.txt:5: warning: Unknown link 't\\x0A\\x07', '$HOME' substituted ...\n");
     EXPECT_EQ(console.log, "Pass 2(@7,0" "4)" "\r\n");
 }
 

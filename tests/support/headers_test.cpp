@@ -53,6 +53,7 @@
 #include "screen/mouse.h"
 #include "screen/platform.h"
 #include "screen/region.h"
+#include "screen/term_text.h"
 #include "screen/tty_backend.h"
 #include "screen/tty_row.h"
 #include "screen/video.h"

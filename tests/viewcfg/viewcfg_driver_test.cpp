@@ -146,6 +146,9 @@ TEST_F(DriverTest, InputThatCannotBeOpened) {
         {"folder.bat", "Error opening .bat input file\nIs a directory\nfolder.bat\n\n"},
         {"folder.exe", "Error opening .exe input file\nIs a directory\nfolder.exe\n\n"},
         {"folder", "Couldn't determine input file type\nIs a directory\nfolder\n\n"},
+        // The name as given, its control bytes (C0, DEL, C1) shown as \xNN.
+        {"gone\x1b]0;owned\x07\x9b.bat",
+         "Error opening .bat input file\nNo such file or directory\ngone\\x1B]0;owned\\x07\\x9B.bat\n\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
