@@ -82,6 +82,66 @@ void kw_report_duplicates(const KeywordTable &t, Diagnostics &diag) {
     }
 }
 
+// Sorts, reports duplicates and writes the pages; on RC_BOUNDS for a table
+// that needs a third level, t.fitted is how many of the sorted keywords the
+// two levels hold.
+int32_t kw_write_table(KeywordTable &t, RecordStore &store, Diagnostics &diag) {
+    std::vector<KeywordEntry> &entries = t.entries;
+    const std::string &pool = t.pool;
+    t.fitted = 0;
+    if (entries.empty()) return 0;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&pool](const KeywordEntry &a, const KeywordEntry &b) { return kw_compare(pool, a, b) < 0; });
+    kw_report_duplicates(t, diag);
+
+    const size_t n = entries.size();
+    size_t k = kw_fill(pool, entries, 0);
+    if (k == 0) return RC_BOUNDS;
+    if (k == n) return kw_write_page(store, pool, entries, 0, n);
+
+    // Every page gives up its first entry as the root's separator for it; a
+    // page left with nothing is not written and its one entry stays in the root
+    // with child 0, as leaf entries have.
+    std::vector<KeywordEntry> separators;
+    std::vector<size_t> firsts;  // the entry each separator is
+    for (size_t i = 0; i < n; i += k) {
+        k = kw_fill(pool, entries, i);
+        if (k == 0) return RC_BOUNDS;
+        KeywordEntry sep = entries[i];
+        sep.child = 0;
+        if (k > 1) {
+            int32_t pos = kw_write_page(store, pool, entries, i + 1, k - 1);
+            if (pos < 0) return pos;
+            sep.child = static_cast<uint32_t>(pos);
+        }
+        separators.push_back(sep);
+        firsts.push_back(i);
+    }
+    const size_t in_root = kw_fill(pool, separators, 0);
+    if (in_root != separators.size()) {  // a third level
+        t.fitted = firsts[in_root];
+        return RC_BOUNDS;
+    }
+    return kw_write_page(store, pool, separators, 0, separators.size());
+}
+
+// What the two levels of pages hold of this deck's keywords, and the first
+// that they do not, about that keyword's card line.
+void kw_report_full(const KeywordTable &t, Diagnostics &diag) {
+    const size_t n = t.entries.size();
+    size_t fitted_pages = 0;
+    for (size_t i = 0; i < t.fitted; i += kw_fill(t.pool, t.entries, i)) fitted_pages++;
+    const KeywordEntry &first_out = t.entries[t.fitted];
+    diagnostics_error(diag, first_out.line,
+                      "Error building keyword table\n%zu keywords (%zu bytes) do not fit its two levels of %zu-byte "
+                      "pages: with this deck's keyword lengths the root page holds %zu pages of about %zu keywords, "
+                      "%zu keywords in all; the first that does not fit is '%s', on line %d. Drop about %zu "
+                      "keyword%s, or shorten them.\n",
+                      n, n * KEYWORD_ENTRY_SIZE + t.pool.size(), KEYWORD_PAGE_MAX, fitted_pages,
+                      (t.fitted + fitted_pages / 2) / fitted_pages, t.fitted, kw_text(t.pool, first_out),
+                      first_out.line, n - t.fitted, n - t.fitted == 1 ? "" : "s");
+}
+
 }  // namespace
 
 void keyword_table_reset(KeywordTable &t) {
@@ -116,36 +176,12 @@ void keyword_table_collect(KeywordTable &t, char *card_line, int card, int32_t l
 }
 
 int32_t keyword_table_write(KeywordTable &t, RecordStore &store, Diagnostics &diag) {
-    std::vector<KeywordEntry> &entries = t.entries;
-    const std::string &pool = t.pool;
-    if (entries.empty()) return 0;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&pool](const KeywordEntry &a, const KeywordEntry &b) { return kw_compare(pool, a, b) < 0; });
-    kw_report_duplicates(t, diag);
-
-    const size_t n = entries.size();
-    size_t k = kw_fill(pool, entries, 0);
-    if (k == 0) return RC_BOUNDS;
-    if (k == n) return kw_write_page(store, pool, entries, 0, n);
-
-    // Every page gives up its first entry as the root's separator for it; a
-    // page left with nothing is not written and its one entry stays in the root
-    // with child 0, as leaf entries have.
-    std::vector<KeywordEntry> separators;
-    for (size_t i = 0; i < n; i += k) {
-        k = kw_fill(pool, entries, i);
-        if (k == 0) return RC_BOUNDS;
-        KeywordEntry sep = entries[i];
-        sep.child = 0;
-        if (k > 1) {
-            int32_t pos = kw_write_page(store, pool, entries, i + 1, k - 1);
-            if (pos < 0) return pos;
-            sep.child = static_cast<uint32_t>(pos);
-        }
-        separators.push_back(sep);
-    }
-    if (kw_fill(pool, separators, 0) != separators.size()) return RC_BOUNDS;  // a third level
-    return kw_write_page(store, pool, separators, 0, separators.size());
+    const int32_t root = kw_write_table(t, store, diag);
+    if (root == RC_BOUNDS && t.fitted > 0)  // a third level
+        kw_report_full(t, diag);
+    else if (root < 0)
+        diagnostics_error(diag, NO_LINE, "Error building keyword table\n");
+    return root;
 }
 
 uint32_t keyword_table_text_bytes(const KeywordTable &t) { return static_cast<uint32_t>(t.pool.size()); }

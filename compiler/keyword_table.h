@@ -28,6 +28,7 @@ struct KeywordTable {
     std::vector<KeywordEntry> entries;
     std::string pool;            // each text followed by its zero byte
     uint32_t keyword_count = 0;  // keywords collected in pass 2
+    size_t fitted = 0;           // of a table too big for two levels: the sorted keywords they hold (0 otherwise)
 };
 
 // Empties the collected keywords (start of pass 2).
@@ -45,10 +46,11 @@ void keyword_table_add(KeywordTable &table, const char *text, int card, int32_t 
 void keyword_table_collect(KeywordTable &table, char *card_line, int card, int32_t line);
 
 // Sorts, reports duplicates and writes the pages into the store. Returns the
-// root page's position, 0 when there is no keyword, or a negative result code:
-// a failure of the store, or RC_BOUNDS for a table that needs a third level or
-// a keyword too long for a page. The caller reports "Error building keyword
-// table\n".
+// root page's position, 0 when there is no keyword, or a negative result code,
+// reported as "Error building keyword table": a failure of the store, or
+// RC_BOUNDS for a keyword too long for a page or a table that needs a third
+// level; for that the message says what the two levels hold of keywords of
+// this deck's lengths and which keyword is the first left out, about its line.
 int32_t keyword_table_write(KeywordTable &table, RecordStore &store, Diagnostics &diag);
 
 // Bytes of keyword text collected (each text with its zero byte), for the

@@ -106,8 +106,7 @@ void pass2_finish(Compilation &c) {
         store.header.index_root = static_cast<uint32_t>(top);
     }
     int32_t root = keyword_table_write(c.keywords, store, c.diag);
-    if (root < 0) {
-        diagnostics_error(c.diag, NO_LINE, "Error building keyword table\n");
+    if (root < 0) {  // reported
         deck_build_note_code(c.deck, root);
         return;
     }

@@ -241,12 +241,25 @@ TEST_F(KeywordTableTest, OneFullPageStaysSingle) {
 
 TEST_F(KeywordTableTest, TablesNeedingAThirdLevelAreRefused) {
     // Keywords of 8 characters: 60 to a page, and the root holds 60
-    // separators, so about 3600 keywords is the most two levels take.
-    for (int i = 0; i < 4000; ++i)
-        keyword_table_add(run.keywords, ("k" + std::to_string(1000000 + i)).c_str(), 0, NO_LINE);
+    // separators, so 3600 keywords is the most two levels take.
+    for (int i = 0; i < 3601; ++i)
+        keyword_table_add(run.keywords, ("k" + std::to_string(1000000 + i)).c_str(), 0, 10 + i);
     std::string printed;
     EXPECT_EQ(write(printed), RC_BOUNDS);
-    EXPECT_EQ(run.keywords.keyword_count, 4000u);
+    EXPECT_EQ(printed, "ERROR: Error building keyword table\n"
+                       "3601 keywords (61217 bytes) do not fit its two levels of 1024-byte pages: with this deck's "
+                       "keyword lengths the root page holds 60 pages of about 60 keywords, 3600 keywords in all; the "
+                       "first that does not fit is 'k1003600', on line 3610. Drop about 1 keyword, or shorten them.\n");
+    EXPECT_EQ(run.keywords.keyword_count, 3601u);
+    EXPECT_EQ(run.diag.error_count, 1);
+    // One fewer fills the root exactly.
+    keyword_table_reset(run.keywords);
+    for (int i = 0; i < 3600; ++i)
+        keyword_table_add(run.keywords, ("k" + std::to_string(1000000 + i)).c_str(), 0, 10 + i);
+    const int32_t pos = write(printed);
+    ASSERT_GT(pos, 0);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(page(static_cast<uint32_t>(pos)).size(), 60u);
 }
 
 TEST_F(KeywordTableTest, KeywordTooLongForAPageIsRefused) {
@@ -254,6 +267,7 @@ TEST_F(KeywordTableTest, KeywordTooLongForAPageIsRefused) {
     keyword_table_add(run.keywords, huge.c_str(), 0, NO_LINE);
     std::string printed;
     EXPECT_EQ(write(printed), RC_BOUNDS);
+    EXPECT_EQ(printed, "ERROR: Error building keyword table\n");
     keyword_table_reset(run.keywords);
     keyword_table_add(run.keywords, std::string(1013, 'k').c_str(), 0, NO_LINE);  // exactly 1024 bytes
     int32_t pos = write(printed);
@@ -266,6 +280,7 @@ TEST_F(KeywordTableTest, StoreFailureIsReturned) {
     uf_close(run.deck.store.file);
     std::string printed;
     EXPECT_EQ(write(printed), RC_NOT_OPEN);
+    EXPECT_EQ(printed, "ERROR: Error building keyword table\n");
 }
 
 }  // namespace

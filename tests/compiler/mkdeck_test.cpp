@@ -574,6 +574,30 @@ TEST(Mkdeck, Utf8PlainForms) {
     });
 }
 
+// The keyword table is two levels of 1024-byte pages: a source whose
+// keywords fill them exactly compiles, one keyword more is refused with what
+// the levels hold and the first keyword left out, about its card line.
+TEST(Mkdeck, KeywordTableJustInsideAndJustPastItsLimit) {
+    auto source = [](int keywords) {
+        std::string s;
+        for (int k = 0, card = 0; k < keywords; card++) {  // 25 keywords of 8 characters a card line
+            s += "#card c" + std::to_string(card);
+            for (int i = 0; i < 25 && k < keywords; i++, k++) s += " k" + std::to_string(1000000 + k);
+            s += "\ntext\n#end\n";
+        }
+        return s;
+    };
+    run_cases({
+        {"inside", source(3600), {"--gnu-messages"}, "\n" + totals(0, 0, 144) + COMPLETE, 0, nullptr},
+        {"past", source(3601), {"--gnu-messages"},
+         "src.txt:433: error: Error building keyword table 3601 keywords (61217 bytes) do not fit its two levels of "
+         "1024-byte pages: with this deck's keyword lengths the root page holds 60 pages of about 60 keywords, "
+         "3600 keywords in all; the first that does not fit is 'k1003600', on line 433. Drop about 1 keyword, or "
+         "shorten them.\n\n" + totals(0, 1, 145),
+         2, nullptr},
+    });
+}
+
 // --output: into a directory, or as a file (".dck" assumed without an
 // extension); the deck is the same as in the current directory.
 TEST(Mkdeck, OutputPutsTheDeckWhereItSays) {
