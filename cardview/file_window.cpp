@@ -162,11 +162,17 @@ void file_draw(const ViewWindow &window, const ViewLook &look) {
 
 ViewRow file_last_row(const ViewWindow &) { return {FILE_HINTS, false}; }
 
-void file_close(ViewWindow &, ViewHost &) {}
-
 }  // namespace
 
-const ViewWindowMode FILE_WINDOW = {"file", false, file_key, file_mouse, file_draw, file_last_row, file_close};
+const ViewWindowMode FILE_WINDOW = {
+    .name = "file",
+    .takes_text = false,
+    .key = file_key,
+    .mouse = file_mouse,
+    .draw = file_draw,
+    .last_row = file_last_row,
+    .close = view_window_no_close,
+};
 
 void file_window_open(ViewHost &host, const std::string &name, const std::string &path) {
     auto f = std::make_shared<FileWindow>();

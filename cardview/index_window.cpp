@@ -178,12 +178,17 @@ void index_draw(const ViewWindow &window, const ViewLook &look) {
 
 ViewRow index_last_row(const ViewWindow &) { return {INDEX_HINTS, false}; }
 
-void index_close(ViewWindow &, ViewHost &) {}
-
 }  // namespace
 
-const ViewWindowMode INDEX_WINDOW = {"keyword index", true,           index_key,  index_mouse,
-                                     index_draw,      index_last_row, index_close};
+const ViewWindowMode INDEX_WINDOW = {
+    .name = "keyword index",
+    .takes_text = true,
+    .key = index_key,
+    .mouse = index_mouse,
+    .draw = index_draw,
+    .last_row = index_last_row,
+    .close = view_window_no_close,
+};
 
 void index_window_open(ViewHost &host) {
     KeywordIndex &keywords = host.keywords();

@@ -9,15 +9,8 @@
 #include "cardview/key_table.h"
 #include "cardview/view_host.h"
 #include "cardview/view_paint.h"
-#include "screen/mouse.h"
 
 namespace {
-
-void keys_key(ViewWindow &, ViewHost &host, uint16_t) { host.close(); }
-
-void keys_mouse(ViewWindow &, ViewHost &host, uint16_t event, int, int) {
-    if (event == MOUSE_LEFT_DOWN) host.close();
-}
 
 void keys_draw(const ViewWindow &, const ViewLook &look) {
     std::vector<std::string> lines = key_table_help();
@@ -26,12 +19,16 @@ void keys_draw(const ViewWindow &, const ViewLook &look) {
     paint_box(look, " Keys ", lines);
 }
 
-ViewRow keys_last_row(const ViewWindow &) { return {}; }
-
-void keys_close(ViewWindow &, ViewHost &) {}
-
 }  // namespace
 
-const ViewWindowMode KEYS_WINDOW = {"keys", false, keys_key, keys_mouse, keys_draw, keys_last_row, keys_close};
+const ViewWindowMode KEYS_WINDOW = {
+    .name = "keys",
+    .takes_text = false,
+    .key = view_host_close_at_key,
+    .mouse = view_host_close_at_click,
+    .draw = keys_draw,
+    .last_row = view_window_no_row,
+    .close = view_window_no_close,
+};
 
 void keys_window_open(ViewHost &host) { host.open({&KEYS_WINDOW, nullptr}); }

@@ -7,7 +7,6 @@
 
 #include "cardview/view_host.h"
 #include "cardview/view_paint.h"
-#include "screen/mouse.h"
 #include "screen/platform.h"
 
 namespace {
@@ -15,12 +14,6 @@ namespace {
 struct NoticeState {
     std::string text;
 };
-
-void notice_key(ViewWindow &, ViewHost &host, uint16_t) { host.close(); }
-
-void notice_mouse(ViewWindow &, ViewHost &host, uint16_t event, int, int) {
-    if (event == MOUSE_LEFT_DOWN) host.close();
-}
 
 void notice_draw(const ViewWindow &window, const ViewLook &look) {
     const NoticeState *n = view_window_state<NoticeState>(window, NOTICE_WINDOW);
@@ -30,14 +23,17 @@ void notice_draw(const ViewWindow &window, const ViewLook &look) {
     paint_box(look, " Notice ", lines);
 }
 
-ViewRow notice_last_row(const ViewWindow &) { return {}; }
-
-void notice_close(ViewWindow &, ViewHost &) {}
-
 }  // namespace
 
-const ViewWindowMode NOTICE_WINDOW = {"notice", false, notice_key, notice_mouse, notice_draw, notice_last_row,
-                                      notice_close};
+const ViewWindowMode NOTICE_WINDOW = {
+    .name = "notice",
+    .takes_text = false,
+    .key = view_host_close_at_key,
+    .mouse = view_host_close_at_click,
+    .draw = notice_draw,
+    .last_row = view_window_no_row,
+    .close = view_window_no_close,
+};
 
 void notice_window_open(ViewHost &host, ViewWindow &open, const std::string &text) {
     NoticeState *n = view_window_state<NoticeState>(open, NOTICE_WINDOW);

@@ -34,14 +34,17 @@ void question_draw(const ViewWindow &window, const ViewLook &look) {
                     std::min(static_cast<int>(q.lines.size()), static_cast<int>(region.height)) - 1);
 }
 
-ViewRow question_last_row(const ViewWindow &) { return {}; }
-
-void question_close(ViewWindow &, ViewHost &) {}
-
 }  // namespace
 
-const ViewWindowMode QUESTION_WINDOW = {"question",        false, question_key, question_mouse, question_draw,
-                                        question_last_row, question_close};
+const ViewWindowMode QUESTION_WINDOW = {
+    .name = "question",
+    .takes_text = false,
+    .key = question_key,
+    .mouse = question_mouse,
+    .draw = question_draw,
+    .last_row = view_window_no_row,
+    .close = view_window_no_close,
+};
 
 void question_window_open(ViewHost &host, Question question) {
     host.open({&QUESTION_WINDOW, std::make_shared<Question>(std::move(question))});

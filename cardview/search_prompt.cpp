@@ -106,8 +106,15 @@ void prompt_close(ViewWindow &, ViewHost &host) {
 
 }  // namespace
 
-const ViewWindowMode SEARCH_PROMPT = {"search prompt", true,           prompt_key,  prompt_mouse,
-                                      prompt_draw,     prompt_last_row, prompt_close};
+const ViewWindowMode SEARCH_PROMPT = {
+    .name = "search prompt",
+    .takes_text = true,
+    .key = prompt_key,
+    .mouse = prompt_mouse,
+    .draw = prompt_draw,
+    .last_row = prompt_last_row,
+    .close = prompt_close,
+};
 
 void search_prompt_open(ViewHost &host) {
     ViewSearch &s = host.search();

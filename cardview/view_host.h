@@ -12,6 +12,7 @@
 #include "cardview/deck_view.h"
 #include "cardview/history.h"
 #include "cardview/view_window.h"
+#include "screen/mouse.h"
 
 struct KeywordIndex;
 struct KeywordLookup;
@@ -45,3 +46,9 @@ struct ViewHost {
     // until the function that called this returns).
     virtual void close() = 0;
 };
+
+// For the table of a window that any key closes, and a click (not the wheel).
+inline void view_host_close_at_key(ViewWindow &, ViewHost &host, uint16_t) { host.close(); }
+inline void view_host_close_at_click(ViewWindow &, ViewHost &host, uint16_t event, int, int) {
+    if (event == MOUSE_LEFT_DOWN) host.close();
+}

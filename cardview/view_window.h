@@ -55,6 +55,11 @@ struct ViewWindowMode {
     void (*close)(ViewWindow &window, ViewHost &host);
 };
 
+// For the table of a window with nothing on the last row, and nothing to do
+// when it closes.
+inline ViewRow view_window_no_row(const ViewWindow &) { return {}; }
+inline void view_window_no_close(ViewWindow &, ViewHost &) {}
+
 // The state of a window of a mode, or null when the window is of another.
 template <typename State> State *view_window_state(const ViewWindow &window, const ViewWindowMode &mode) {
     return window.mode == &mode ? static_cast<State *>(window.state.get()) : nullptr;
