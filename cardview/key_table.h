@@ -1,8 +1,9 @@
 // The card's keys as one table: each row an action with its keys, its line in
 // the key list of F1 and its word on the hint row. The table drives the
 // viewer's dispatch on the card, the key list and the hint row, and the test
-// that the man page and the README name every key; adding a key is adding it
-// to a row, a new action a row.
+// that the man page and the README name every key. A row binds keys to an
+// action as a key binding names a command: adding a key is adding it to a
+// row; a new action is a row, its KeyAction and its case in viewer_act.
 // Calls: the key words of the screen library.
 #pragma once
 

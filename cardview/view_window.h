@@ -4,6 +4,8 @@
 // (ViewWindowMode); the viewer holds the one window open and calls the table.
 // A module's <prefix>_open makes the state and hands the window to the viewer
 // (ViewHost::open); what a window asks of the viewer goes through ViewHost.
+// A new kind of window is a module with its state, its table and its open;
+// the viewer changes only where a key or a link is to open it.
 // Calls: the card look's colour set (for the look a window is drawn in).
 #pragma once
 
