@@ -185,7 +185,7 @@ struct Packer {
 };
 
 // The contents: each file's sections as links, indented by level.
-std::vector<Chunk> contents_chunks(const MdSet &set) {
+std::vector<Chunk> contents_chunks(const MdSet &set, size_t width) {
     std::vector<Chunk> chunks;
     for (size_t f = 0; f < set.files.size(); f++) {
         int base = 7;
@@ -214,7 +214,7 @@ std::vector<Chunk> contents_chunks(const MdSet &set) {
             }
             if (words.empty()) words.push_back(Word{s.name, false, 1, s.name, false});
             const std::string indent(2 * depth, ' ');
-            for (Line &l : layout_wrap(words, 76, indent, indent + "  ")) chunk.lines.push_back(MdLine{l, s.md_line});
+            for (Line &l : layout_wrap(words, width, indent, indent + "  ")) chunk.lines.push_back(MdLine{l, s.md_line});
         }
         chunk.joined = false;
         chunks.push_back(std::move(chunk));
@@ -310,7 +310,7 @@ DeckPlan cards_plan(MdSet &set, const CardsOptions &options) {
     for (const Section &s : set.sections)
         if (title.empty() && s.level == 1) title = s.title;
     if (title.empty() && !set.files.empty()) title = set.files[0].title;
-    const std::vector<Chunk> contents = contents_chunks(set);
+    const std::vector<Chunk> contents = contents_chunks(set, options.width);
     const std::vector<Chunk> index = index_chunks(set);
     Code code = build_code(set, {contents, index}, options.width);
     const std::set<std::string> names = set.names;  // before the parts take theirs

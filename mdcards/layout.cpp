@@ -80,7 +80,7 @@ std::vector<std::string> cut_word(const std::string &text, size_t width) {
 }  // namespace
 
 std::vector<Line> layout_wrap(const std::vector<Word> &words, size_t width, const std::string &first,
-                              const std::string &rest) {
+                              const std::string &rest, std::vector<int> *lines_at) {
     std::vector<Line> lines;
     Line line;
     size_t used = 0;
@@ -93,8 +93,11 @@ std::vector<Line> layout_wrap(const std::vector<Word> &words, size_t width, cons
         last_link = 0;
         empty = true;
     };
+    int line_at = 0;  // the Markdown line of the line's first word
     auto finish = [&]() {
         lines.push_back(line);
+        if (lines_at) lines_at->push_back(line_at);
+        line_at = 0;
     };
     start(true);
     bool any = false;
@@ -113,6 +116,7 @@ std::vector<Line> layout_wrap(const std::vector<Word> &words, size_t width, cons
         }
         bool blank = !empty;
         for (const Word *w : u.words) {
+            if (empty && line_at == 0) line_at = w->md_line;
             if (text_width(w->text) > LAYOUT_LONGEST) {
                 const size_t piece_width = width > used + 1 ? width - used : 20;
                 for (const std::string &piece : cut_word(w->text, piece_width > 20 ? piece_width : 20)) {

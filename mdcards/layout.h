@@ -19,6 +19,7 @@ struct Word {
     int link = 0;
     std::string target;
     bool hard_break = false;
+    int md_line = 0;  // the Markdown line it stands on (0: not known)
 };
 
 // A run of a laid-out line: plain text, or the shown text of a link to the
@@ -39,9 +40,10 @@ void layout_append(Line &line, const Line &more);
 
 // Wraps the words into lines of at most `width` characters (a word wider than
 // that stands alone on its line; one over LAYOUT_LONGEST is cut), the first
-// line behind `first`, the others behind `rest`. No words: no line.
+// line behind `first`, the others behind `rest`. No words: no line. With
+// `lines`, it receives for each line the md_line of its first word.
 std::vector<Line> layout_wrap(const std::vector<Word> &words, size_t width, const std::string &first,
-                              const std::string &rest);
+                              const std::string &rest, std::vector<int> *lines = nullptr);
 
 // The longest line the compiler keeps whole is 256 characters; a word is cut
 // before it reaches that, so that a prefix still fits.

@@ -161,6 +161,7 @@ struct Converter {
     bool space = false;  // a blank is due before the next word
     int link = 0;
     std::string target;
+    int line_now = 0;  // the Markdown line of the inline being read
 
     void word(const std::string &text, bool glue_always = false) {
         if (text.empty()) return;
@@ -169,6 +170,7 @@ struct Converter {
         w.glued = glue_always || (!space && !words->empty() && !words->back().hard_break);
         w.link = link;
         w.target = target;
+        w.md_line = line_now;
         words->push_back(w);
         space = false;
     }
@@ -198,6 +200,7 @@ struct Converter {
     }
 
     void inline_node(cmark_node *c) {
+        if (cmark_node_get_start_line(c) > 0) line_now = cmark_node_get_start_line(c);
         switch (cmark_node_get_type(c)) {
         case CMARK_NODE_TEXT: text_words(cmark_node_get_literal(c)); break;
         case CMARK_NODE_CODE: code_span(cmark_node_get_literal(c)); break;
@@ -223,12 +226,10 @@ struct Converter {
         case CMARK_NODE_LINK: link_node(c); break;
         case CMARK_NODE_IMAGE: {
             std::string alt = plain_of(c);
-            bool was = space;
             word("[image:");
             space = true;
             text_words(alt.empty() ? "(no text)" : alt);
             word("]");
-            (void)was;
             break;
         }
         default:
@@ -271,7 +272,7 @@ struct Converter {
         const std::string shown = plain_of(c);
         inlines(c);
         if (url.empty() || shown == url || "mailto:" + shown == url) return;
-        const bool before = space;
+        // The address stands after the text, outside any link.
         space = true;
         const int outer = link;
         const std::string outer_target = target;
@@ -280,17 +281,22 @@ struct Converter {
         word("<" + url + ">");
         link = outer;
         target = outer_target;
-        (void)before;
     }
 
-    std::vector<Word> words_of(cmark_node *node) {
+    // The words that `gather` gives, starting at Markdown line `md_line`.
+    template <typename Gather> std::vector<Word> collect(int md_line, Gather gather) {
         std::vector<Word> out;
         std::vector<Word> *outer = words;
         words = &out;
         space = false;
-        inlines(node);
+        line_now = md_line;
+        gather();
         words = outer;
         return out;
+    }
+
+    std::vector<Word> words_of(cmark_node *node) {
+        return collect(cmark_node_get_start_line(node), [&] { inlines(node); });
     }
 
     // ---- blocks --------------------------------------------------------
@@ -312,7 +318,9 @@ struct Converter {
 
     void paragraph(const std::vector<Word> &ws, const std::string &first, const std::string &rest, int md_line,
                    Lines &out) {
-        for (Line &l : layout_wrap(ws, options.width, first, rest)) add(out, std::move(l), md_line);
+        std::vector<int> lines_at;
+        std::vector<Line> lines = layout_wrap(ws, options.width, first, rest, &lines_at);
+        for (size_t i = 0; i < lines.size(); i++) add(out, std::move(lines[i]), lines_at[i] > 0 ? lines_at[i] : md_line);
     }
 
     std::string rule(size_t columns, const char *glyph) {
@@ -465,13 +473,8 @@ struct Converter {
                 text += html[at++];
             }
         }
-        std::vector<Word> ws;
-        std::vector<Word> *outer = words;
-        words = &ws;
-        space = false;
-        text_words(text);
-        words = outer;
-        paragraph(ws, first, rest, cmark_node_get_start_line(node), out);
+        const int md_line = cmark_node_get_start_line(node);
+        paragraph(collect(md_line, [&] { text_words(text); }), first, rest, md_line, out);
     }
 
     void table(cmark_node *node, const std::string &first, const std::string &rest, Lines &out);

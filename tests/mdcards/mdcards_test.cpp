@@ -261,13 +261,16 @@ TEST(Mdcards, RealDocumentationSetLinksAndParagraphs) {
 
 TEST(Mdcards, CompilerMessagesNameTheMarkdownLine) {
     test_files::WorkDir dir("mdcards_messages");
-    test_files::write_file(dir / "m.md", "# Title\n\nFirst paragraph.\n\nA face \u263A and a\nCJK \u4E00 here.\n");
+    // Line 5 fills a card line of 76 characters, so line 6 starts the next.
+    const std::string line5 = "A face \u263A and words that fill this card line up to its very end, all 76 of it";
+    ASSERT_EQ(line5.size() - 2, 76u);  // the face takes three bytes
+    test_files::write_file(dir / "m.md", "# Title\n\nFirst paragraph.\n\n" + line5 + "\nCJK \u4E00 there.\n");
     test_files::RunResult run = test_files::run_program(dir.path, MDCARDS, {"m.md", "--deck", "m"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> err = lines_of(run.err);
     ASSERT_EQ(err.size(), 2u) << run.err;
     EXPECT_EQ(err[0].rfind("m.md:5: warning: Character '\u263A' (U+263A) on line ", 0), 0u) << err[0];
-    EXPECT_EQ(err[1].rfind("m.md:5: warning: Character '\u4E00' (U+4E00) on line ", 0), 0u) << err[1];
+    EXPECT_EQ(err[1].rfind("m.md:6: warning: Character '\u4E00' (U+4E00) on line ", 0), 0u) << err[1];
     EXPECT_TRUE(test_files::path_exists(dir / "m.dck"));
 }
 
