@@ -126,6 +126,13 @@ bool write_file(const std::string &path, const std::string &bytes) {
     return static_cast<bool>(out);
 }
 
+// Whether two names lead to one file (through links, or as hard links).
+bool same_file(const std::string &a, const std::string &b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 // The deck --deck names: a directory (one that exists, or a name ending in
 // "/") takes the deck of the first Markdown file's name.
 std::string deck_path_of(const std::string &deck, const std::string &first_file) {
@@ -146,6 +153,17 @@ int mdcards_main(int argc, char **argv) {
     MdSet set;
     md_reserve_name(set, CARDS_CONTENTS);
     md_reserve_name(set, CARDS_INDEX);
+    // An output must not take the place of a Markdown file it is made from.
+    for (const std::string *out : {&o.source_out, &o.deck}) {
+        if (out->empty()) continue;
+        const std::string path = out == &o.deck ? deck_path_of(o.deck, o.files[0]) : *out;
+        for (const std::string &file : o.files)
+            if (same_file(path, file)) {
+                std::fprintf(stderr, "mdcards: %s %s would replace the Markdown file %s\n",
+                             out == &o.deck ? "--deck" : "-o", out->c_str(), file.c_str());
+                return 1;
+            }
+    }
     for (const std::string &path : o.files) {
         std::string text, reason;
         if (!read_file(path, text, reason)) {

@@ -322,6 +322,8 @@ TEST(Mdcards, CommandLine) {
         {{"-x", "a.md"}, 1, "mdcards: unknown option -x\n"},
         {{"nothere.md"}, 1, "mdcards: cannot read nothere.md: No such file or directory\n"},
         {{"."}, 1, "mdcards: cannot read .: not a regular file\n"},
+        {{"a.md", "-o", "./a.md"}, 1, "mdcards: -o ./a.md would replace the Markdown file a.md\n"},
+        {{"a.md", "--deck", "a.md"}, 1, "mdcards: --deck a.md would replace the Markdown file a.md\n"},
         {{"a.md"}, 0, ""},
     };
     for (const auto &c : cases) {
@@ -332,6 +334,7 @@ TEST(Mdcards, CommandLine) {
             EXPECT_EQ(run.err, "");
         }
     }
+    EXPECT_EQ(test_files::read_file(dir / "a.md"), "# A\n\nText.\n");
     EXPECT_NE(test_files::run_program(dir.path, MDCARDS, {"--help"}).out.find("--split-level N"), std::string::npos);
     EXPECT_EQ(test_files::run_program(dir.path, MDCARDS, {"--version"}).out, "mdcards (helpkit) 1.0\n");
     // The card source on standard output, or in the file -o names.
