@@ -320,12 +320,12 @@ DeckPlan cards_plan(MdSet &set, const CardsOptions &options) {
         plan = DeckPlan{};
         plan.title = title;
         Packer packer{set, options, code, plan};
-        packer.pack(CARDS_CONTENTS, words_of_text("Contents"), {"Contents"}, contents, 0, 0);
+        packer.pack(CARDS_CONTENTS, words_of_text("Contents"), {"Contents"}, contents, -1, 0);
         for (const Section &s : set.sections) {
             std::vector<Word> heading = s.title_words.empty() ? words_of_text(s.title) : s.title_words;
             packer.pack(s.name, heading, s.keywords, s.chunks, s.file, s.md_line);
         }
-        packer.pack(CARDS_INDEX, words_of_text("Index"), {"Index"}, index, 0, 0);
+        packer.pack(CARDS_INDEX, words_of_text("Index"), {"Index"}, index, -1, 0);
         code = plan_code(plan);
         if (plan_fits(plan, code)) break;
     }
@@ -356,7 +356,7 @@ CardSource cards_write(const MdSet &set, const DeckPlan &plan) {
                "!Index!  !$SRCH!Search!  !$QUIT!Quit!",
            -1, 0);
     for (const PlannedCard &card : plan.cards) {
-        const std::string where = card.md_line > 0
+        const std::string where = card.file >= 0 && card.md_line > 0
                                       ? set.files[card.file].named + ":" + std::to_string(card.md_line)
                                       : std::string("mdcards: ") + card.name;
         w.line("", card.file, card.md_line);

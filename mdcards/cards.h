@@ -23,8 +23,8 @@ struct PlannedCard {
     std::string name;
     std::vector<std::string> keywords;
     std::vector<MdLine> lines;
-    int file = 0;     // the Markdown line it comes from
-    int md_line = 0;
+    int file = 0;     // the Markdown line it comes from (file -1: the contents
+    int md_line = 0;  // and the index, made by mdcards)
 };
 
 struct DeckPlan {

@@ -104,6 +104,11 @@ void plain_text(cmark_node *node, std::string &out) {
     }
 }
 
+std::string literal_of(cmark_node *node) {
+    const char *literal = cmark_node_get_literal(node);
+    return literal ? literal : "";
+}
+
 std::string plain_of(cmark_node *node) {
     std::string out;
     plain_text(node, out);
@@ -167,6 +172,9 @@ struct Converter {
         if (text.empty()) return;
         Word w;
         w.text = text;
+        // A control character would be a code of the card source.
+        for (char &c : w.text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
         w.glued = glue_always || (!space && !words->empty() && !words->back().hard_break);
         w.link = link;
         w.target = target;
@@ -180,13 +188,7 @@ struct Converter {
         while (at < text.size()) {
             size_t end = at;
             while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) end++;
-            if (end > at) {
-                // A control character would be a code of the card source.
-                std::string piece = text.substr(at, end - at);
-                for (char &c : piece)
-                    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-                word(piece);
-            }
+            if (end > at) word(text.substr(at, end - at));
             at = end;
             while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
                 space = true;
@@ -202,8 +204,8 @@ struct Converter {
     void inline_node(cmark_node *c) {
         if (cmark_node_get_start_line(c) > 0) line_now = cmark_node_get_start_line(c);
         switch (cmark_node_get_type(c)) {
-        case CMARK_NODE_TEXT: text_words(cmark_node_get_literal(c)); break;
-        case CMARK_NODE_CODE: code_span(cmark_node_get_literal(c)); break;
+        case CMARK_NODE_TEXT: text_words(literal_of(c)); break;
+        case CMARK_NODE_CODE: code_span(literal_of(c)); break;
         case CMARK_NODE_SOFTBREAK: space = true; break;
         case CMARK_NODE_LINEBREAK: {
             Word w;
@@ -213,7 +215,7 @@ struct Converter {
             break;
         }
         case CMARK_NODE_HTML_INLINE: {
-            std::string tag = cmark_node_get_literal(c);
+            std::string tag = literal_of(c);
             for (char &ch : tag) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             if (tag.rfind("<br", 0) == 0) {
                 Word w;
@@ -257,10 +259,8 @@ struct Converter {
 
     void link_node(cmark_node *c) {
         const std::string url = cmark_node_get_url(c) ? cmark_node_get_url(c) : "";
-        set.links++;
         const std::string name = link != 0 ? "" : md_resolve_link(set, file, url, cmark_node_get_start_line(c));
         if (!name.empty()) {
-            set.links_to_cards++;
             const int outer = link;
             link = ++next_link;
             target = name;

@@ -60,7 +60,6 @@ struct MdSet {
     std::vector<Section> sections;  // in file order
     std::set<std::string> names;    // card names taken (lower case)
     std::vector<std::string> warnings;  // "FILE:LINE: warning: TEXT"
-    int links = 0, links_to_cards = 0;  // every link met, and those that became card links
 };
 
 // Adds a file to be converted (`text` its bytes).
