@@ -18,6 +18,7 @@
 #include "compiler/pass1.h"
 #include "compiler/pass2.h"
 #include "compiler/tag_file.h"
+#include "compiler/watch.h"
 #include "decklib/deck_records.h"
 #include "deckwrite/diag.h"
 #include "deckwrite/huff.h"
@@ -54,6 +55,8 @@ const char HELP[] =
     "  --tags          Also writes a tags file for Vim beside the deck: each card\n"
     "                  name, and each keyword that names no card, to its card line\n"
     "  --etags         Also writes a TAGS file for Emacs beside the deck (the same)\n"
+    "  --watch         Compiles again each time the card file is saved, until\n"
+    "                  interrupted (Ctrl-C ends it with exit status 0)\n"
     "  --help          Prints this text\n"
     "  --version       Prints the version\n"
     "Extension of '.txt' assumed on cardfile\n"
@@ -237,8 +240,9 @@ int driver_close_files(Compilation &c) {
     console_fail_line("Compilation not completed");
     deck_file_discard();
     // A deck the source could not make goes, so that none is left that looks
-    // current; one that only lacked room to be written keeps the old deck.
-    if (!c.deck.write_failed) deck_file_remove_stale(c.deck_name);
+    // current; one that only lacked room to be written keeps the old deck. A
+    // watch keeps the last good deck for the viewer until the source mends.
+    if (!c.deck.write_failed && !c.options.watch) deck_file_remove_stale(c.deck_name);
     return 2;
 }
 
@@ -256,9 +260,8 @@ int driver_compile(Compilation &c) {
     return driver_close_files(c);
 }
 
-}  // namespace
-
-int mkdeck_main(int argc, char **argv, const CompileOptions &defaults) {
+// One compilation over the arguments, a run of its own.
+int driver_run(int argc, char **argv, const CompileOptions &defaults) {
     // The reporter (decklib) is the process's: its progress line starts afresh.
     diag_reset();
     auto run = std::make_unique<Compilation>();
@@ -270,4 +273,26 @@ int mkdeck_main(int argc, char **argv, const CompileOptions &defaults) {
     deck_file_release();  // no temporary file is left, whichever way the run ended
     std::fflush(stdout);
     return status;
+}
+
+// --watch: the card file's full path when the arguments ask for a watch of a
+// card file the run can name; "" otherwise (the run then reports as ever).
+std::string driver_watched_path(int argc, char **argv, const CompileOptions &defaults, Diagnostics &diag) {
+    CompileOptions options = defaults;
+    std::string card_argument, card_path;
+    if (argc < 2 || options_read(options, argc, argv, card_argument) != OptionsAction::compile || !options.watch)
+        return "";
+    if (card_argument.empty() || !path_full(card_path, card_argument, ".txt")) return "";
+    diag.located = options.gnu_messages;
+    diag.card_file = driver_card_file_as_named(card_argument);
+    return card_path;
+}
+
+}  // namespace
+
+int mkdeck_main(int argc, char **argv, const CompileOptions &defaults) {
+    Diagnostics diag;
+    std::string watched = driver_watched_path(argc, argv, defaults, diag);
+    if (watched.empty()) return driver_run(argc, argv, defaults);
+    return watch_run(watched, diag, [&] { return driver_run(argc, argv, defaults); });
 }

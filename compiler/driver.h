@@ -4,7 +4,8 @@
 // completes the deck header, prints the totals and keeps or deletes the deck.
 // Calls: the options, both passes, the global menu, the keyword table, the
 // record store, the card index, the Huffman coder, the path utilities, the
-// diagnostics reporter, the console and the deck file.
+// diagnostics reporter, the console, the deck file, the tag files and the
+// watch.
 #pragma once
 
 #include "compiler/options.h"
@@ -14,5 +15,7 @@
 // cannot set, such as the output directory, comes from there). Returns the exit
 // status: 1 for the early failures (usage, path, open, create), 0 after
 // "Compilation complete", 2 after "Compilation not completed". Each call is a
-// run of its own: nothing of one run reaches the next.
+// run of its own: nothing of one run reaches the next. With --watch the run is
+// repeated at each save of the card file until a signal ends the watch
+// (compiler/watch.h): status 0 after SIGINT.
 int mkdeck_main(int argc, char **argv, const CompileOptions &defaults = CompileOptions{});

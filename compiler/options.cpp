@@ -71,6 +71,8 @@ OptionsAction options_read(CompileOptions &options, int argc, char **argv, std::
             options.tags = true;
         } else if (std::strcmp(arg, "--etags") == 0) {
             options.etags = true;
+        } else if (std::strcmp(arg, "--watch") == 0) {
+            options.watch = true;
         } else if (std::strcmp(arg, "--output") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return OptionsAction::usage;
             options.output = argv[++i];

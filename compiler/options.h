@@ -28,6 +28,7 @@ struct CompileOptions {
     bool utf8 = false;          // --utf8: the card file is UTF-8, turned into code page 437
     bool tags = false;          // --tags: a "tags" file for Vim beside the deck
     bool etags = false;         // --etags: a "TAGS" file for Emacs beside the deck
+    bool watch = false;         // --watch: compile again at each save of the card file
     // --output PATH as given: the deck goes into the directory PATH names, or
     // is the file PATH (".dck" assumed when it has no extension); empty for
     // the current directory (or output_dir).

@@ -33,6 +33,7 @@
 #include "compiler/plain_form.h"
 #include "compiler/source_reader.h"
 #include "compiler/tag_file.h"
+#include "compiler/watch.h"
 #include "compiler/utf8_source.h"
 #include "deckdump/deck_check.h"
 #include "deckdump/deck_report.h"

@@ -1,0 +1,189 @@
+// mkdeck --watch: the merge of a burst of saves, the inotify records read as
+// the kernel lays them out, and the real mkdeck --watch on a terminal in tmux
+// with the real Vim saving the source in place and by rename, a save that
+// breaks the source and the fix, the wait without a wake-up, and Ctrl-C.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "compiler/watch.h"
+#include "tests/support/deck_readback.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tmux_driver.h"
+
+namespace {
+
+TEST(WatchMerge, ABurstIsOneCompileOnceQuietOrAtTheLongest) {
+    struct Case {
+        const char *what;
+        std::vector<int64_t> events;  // times of the events, ms
+        int64_t due;                  // when the one compile is due
+    } cases[] = {
+        {"one save", {1000}, 1100},
+        {"saves 50 ms apart", {1000, 1050, 1120}, 1220},
+        {"saves that go on", {1000, 1080, 1160, 1240, 1320, 1400, 1480, 1560, 1640, 1720, 1800, 1880, 1960}, 2000},
+    };
+    for (const Case &c : cases) {
+        WatchMerge merge;
+        EXPECT_EQ(watch_merge_timeout(merge, 0), -1) << c.what;  // idle: no limit on the wait
+        for (int64_t t : c.events) {
+            EXPECT_FALSE(watch_merge_due(merge, t)) << c.what << " at " << t;
+            watch_merge_event(merge, t);
+        }
+        int64_t last = c.events.back();
+        EXPECT_EQ(watch_merge_timeout(merge, last), static_cast<int>(c.due - last)) << c.what;
+        EXPECT_FALSE(watch_merge_due(merge, c.due - 1)) << c.what;
+        EXPECT_EQ(watch_merge_timeout(merge, c.due + 5), 0) << c.what;
+        EXPECT_TRUE(watch_merge_due(merge, c.due)) << c.what;
+        EXPECT_FALSE(watch_merge_due(merge, c.due + 1)) << c.what;  // one compile for the burst
+        EXPECT_EQ(watch_merge_timeout(merge, c.due + 1), -1) << c.what;
+    }
+}
+
+// An inotify record as the kernel writes it: the fixed header, then the name
+// padded with zero bytes to `padded` bytes (0: no name).
+std::string record(uint32_t mask, const std::string &name, size_t padded) {
+    struct inotify_event event {};
+    event.wd = 1;
+    event.mask = mask;
+    event.len = static_cast<uint32_t>(padded);
+    std::string bytes(sizeof event, '\0');
+    std::memcpy(bytes.data(), &event, sizeof event);
+    std::string field = name;
+    field.resize(padded, '\0');
+    return bytes + field;
+}
+
+TEST(WatchEvents, TheCardFilesNameWithAChangeMask) {
+    struct Case {
+        const char *what;
+        std::string events;
+        bool changed, gone;
+    } cases[] = {
+        {"write closed", record(IN_CLOSE_WRITE, "guide.txt", 16), true, false},
+        {"renamed onto the name", record(IN_MOVED_TO, "guide.txt", 16), true, false},
+        {"created", record(IN_CREATE, "guide.txt", 16), true, false},
+        {"renamed away", record(IN_MOVED_FROM, "guide.txt", 16), false, false},
+        {"another name", record(IN_CLOSE_WRITE, "guide.txt~", 16) + record(IN_CLOSE_WRITE, "guide.tx", 16), false,
+         false},
+        {"the deck beside it", record(IN_MOVED_TO, "guide.dck", 16) + record(IN_CLOSE_WRITE, "guide.txt", 16), true,
+         false},
+        {"a name filling its field", record(IN_CLOSE_WRITE, "guide.txt", 9), false, false},
+        {"queue overflow", record(IN_Q_OVERFLOW, "", 0), true, false},
+        {"directory gone", record(IN_IGNORED, "", 0), false, true},
+        {"record cut short", record(IN_CLOSE_WRITE, "guide.txt", 16).substr(0, 20), false, false},
+    };
+    for (const Case &c : cases) {
+        bool gone = false;
+        EXPECT_EQ(watch_events_name(c.events.data(), c.events.size(), "guide.txt", gone), c.changed) << c.what;
+        EXPECT_EQ(gone, c.gone) << c.what;
+    }
+}
+
+// The first card's first line in the deck, "" when there is no deck.
+std::string first_line(const std::string &deck_path) {
+    if (!test_files::path_exists(deck_path)) return "";
+    deck_readback::Deck deck;
+    if (!deck_readback::load_deck(deck_path, deck) || deck.cards.empty() || deck.cards[0].lines.empty()) return "?";
+    return deck.cards[0].lines[0];
+}
+
+// Voluntary context switches of a process: each time it went to sleep.
+long sleeps_of(const std::string &pid) {
+    std::ifstream status("/proc/" + pid + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return -1;
+}
+
+size_t count_of(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+TEST(MkdeckWatch, ACardFileThatDoesNotOpenEndsItAtOnce) {
+    test_files::WorkDir dir("watch_test");
+    test_files::RunResult r = test_files::run_program(dir.path, BIN_DIR "/mkdeck", {"--watch", "missing"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "ERROR: Unable to open file " + dir.path + "/missing.txt\n");
+}
+
+TEST(MkdeckWatch, SavesInPlaceAndByRenameABreakAndTheFixThenCtrlC) {
+    test_files::WorkDir dir("watch_test");
+    test_files::write_file(dir / "guide.txt", "#card one\nfirst\n#end\n");
+    TmuxDriver tmux("watch_test");
+    // mkdeck in the foreground of the pane's terminal, its process id shown;
+    // the pane stays after it ends.
+    ASSERT_TRUE(tmux.start("cd " + dir.path + " && sh -c 'echo PID=$$; exec " BIN_DIR
+                           "/mkdeck --watch --gnu-messages guide.txt'; echo STATUS=$?; sleep 60",
+                           40));
+    ASSERT_TRUE(tmux.wait_for("Compilation complete"));
+    EXPECT_EQ(first_line(dir / "guide.dck"), "first\n");
+
+    // Each save by the real Vim in batch mode: in place, then by renaming a
+    // new file over the name; then a save that breaks a link, then the fix.
+    struct Save {
+        const char *backupcopy, *command;
+        std::string pane_ends, deck_line;
+    } saves[] = {
+        {"yes", "%s/first/second/", "Compilation complete", "second\n"},
+        {"no", "%s/second/third/", "Compilation complete", "third\n"},
+        {"no", "%s/third/a !broken/", "Compilation not completed", "third\n"},  // the last good deck stays
+        {"yes", "%s/a !broken/fixed/", "Compilation complete", "fixed\n"},
+    };
+    int changed = 0;
+    for (const Save &s : saves) {
+        test_files::RunResult r =
+            test_files::run_program(dir.path, "/usr/bin/vim", {"-es", "-N", "-u", "NONE", "-i", "NONE", "-c",
+                                                      std::string("set backupcopy=") + s.backupcopy, "-c", s.command,
+                                                      "-c", "wq", "guide.txt"});
+        ASSERT_EQ(r.status, 0) << s.command << r.out << r.err;
+        changed++;
+        std::string pane;
+        bool compiled = tmux.wait_until([&](const std::string &p) {
+            size_t at = p.rfind(" guide.txt changed");
+            return count_of(p, " guide.txt changed") == static_cast<size_t>(changed) &&
+                   p.find(s.pane_ends, at) != std::string::npos;
+        }, &pane);
+        ASSERT_TRUE(compiled) << s.command << "\n" << pane;
+        EXPECT_EQ(first_line(dir / "guide.dck"), s.deck_line) << s.command;
+        if (s.pane_ends == "Compilation not completed") {
+            EXPECT_NE(pane.find("guide.txt:2: error: Missing '!' on line 2, col 10"), std::string::npos) << pane;
+        }
+    }
+    std::string pane = tmux.pane();
+    // "[HH:MM:SS] guide.txt changed" starts a line.
+    size_t at = pane.find(" guide.txt changed");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, 10u);
+    EXPECT_EQ(pane[at - 10], '[');
+    EXPECT_EQ(pane[at - 1], ']');
+    EXPECT_EQ(at == 10 || pane[at - 11] == '\n', true) << pane;
+
+    // While it waits it does not wake at all.
+    size_t pid_at = pane.find("PID=");
+    ASSERT_NE(pid_at, std::string::npos);
+    std::string pid = pane.substr(pid_at + 4, pane.find('\n', pid_at) - pid_at - 4);
+    long before = sleeps_of(pid);
+    ASSERT_GE(before, 0) << pid;
+    usleep(500 * 1000);
+    EXPECT_EQ(sleeps_of(pid), before);
+
+    // Ctrl-C on the terminal ends the watch with status 0, the line the
+    // terminal echoed "^C" on ended.
+    tmux.keys("C-c");
+    ASSERT_TRUE(tmux.wait_for("STATUS=")) << tmux.pane();
+    pane = tmux.pane();
+    EXPECT_NE(pane.find("\n^C\nSTATUS=0\n"), std::string::npos) << pane;
+    EXPECT_EQ(count_of(pane, " guide.txt changed"), 4u) << pane;
+}
+
+}  // namespace
