@@ -161,8 +161,11 @@ int watch_run(const std::string &card_path, const Diagnostics &diag, const std::
     // Watched before the first compile, so that a save during it is not missed.
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0 || inotify_add_watch(fd, dir.c_str(), WATCH_MASK) < 0) {
-        diagnostics_uncounted_error(diag, NO_LINE, "Unable to watch %s: %s\n", dir.c_str(), std::strerror(errno));
+        const int error = errno;
         if (fd >= 0) ::close(fd);
+        // A card file that does not open is reported as the run reports it.
+        if (compile() == 1) return 1;
+        diagnostics_uncounted_error(diag, NO_LINE, "Unable to watch %s: %s\n", dir.c_str(), std::strerror(error));
         return 1;
     }
     if (compile() == 1) {

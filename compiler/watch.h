@@ -49,6 +49,6 @@ bool watch_events_name(const char *buffer, size_t length, const std::string &nam
 // SIGTERM and SIGHUP are held while a compile runs and end the watch: SIGINT
 // with status 0 (the terminal's line ended), the other two as the signal ends
 // a program. Returns 1 at once when the first compile failed early (status 1)
-// or the directory cannot be watched (reported through `diag`), and when the
-// directory's watch ends.
+// or the directory cannot be watched (reported through `diag` after that
+// compile), and when the directory's watch ends.
 int watch_run(const std::string &card_path, const Diagnostics &diag, const std::function<int()> &compile);
