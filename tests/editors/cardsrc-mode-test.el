@@ -117,10 +117,11 @@
           (should (eq (current-buffer) source))
           (should (= (line-number-at-pos) 15)))
         (kill-buffer compilation))
-      ;; The TAGS file the compile wrote: M-. on a link target.
+      ;; The TAGS file the compile wrote: M-. on a link target, with no
+      ;; question about which tags table.
       (should (file-exists-p "TAGS"))
-      (let ((tags-file-name nil) (tags-table-list nil) (tags-add-tables nil))
-        (visit-tags-table (expand-file-name "TAGS") t)
+      (should (equal tags-file-name (expand-file-name "TAGS")))
+      (let ((tags-add-tables nil))
         (cardsrc-test-goto 3 "!mo")
         (xref-find-definitions (xref-backend-identifier-at-point (xref-find-backend)))
         (should (equal (buffer-substring (line-beginning-position) (line-end-position)) "#card more"))

@@ -153,4 +153,18 @@ TEST_F(VimTest, CompletionInALinkOffersTheCardNamesOfTheTags) {
     EXPECT_EQ(eval("getline('.')"), "Also !more");
 }
 
+TEST_F(VimTest, CompletionBeforeAnyTagsFileTakesTheBuffersCardLines) {
+    // No tags file yet: the card lines give the names, one written as a link
+    // by its target.
+    start("fresh.txt", "#card @alpha one\n#end\n#card !beta!Shown text! kw\n#end\n#card gamma\nSee !\n#end\n");
+    group_at(6, 5);
+    type("ab");  // appended after the "!"
+    tmux.keys("C-x C-o");
+    EXPECT_EQ(eval("getline(6)"), "See !beta");
+    tmux.keys("Escape");
+    type("A!x! !g");  // the first link closed, a second one opened
+    tmux.keys("C-x C-o");
+    EXPECT_EQ(eval("getline(6)"), "See !beta!x! !gamma");
+}
+
 }  // namespace

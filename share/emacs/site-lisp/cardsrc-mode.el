@@ -24,6 +24,8 @@
   "Card sources of helpkit's mkdeck."
   :group 'languages)
 
+(defvar tags-file-name)
+
 (defcustom cardsrc-mkdeck "mkdeck"
   "The mkdeck program that `compile' runs."
   :type 'string)
@@ -258,6 +260,9 @@ does its work itself and so matches nothing."
   (setq-local comment-start-skip (concat "^" (regexp-quote (string cardsrc-command-char)) "\\(rem\\|comment\\)\\s-*"))
   (setq-local comment-end "")
   (setq-local compile-command (or (cardsrc--compile-command) compile-command))
+  ;; The TAGS file that compile-command writes beside the deck, in the
+  ;; directory the compile runs in: M-. finds the cards without asking.
+  (setq-local tags-file-name (expand-file-name "TAGS"))
   (setq-local imenu-create-index-function #'cardsrc-imenu-index)
   (setq-local case-fold-search t)
   (add-hook 'completion-at-point-functions #'cardsrc-completion-at-point nil t))

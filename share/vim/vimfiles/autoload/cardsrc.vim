@@ -83,9 +83,13 @@ function! s:buffer_cards() abort
   let lnum = 0
   for text in getline(1, '$')
     let lnum += 1
-    let cc = s:segment_of(segments, lnum)[1]
+    let [cc, lm] = s:segment_of(segments, lnum)[1:2]
     if text[0] ==# cc && text[1:4] ==? 'card'
       let name = matchstr(text[5:], '^\s*@\=\zs\S\+')
+      if name[0] ==# lm
+        " A name written as a link: its target.
+        let name = get(split(name[1:] . lm, '\V' . escape(lm, '\')), 0, '')
+      endif
       if name !=# ''
         call add(names, name)
       endif
