@@ -104,6 +104,7 @@ TEST(MdcardsConvert, ConstructsGiveTheirCardLines) {
         {"deeper heading", "### Sub *part*\ntext", {"Sub part", "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500", "", "text"}},
         {"html", "<p align=\"center\">Centred <b>words</b></p>\n\n<!-- a comment -->", {"Centred words"}},
         {"backslash before a marker", "a\\\\!b", {"a\\\\!b"}},
+        {"backslash before a link", "C:\\\\[x](t.md) and [y\\\\](t.md)", {"C:\\ !t!x! and !t!y\\ !"}},
     };
     for (const auto &c : cases) EXPECT_EQ(body(c.markdown, 30), c.lines) << c.what;
 }
