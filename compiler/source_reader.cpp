@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "compiler/byte_scan.h"
 #include "compiler/diagnostics.h"
@@ -387,6 +389,8 @@ struct LineRest {
     bool line_feed = false;
     bool text_ended = false;
     size_t text_bytes = 0;
+    // The rest's bytes, kept for a card line (its keywords past the cut).
+    std::string *kept_bytes = nullptr;
 };
 
 // A tab, a marker or a byte 01h to 03h of the rest, as source_convert_piece takes it.
@@ -452,6 +456,7 @@ void source_rest_from_file(SourceReader &r, LineRest &m) {
         const char *from = r.buffer + r.start;
         const void *lf = std::memchr(from, '\n', have);
         const size_t n = lf ? static_cast<size_t>(static_cast<const char *>(lf) - from) : have;
+        if (m.kept_bytes) m.kept_bytes->append(from, n);
         source_measure_rest(m, from, n);
         r.start += lf ? n + 1 : n;
         m.line_feed = lf != nullptr;
@@ -465,6 +470,7 @@ void source_rest_from_file(SourceReader &r, LineRest &m) {
 void source_rest_from_text(SourceReader &r, LineRest &m) {
     const char *lf = std::strchr(r.text, '\n');
     const size_t n = lf ? static_cast<size_t>(lf - r.text) : std::strlen(r.text);
+    if (m.kept_bytes) m.kept_bytes->append(r.text, n);
     source_measure_rest(m, r.text, n);
     r.text += lf ? n + 1 : n;
     m.line_feed = lf != nullptr;
@@ -556,6 +562,53 @@ void source_count_characters(SourceReader &r, bool on) {
 
 namespace {
 
+// A card line cut at the limit: the word the cut falls into is dropped, if
+// it is a keyword (a fragment is no keyword), and the keywords past the cut
+// are named in the truncation warning. `full` is the line as it would be
+// whole: its first cv.out bytes are what is kept.
+bool source_word_stop(char c) { return source_is_blank(c) || source_is_low_byte(c); }
+
+std::string source_cut_card_line(const SourceReader &r, Conversion &cv, const std::string &full) {
+    const size_t kept = cv.out;
+    // The name, as source_first_word takes it: a link's target, or a word.
+    size_t at = 1 + 4;
+    while (at < full.size() && source_is_blank(full[at])) at++;
+    if (at < full.size() && full[at] == LINK_START) {
+        while (at < full.size() && full[at] != LINK_TEXT && full[at] != '\n') at++;
+    } else {
+        while (at < full.size() && !source_is_blank(full[at])) at++;
+    }
+    std::vector<std::string> lost;
+    size_t cut_back = kept;
+    for (size_t i = at; i < full.size();) {
+        while (i < full.size() && source_word_stop(full[i])) i++;
+        const size_t start = i;
+        while (i < full.size() && !source_word_stop(full[i])) i++;
+        if (i > start && i > kept) {
+            lost.push_back(full.substr(start, i - start));
+            if (start < kept) cut_back = start;
+        }
+    }
+    if (cut_back < kept) {  // the fragment goes, and the blanks before it
+        while (cut_back > 0 && source_is_blank(full[cut_back - 1])) cut_back--;
+        size_t dropped = 0;
+        for (size_t i = cut_back; i < kept; i++) dropped += cv.all_visible || r.visible_flag[i];
+        cv.out = cut_back;
+        cv.visible -= dropped;
+    }
+    if (lost.empty()) return std::string();
+    std::string named;
+    for (size_t i = 0; i < lost.size() && i < 3; i++) named += (i ? ", " : "") + lost[i];
+    if (lost.size() > 3) named += " and " + std::to_string(lost.size() - 3) + " more";
+    return "; " + std::to_string(lost.size()) + (lost.size() == 1 ? " keyword" : " keywords") + " lost: " + named;
+}
+
+// Whether the converted line of `out` bytes is a card line: its command
+// word lies within them.
+bool source_is_card_line(const SourceReader &r, const char *buffer, size_t out) {
+    return out > 32 && source_classify_line(buffer, r.command_char) == CMD_CARD;
+}
+
 // Appends the line feed and zero byte to the converted line; returns its
 // visible length.
 int source_end_output(SourceReader &r, const Conversion &cv, char *buffer) {
@@ -571,10 +624,13 @@ int source_finish_line(SourceReader &r, Conversion &cv, char *buffer) {
     source_next_line(r);
     if (cv.visible > LINE_VISIBLE_MAX) {
         size_t before = cv.visible;
+        const size_t whole = cv.out;
         source_cut_output(r, cv);
+        std::string lost;
+        if (source_is_card_line(r, buffer, whole)) lost = source_cut_card_line(r, cv, std::string(buffer, whole));
         if (r.report_truncation)
-            diagnostics_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %d characters\n", r.line_number,
-                                before, LINE_VISIBLE_MAX);
+            diagnostics_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %d characters%s\n",
+                                r.line_number, before, LINE_VISIBLE_MAX, lost.c_str());
     }
     return source_end_output(r, cv, buffer);
 }
@@ -598,8 +654,14 @@ int source_finish_cut_line(SourceReader &r, Conversion &cv, char *buffer, size_t
     m.line_feed = m.prev == '\n';
     m.bytes = m.line_feed ? piece - 1 : piece;
     m.last = m.bytes > 0 ? r.raw_line[m.bytes - 1] : 0;
+    // A card line keeps its words past the cut for the warning: the piece as
+    // converted, its blanks too, and the rest as read.
+    const bool card = !m.text_ended && source_is_card_line(r, buffer, cv.out);
+    std::string full;
+    if (card) full.assign(buffer, cv.out);
     source_trim_output(r, cv, buffer);
     m.kept = cv.visible;
+    if (card) m.kept_bytes = &full;
     if (continues) {
         if (r.fd >= 0)
             source_rest_from_file(r, m);
@@ -613,9 +675,14 @@ int source_finish_cut_line(SourceReader &r, Conversion &cv, char *buffer, size_t
         diagnostics_warning(*r.diag, r.line_number, "line %d was truncated at a zero byte: %zu -> %zu bytes\n",
                             r.line_number, bytes, m.text_bytes);
     if (cv.visible > LINE_VISIBLE_MAX) source_cut_output(r, cv);
-    if (r.report_truncation && m.kept > cv.visible)
-        diagnostics_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %zu characters\n", r.line_number,
-                            m.kept, cv.visible);
+    if (m.kept > cv.visible) {
+        const size_t limit = cv.visible;
+        std::string lost;
+        if (card) lost = source_cut_card_line(r, cv, full);
+        if (r.report_truncation)
+            diagnostics_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %zu characters%s\n",
+                                r.line_number, m.kept, limit, lost.c_str());
+    }
     return source_end_output(r, cv, buffer);
 }
 

@@ -598,6 +598,42 @@ TEST(Mkdeck, KeywordTableJustInsideAndJustPastItsLimit) {
     });
 }
 
+// A card line cut at 256 characters loses the keywords past the cut: the
+// word the cut falls into is dropped (a fragment is no keyword) and the
+// warning counts the lost ones and names the first few.
+TEST(Mkdeck, KeywordsCutByTheLineLimit) {
+    auto card_line = [](const std::string &name, int keywords) {
+        std::string s = "#card " + name;
+        for (int i = 0; i < keywords; i++) s += " keyword" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+        return s + "\ntext\n#end\n";
+    };
+    auto kept = [](int count) {
+        return [count](const Deck &d) {
+            std::vector<std::string> texts;
+            for (const Keyword &k : d.keyword_root) texts.push_back(k.text);
+            ASSERT_EQ(texts.size(), size_t(count));
+            EXPECT_EQ(texts.back(), "keyword0" + std::to_string(count - 1));
+        };
+    };
+    run_cases({
+        // Character 256 is the "r" of "keyword022".
+        {"in a word", card_line("c", 40), {},
+         "WARNING: line 1 was truncated: 447 -> 256 characters; 18 keywords lost: keyword022, keyword023, "
+         "keyword024 and 15 more\n\n" + totals(1, 0, 1) + COMPLETE,
+         0, kept(22)},
+        // Past the read limit the rest is read over, its words counted too.
+        {"past the read limit", card_line("c", 100), {},
+         "WARNING: line 1 was truncated: 1107 -> 256 characters; 78 keywords lost: keyword022, keyword023, "
+         "keyword024 and 75 more\n\n" + totals(1, 0, 1) + COMPLETE,
+         0, kept(22)},
+        // The cut falls after a whole keyword: it stays.
+        {"between words", card_line("cccccccc", 23), {},
+         "WARNING: line 1 was truncated: 267 -> 256 characters; 1 keyword lost: keyword022\n\n" + totals(1, 0, 1) +
+             COMPLETE,
+         0, kept(22)},
+    });
+}
+
 // --output: into a directory, or as a file (".dck" assumed without an
 // extension); the deck is the same as in the current directory.
 TEST(Mkdeck, OutputPutsTheDeckWhereItSays) {
