@@ -562,12 +562,14 @@ void source_count_characters(SourceReader &r, bool on) {
 
 namespace {
 
-// A card line cut at the limit: the word the cut falls into is dropped, if
-// it is a keyword (a fragment is no keyword), and the keywords past the cut
-// are named in the truncation warning. `full` is the line as it would be
-// whole: its first cv.out bytes are what is kept.
+// Where the keywords of a card line end: white space and the link codes.
 bool source_word_stop(char c) { return source_is_blank(c) || source_is_low_byte(c); }
 
+// A card line cut at the limit: the word the cut falls into is dropped, if
+// it is a keyword (a fragment is no keyword), and the keywords past the cut
+// are counted and the first three named for the truncation warning (its
+// tail, empty when none is lost). `full` is the line as it would be whole:
+// its first cv.out bytes are what is kept.
 std::string source_cut_card_line(const SourceReader &r, Conversion &cv, const std::string &full) {
     const size_t kept = cv.out;
     // The name, as source_first_word takes it: a link's target, or a word.

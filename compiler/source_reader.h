@@ -132,7 +132,10 @@ bool source_at_end(const SourceReader &reader);
 // Truncation reports ("line %d was truncated: ..." for a line cut at 256
 // visible characters or at the read limit, "line %d was truncated at a zero
 // byte: ..." for a line whose text a zero byte ends) are given only while on
-// (pass 2), so that each line is reported once.
+// (pass 2), so that each line is reported once. A card line cut at 256
+// characters is cut back before the keyword the cut falls into, and its
+// warning goes on with the keywords lost ("; 18 keywords lost: a, b, c and 15
+// more").
 void source_report_truncation(SourceReader &reader, bool on);
 // With --utf8, the characters the conversion could not take ("?" put in their
 // place) are reported, each with its line when the line is read, only while on
