@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "cardview/view_host.h"
 #include "cardview/view_paint.h"
@@ -65,7 +67,100 @@ void index_rows(ViewHost &host, IndexWindow &w) {
     w.thumb = keyword_position(keywords, w.selected, INDEX_LIST_ROWS - 3);
 }
 
+std::string index_fold(const std::string &text) {
+    std::string folded = text;
+    for (char &c : folded)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
+// Every keyword in the table's order, then every card's name that is not a
+// keyword of its own card already.
+void index_read_entries(ViewHost &host, IndexWindow &w) {
+    if (w.entries_read) return;
+    w.entries_read = true;
+    KeywordIndex &keywords = host.keywords();
+    std::set<std::pair<std::string, uint16_t>> seen;
+    KeywordPlace p;
+    DeckKeyword k;
+    for (bool more = keyword_at(keywords, host.deck(), p, k); more;
+         more = keyword_next(keywords, host.deck(), p) && keyword_at(keywords, host.deck(), p, k)) {
+        IndexEntry e{false, p, k.card, k.text, index_fold(k.text)};
+        seen.emplace(e.folded, e.card);
+        w.entries.push_back(std::move(e));
+    }
+    for (uint16_t card = 0; card < host.deck().card_count; ++card) {
+        std::string name;
+        if (!deck_view_card_name(host.deck(), card, name) || name.empty()) continue;
+        IndexEntry e{true, {}, card, name, index_fold(name)};
+        if (seen.count({e.folded, card})) continue;
+        w.entries.push_back(std::move(e));
+    }
+}
+
+// Where the folded typed text stands in the folded text, a blank typed taking
+// a blank, "_" or "-"; npos when nowhere.
+size_t index_find(const std::string &text, const std::string &typed) {
+    if (typed.size() > text.size()) return std::string::npos;
+    for (size_t at = 0; at + typed.size() <= text.size(); ++at) {
+        size_t j = 0;
+        for (; j < typed.size(); ++j) {
+            const char t = typed[j], c = text[at + j];
+            if (t == ' ' ? (c != ' ' && c != '_' && c != '-') : c != t) break;
+        }
+        if (j == typed.size()) return at;
+    }
+    return std::string::npos;
+}
+
+// The entries that hold the typed text: those that begin with it first. With
+// none the matches shown before stay, and the window says so.
+void index_narrow(ViewHost &host, IndexWindow &w) {
+    if (w.typed.empty()) {
+        w.typed_found = true;
+        w.matches.clear();
+        return;
+    }
+    index_read_entries(host, w);
+    const std::string typed = index_fold(w.typed);
+    std::vector<size_t> first, then;
+    for (size_t i = 0; i < w.entries.size(); ++i) {
+        const size_t at = index_find(w.entries[i].folded, typed);
+        if (at == 0) first.push_back(i);
+        else if (at != std::string::npos) then.push_back(i);
+    }
+    w.typed_found = !first.empty() || !then.empty();
+    if (!w.typed_found) return;
+    first.insert(first.end(), then.begin(), then.end());
+    w.matches = std::move(first);
+    w.match = w.match_top = 0;
+}
+
+// The rows of the matches, from the first shown, the selection among them.
+void index_match_rows(ViewHost &host, IndexWindow &w) {
+    const size_t rows = INDEX_LIST_ROWS;
+    if (w.match < w.match_top) w.match_top = w.match;
+    if (w.match >= w.match_top + rows) w.match_top = w.match - rows + 1;
+    w.rows.clear();
+    for (size_t m = w.match_top; m < w.matches.size() && m < w.match_top + rows; ++m) {
+        const IndexEntry &e = w.entries[w.matches[m]];
+        if (m == w.match && !e.is_card) w.selected = e.place;  // where the whole table opens again
+        w.rows.push_back({e.place, e.text, e.is_card ? "(a card's name)" : index_card_name(host, w, e.card),
+                          static_cast<int>(m)});
+    }
+    w.fits = w.matches.size() <= rows;
+    const size_t last = w.matches.empty() ? 0 : w.matches.size() - 1;
+    w.thumb = last == 0 ? 0 : static_cast<int>(w.match * (INDEX_LIST_ROWS - 3) / last);
+}
+
+bool index_filtered(const IndexWindow &w) { return !w.typed.empty() && !w.matches.empty(); }
+
 void index_move(ViewHost &host, IndexWindow &w, int steps) {
+    if (index_filtered(w)) {
+        const long to = static_cast<long>(w.match) + steps;
+        w.match = static_cast<size_t>(std::clamp<long>(to, 0, static_cast<long>(w.matches.size()) - 1));
+        return;
+    }
     w.typed.clear();
     w.typed_found = true;
     KeywordIndex &keywords = host.keywords();
@@ -73,24 +168,14 @@ void index_move(ViewHost &host, IndexWindow &w, int steps) {
     for (; steps < 0 && keyword_prev(keywords, host.deck(), w.selected); ++steps) {}
 }
 
-void index_narrow(ViewHost &host, IndexWindow &w) {
-    KeywordIndex &keywords = host.keywords();
-    KeywordPlace found;
-    w.typed_found = w.typed.empty() || keyword_lookup(keywords, host.deck(), w.typed, true, found);
-    if (!w.typed.empty() && w.typed_found) {
-        w.selected = found;
-        // The match as the first row shown, unless the list ends before.
-        w.top = found;
-        KeywordPlace p = found;
-        int after = 0;
-        while (after < INDEX_LIST_ROWS - 1 && keyword_next(keywords, host.deck(), p)) ++after;
-        for (int r = after; r < INDEX_LIST_ROWS - 1 && keyword_prev(keywords, host.deck(), w.top); ++r) {}
-    }
-}
-
 bool index_typed_char(uint16_t key) {
     const uint8_t c = static_cast<uint8_t>(key & 0xFF);
-    return c > 0x20 && c != 0x7F;
+    return c >= 0x20 && c != 0x7F;
+}
+
+void index_show(ViewHost &host, IndexWindow &w) {
+    if (index_filtered(w)) index_match_rows(host, w);
+    else index_rows(host, w);
 }
 
 // Closes the window, then goes to the keyword's card.
@@ -99,25 +184,49 @@ void index_enter(ViewHost &host, KeywordPlace place) {
     index_window_go(host, place);
 }
 
+// Closes the window, then goes to the card of a match: a keyword's as above,
+// a card's name to that card.
+void index_enter_match(ViewHost &host, const IndexWindow &w, size_t match) {
+    const IndexEntry e = w.entries[w.matches[match]];
+    if (!e.is_card) {
+        index_enter(host, e.place);
+        return;
+    }
+    host.close();
+    host.go(e.card);
+}
+
 void index_key(ViewWindow &window, ViewHost &host, uint16_t key) {
     IndexWindow &w = index_state(window);
     switch (key) {
     case KEY_ESC: host.close(); return;
-    case KEY_ENTER: index_enter(host, w.selected); return;
+    case KEY_ENTER:
+        if (index_filtered(w)) index_enter_match(host, w, w.match);
+        else index_enter(host, w.selected);
+        return;
     case KEY_UP: index_move(host, w, -1); break;
     case KEY_DOWN: index_move(host, w, 1); break;
     case KEY_PGUP: index_move(host, w, -(INDEX_LIST_ROWS - 1)); break;
     case KEY_PGDN: index_move(host, w, INDEX_LIST_ROWS - 1); break;
     case KEY_HOME:
+        if (index_filtered(w)) {
+            w.match = 0;
+            break;
+        }
         index_move(host, w, 0);
         w.selected = {};
         break;
     case KEY_END:
+        if (index_filtered(w)) {
+            w.match = w.matches.size() - 1;
+            break;
+        }
         index_move(host, w, 0);
         w.selected = keyword_last(host.keywords(), host.deck());
         break;
     case KEY_BACKSPACE:
-        if (!w.typed.empty()) w.typed.pop_back();
+        if (w.typed.empty()) return;
+        w.typed.pop_back();  // none left: the whole table, on the last keyword selected
         index_narrow(host, w);
         break;
     default:
@@ -126,14 +235,14 @@ void index_key(ViewWindow &window, ViewHost &host, uint16_t key) {
         index_narrow(host, w);
         break;
     }
-    index_rows(host, w);
+    index_show(host, w);
 }
 
 void index_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, int row) {
     IndexWindow &w = index_state(window);
     if (event == MOUSE_WHEEL_UP || event == MOUSE_WHEEL_DOWN) {
         index_move(host, w, event == MOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES);
-        index_rows(host, w);
+        index_show(host, w);
         return;
     }
     if (row == INDEX_Y && col == INDEX_X + 1) {  // the close glyph
@@ -143,7 +252,9 @@ void index_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, in
     const int r = row - (INDEX_Y + 1);
     if (col <= INDEX_X || col >= INDEX_X + INDEX_WIDTH - 1 || r < 0 || r >= static_cast<int>(w.rows.size()))
         return;
-    index_enter(host, w.rows[static_cast<size_t>(r)].place);
+    const IndexRow &hit = w.rows[static_cast<size_t>(r)];
+    if (hit.match >= 0) index_enter_match(host, w, static_cast<size_t>(hit.match));
+    else index_enter(host, hit.place);
 }
 
 // The list with the selected row in the hot colour, the bar beside it, the
@@ -160,13 +271,13 @@ void index_draw(const ViewWindow &window, const ViewLook &look) {
         text.resize(INDEX_KEYWORD_COLS, ' ');
         text += row.card;
         text.resize(static_cast<size_t>(cols) - 1, ' ');
-        const bool selected = row.place == w.selected;
+        const bool selected = row.match >= 0 ? row.match == static_cast<int>(w.match) : row.place == w.selected;
         paint_put(0, static_cast<int>(r), text.data(), cols - 1, selected ? c[COLOR_HOT] : c[COLOR_TEXT]);
         if (selected) paint_focus(1, static_cast<int>(r));
     }
     look_draw_separator(win, INDEX_LIST_ROWS);
     std::string find = " Find: " + w.typed;
-    if (!w.typed_found) find += "   (no keyword begins so)";
+    if (!w.typed_found) find += "   (no keyword or card name holds it)";
     paint_put(0, INDEX_LIST_ROWS + 1, find.data(), std::min(static_cast<int>(find.size()), cols), c[COLOR_TEXT]);
     LookBars bars;
     const int type = paint_bar_type(look);

@@ -1,9 +1,14 @@
 // The keyword index window over the card ($SRCH and the key "i"): the deck's
 // keyword table in its order, each keyword with its card's name. Typing
-// narrows to the first keyword that begins with what was typed (letter case
-// of a to z ignored); Up, Down, PgUp, PgDn, Home, End move; Enter goes to the
-// keyword's card, as a link does; Esc closes. On the card, "," goes to the
-// card of the next keyword with the same text as the one gone to last.
+// narrows the list to the keywords and the card names that hold the typed
+// text anywhere, those that begin with it first, each group in the table's
+// (and the deck's) order; letter case of a to z is ignored and a blank typed
+// matches a blank, "_" or "-", so any word of an entry of several words finds
+// it. Up, Down, PgUp, PgDn, Home, End move (through the matches while there
+// is typed text); Enter goes to the keyword's (or the named) card, as a link
+// does; Backspace takes a character back; Esc closes. On the card, ","
+// goes to the card of the next keyword with the same text as the one gone to
+// last.
 // Calls: the window table, the viewer's host interface, the keyword index,
 // the deck view and the shared drawing.
 #pragma once
@@ -33,12 +38,26 @@ struct IndexRow {
     KeywordPlace place;
     std::string keyword;
     std::string card;  // the card's name
+    int match = -1;    // while there is typed text: the row's match
+};
+
+// What typing looks through: a keyword at its place, or a card's name.
+struct IndexEntry {
+    bool is_card = false;
+    KeywordPlace place;   // a keyword's
+    uint16_t card = 0;
+    std::string text;
+    std::string folded;   // a to z as A to Z
 };
 
 struct IndexWindow {
     KeywordPlace top, selected;
     std::string typed;
-    bool typed_found = true;       // a keyword begins with the typed text
+    bool typed_found = true;       // an entry holds the typed text
+    std::vector<IndexEntry> entries;  // every keyword and card name, read at the first character typed
+    bool entries_read = false;
+    std::vector<size_t> matches;   // the entries that hold the typed text, in the list's order
+    size_t match = 0, match_top = 0;  // the selected match and the first shown
     std::vector<IndexRow> rows;    // what the list shows, from `top`
     int thumb = 0;                 // the scroll bar's thumb: 0 to INDEX_LIST_ROWS - 3
     bool fits = true;              // the whole table is shown, so a smart bar is not drawn

@@ -148,6 +148,19 @@ TEST_F(CardviewTerminalE2E, EscAfterAMessageNextCardAndTheCursor) {
     ASSERT_TRUE(tmux.wait_for("CARDVIEW-ENDED")) << tmux.pane();
 }
 
+// A word from the middle of a keyword of several words finds it.
+TEST_F(CardviewTerminalE2E, TheIndexFindsAWordInTheMiddle) {
+    ASSERT_TRUE(start("deck"));
+    ASSERT_TRUE(tmux.wait_for("Line 1 to two")) << tmux.pane();
+    tmux.keys("i");
+    ASSERT_TRUE(tmux.wait_for("Keyword index")) << tmux.pane();
+    tmux.keys("s t a r t e d");
+    ASSERT_TRUE(tmux.wait_for("Find: started")) << tmux.pane();
+    EXPECT_EQ(cursor(), cell_of("getting_started_guide")) << tmux.pane();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_for("The third card.")) << tmux.pane();
+}
+
 TEST_F(CardviewTerminalE2E, PlainHasNoBoxDrawing) {
     ASSERT_TRUE(start("--plain deck"));
     ASSERT_TRUE(tmux.wait_for("Line 1 to two")) << tmux.pane();

@@ -8,6 +8,7 @@
 #include "cardview/notice_window.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
+#include "screen/video.h"
 #include "tests/cardview/keyword_fixture.h"
 #include "tests/cardview/page_fixture.h"
 
@@ -41,14 +42,17 @@ TEST_F(IndexWindowTest, TypingNarrowsAndEnterGoesAsALink) {
     type("WOrd1");
     EXPECT_EQ(index().typed, "WOrd1");
     EXPECT_TRUE(index().typed_found);
-    ASSERT_FALSE(index().rows.empty());
-    EXPECT_EQ(index().rows[0].keyword, "word100");  // the match is the first row
+    ASSERT_EQ(index().matches.size(), 50u);  // word100 to word149, nothing else holds it
+    EXPECT_EQ(index().rows[0].keyword, "word100");  // the first match is the first row
     type("x");
-    EXPECT_FALSE(index().typed_found);  // nothing begins so: the selection stays
+    EXPECT_FALSE(index().typed_found);  // nothing holds it: the matches stay
     EXPECT_EQ(selected(), "word100");
     keys({KEY_BACKSPACE, KEY_DOWN, KEY_DOWN});
-    EXPECT_EQ(index().typed, "");  // a move starts the typing afresh
+    EXPECT_EQ(index().typed, "WOrd1");  // moves go through the matches
     EXPECT_EQ(selected(), "word102");
+    keys({KEY_END});
+    EXPECT_EQ(selected(), "word149");
+    keys({KEY_HOME, KEY_DOWN, KEY_DOWN});
     keys({KEY_ENTER});
     EXPECT_EQ(v.window.mode, nullptr);
     EXPECT_EQ(v.card.number, 102);
@@ -148,15 +152,56 @@ TEST_F(IndexWindowPage, TheWindowDrawn) {
     keys({key_for_char('i'), key_for_char('o')});
     draw();
     EXPECT_EQ(headless_chars(INDEX_X + 25, INDEX_Y, 13), "Keyword index");
+    // "other" begins with o: the first row, selected; "hello" holds it after.
     const int cols = INDEX_KEYWORD_COLS;
-    EXPECT_EQ(headless_chars(INDEX_X + 1, INDEX_Y + 2, cols + 4), " other" + std::string(cols - 6, ' ') + "more");
-    EXPECT_EQ(headless_attrs(INDEX_X + 1, INDEX_Y + 2, 1), "70");  // selected: the hot colour
-    EXPECT_EQ(headless_attrs(INDEX_X + 1, INDEX_Y + 1, 1), "17");
+    EXPECT_EQ(headless_chars(INDEX_X + 1, INDEX_Y + 1, cols + 4), " other" + std::string(cols - 6, ' ') + "more");
+    EXPECT_EQ(headless_attrs(INDEX_X + 1, INDEX_Y + 1, 1), "70");  // selected: the hot colour
+    EXPECT_EQ(headless_chars(INDEX_X + 1, INDEX_Y + 2, cols + 5), " hello" + std::string(cols - 6, ' ') + "start");
+    EXPECT_EQ(headless_attrs(INDEX_X + 1, INDEX_Y + 2, 1), "17");
     EXPECT_EQ(headless_chars(INDEX_X + 1, INDEX_Y + 1 + INDEX_LIST_ROWS + 1, 9), " Find: o ");
     EXPECT_EQ(headless_chars(0, 24, 14), " Type to find ");
+    int col = 0, row = 0;
+    video_get_cursor(&col, &row);
+    EXPECT_EQ(col, INDEX_X + 2) << "the cursor on the selected line";
+    EXPECT_EQ(row, INDEX_Y + 1);
     keys({key_for_char('z')});
     draw();
-    EXPECT_EQ(page::row_of(" Find: oz   (no keyword begins so)"), INDEX_Y + 1 + INDEX_LIST_ROWS + 1);
+    EXPECT_EQ(page::row_of(" Find: oz   (no keyword or card name holds it)"), INDEX_Y + 1 + INDEX_LIST_ROWS + 1);
+}
+
+// Typing finds an entry by any part of it: a word in the middle of a keyword
+// of several words, a blank for "_" or "-", a card's name; those that begin
+// with the text first.
+TEST(IndexWindowDeck, TypingFindsAnyPartOfAnEntry) {
+    ViewerOn on;
+    ASSERT_NO_FATAL_FAILURE(on.open("#card intro getting_started_guide\nIntro\n#end\n"
+                                    "#card other x-ray_tube\nOther\n#end\n"
+                                    "#card theory the_end\nTheory\n#end\n"));
+    auto typed = [&](const std::string &text) {
+        on.keys({key_for_char('i')});
+        for (char c : text) on.keys({key_for_char(static_cast<uint8_t>(c))});
+        const IndexWindow *w = index_window_of(on.v.window);
+        std::vector<std::string> rows;
+        if (w)
+            for (const IndexRow &r : w->rows) rows.push_back(r.keyword);
+        return rows;
+    };
+    EXPECT_EQ(typed("START"), std::vector<std::string>{"getting_started_guide"});
+    on.keys({KEY_ENTER});
+    EXPECT_EQ(on.v.card.number, 0);
+    EXPECT_EQ(typed("ray tube"), std::vector<std::string>{"x-ray_tube"});
+    on.keys({KEY_ENTER});
+    EXPECT_EQ(on.v.card.number, 1);
+    EXPECT_EQ(typed("x ray"), std::vector<std::string>{"x-ray_tube"});
+    on.keys({KEY_ESC});
+    // The keyword and the card's name that begin with it, then the name that holds it.
+    EXPECT_EQ(typed("the"), (std::vector<std::string>{"the_end", "theory", "other"}));
+    on.keys({KEY_DOWN, KEY_ENTER});
+    EXPECT_EQ(on.v.card.number, 2) << "a card's name goes to its card";
+    EXPECT_EQ(typed("intro"), std::vector<std::string>{"intro"});
+    on.keys({KEY_ESC});
+    EXPECT_EQ(typed("getting_started_guide"), std::vector<std::string>{"getting_started_guide"})
+        << "a card name that is its own card's keyword is listed once";
 }
 
 }  // namespace
