@@ -93,10 +93,10 @@ TEST_F(CardviewOutsideE2E, KeywordWindowAndSearch) {
     ASSERT_TRUE(tmux.wait_for("alpha")) << tmux.pane();
     tmux.keys("g a");
     ASSERT_TRUE(tmux.wait_for("Find: ga")) << tmux.pane();
-    // The row of "gamma" is the hot one (70h: black on light grey), the
-    // others in the text colour.
+    // The row of "gamma" is the hot one (70h: black on light grey); the list
+    // holds only what holds "ga".
     EXPECT_EQ(look_at(" gamma"), "30/47/") << tmux.pane();
-    EXPECT_EQ(look_at(" beta"), text_look);
+    EXPECT_EQ(look_at(" beta"), "(not shown)") << tmux.pane();
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.wait_for("The second card")) << tmux.pane();
     EXPECT_EQ(tmux.pane().find("Keyword index"), std::string::npos);
