@@ -101,7 +101,9 @@ TEST_F(CardviewTerminalE2E, TheWholeTerminalAndBack) {
     ASSERT_TRUE(wait_lines(38, 38, &pane)) << pane;
     // A resize keeps the first line shown.
     tmux.keys("Down Down Down Down Down");
-    ASSERT_TRUE(tmux.wait_until([](const std::string &p) { return p.find("Line 5\n") == std::string::npos; }));
+    ASSERT_TRUE(tmux.wait_until([](const std::string &p) {
+        return p.find("Line 5 ") == std::string::npos && p.find("Line 6 ") != std::string::npos;
+    })) << tmux.pane();
     resize(100, 30);
     ASSERT_TRUE(wait_lines(25, 25, &pane)) << pane;
     EXPECT_NE(pane.find("Line 6 "), std::string::npos) << pane;
