@@ -2,13 +2,14 @@
 // Calls: the C library and POSIX only.
 #include "cardview/start_card.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "viewerconf/config_record.h"
@@ -23,9 +24,27 @@ struct StateLine {
     bool full = false;
 };
 
+// The file's text: only a regular file, opened without waiting (a FIFO or a
+// device in its place gives nothing), at most START_STATE_BYTES of it.
+std::string start_state_text(const std::string &path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return "";
+    std::string text;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[4096];
+        ssize_t got = 0;
+        while (text.size() < START_STATE_BYTES && (got = read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(got));
+        if (text.size() > START_STATE_BYTES) text.resize(START_STATE_BYTES);
+    }
+    close(fd);
+    return text;
+}
+
 std::vector<StateLine> start_state_lines(const std::string &path) {
     std::vector<StateLine> lines;
-    std::ifstream in(path);
+    std::istringstream in(start_state_text(path));
     std::string line;
     while (lines.size() < START_STATE_DECKS && std::getline(in, line)) {
         size_t blank = line.find(' ');

@@ -9,6 +9,9 @@
 #include <string>
 
 constexpr size_t START_STATE_DECKS = 200;  // decks the state file remembers
+// The most of the state file read: a regular file only, opened without
+// waiting; what lies beyond, and a line that does not parse, is passed over.
+constexpr size_t START_STATE_BYTES = 1 << 20;
 
 // The state file's path from the environment given ($XDG_STATE_HOME must be
 // absolute to count, else $HOME/.local/state); "" when neither is known.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "tests/support/test_files.h"
 
 namespace {
@@ -53,6 +55,37 @@ TEST(StartCard, RemembersTheLastCardPerDeck) {
     EXPECT_FALSE(start_state_read(state, "/d/49", card));
     EXPECT_FALSE(start_state_write(state, "/d/new\nline", 1));
     EXPECT_FALSE(start_state_write("", "/d/a.dck", 1));
+}
+
+// Whether the deck's window filled the terminal, beside its card; a line of
+// the older form (no mark) reads as not.
+TEST(StartCard, TheWholeTerminalKeptBesideTheCard) {
+    test_files::WorkDir dir("start_card_full");
+    const std::string state = dir / "last-cards";
+    test_files::write_file(state, "5 /d/old.dck\n12x /d/bad.dck\n");
+    EXPECT_TRUE(start_state_write(state, "/d/a.dck", 7, true));
+    uint16_t card = 0;
+    bool full = false;
+    EXPECT_TRUE(start_state_read(state, "/d/a.dck", card, &full));
+    EXPECT_EQ(card, 7);
+    EXPECT_TRUE(full);
+    EXPECT_TRUE(start_state_read(state, "/d/old.dck", card, &full));
+    EXPECT_EQ(card, 5);
+    EXPECT_FALSE(full);
+    EXPECT_FALSE(start_state_read(state, "/d/bad.dck", card, &full));
+    EXPECT_EQ(test_files::read_file(state), "7f /d/a.dck\n5 /d/old.dck\n");
+}
+
+// Only a regular file is read, without waiting: a FIFO (no writer) or a
+// device in the file's place reads as no file, at once.
+TEST(StartCard, AStateFileThatIsNoRegularFileIsNotRead) {
+    test_files::WorkDir dir("start_card_fifo");
+    const std::string fifo = dir / "last-cards";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    uint16_t card = 0;
+    EXPECT_FALSE(start_state_read(fifo, "/d/a.dck", card));
+    EXPECT_EQ(start_card(int16_t{-2}, 5, fifo, "/d/a.dck"), 0);
+    EXPECT_FALSE(start_state_read("/dev/zero", "/d/a.dck", card));
 }
 
 }  // namespace
