@@ -12,6 +12,7 @@
 #include "cardview/view_paint.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
+#include "screen/platform.h"
 #include "viewerconf/card_look.h"
 
 const char *const INDEX_HINTS = " Type to find  Up Down PgUp PgDn Home End move  Enter go  Esc close";
@@ -245,12 +246,13 @@ void index_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, in
         index_show(host, w);
         return;
     }
-    if (row == INDEX_Y && col == INDEX_X + 1) {  // the close glyph
+    const int x = index_window_x(), y = index_window_y();
+    if (row == y && col == x + 1) {  // the close glyph
         host.close();
         return;
     }
-    const int r = row - (INDEX_Y + 1);
-    if (col <= INDEX_X || col >= INDEX_X + INDEX_WIDTH - 1 || r < 0 || r >= static_cast<int>(w.rows.size()))
+    const int r = row - (y + 1);
+    if (col <= x || col >= x + INDEX_WIDTH - 1 || r < 0 || r >= static_cast<int>(w.rows.size()))
         return;
     const IndexRow &hit = w.rows[static_cast<size_t>(r)];
     if (hit.match >= 0) index_enter_match(host, w, static_cast<size_t>(hit.match));
@@ -261,7 +263,7 @@ void index_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, in
 // separator and the typed text.
 void index_draw(const ViewWindow &window, const ViewLook &look) {
     const ColorSet &c = *look.colors;
-    Window *win = paint_window(INDEX_X, INDEX_Y, INDEX_WIDTH, INDEX_HEIGHT, " Keyword index ", look);
+    Window *win = paint_window(index_window_x(), index_window_y(), INDEX_WIDTH, INDEX_HEIGHT, " Keyword index ", look);
     if (!win) return;
     const IndexWindow &w = index_state(window);
     const int cols = INDEX_WIDTH - 2;
@@ -290,6 +292,9 @@ void index_draw(const ViewWindow &window, const ViewLook &look) {
 ViewRow index_last_row(const ViewWindow &) { return {INDEX_HINTS, false}; }
 
 }  // namespace
+
+int index_window_x() { return (page_cols() - INDEX_WIDTH) / 2; }
+int index_window_y() { return (page_rows() - INDEX_HEIGHT) / 2; }
 
 const ViewWindowMode INDEX_WINDOW = {
     .name = "keyword index",

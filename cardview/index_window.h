@@ -26,8 +26,12 @@
 constexpr int INDEX_WIDTH = 64;
 constexpr int INDEX_LIST_ROWS = 16;
 constexpr int INDEX_HEIGHT = INDEX_LIST_ROWS + 4;
+// Its place on the 80 x 25 page; on a larger page it is centred the same way
+// (index_window_x, index_window_y).
 constexpr int INDEX_X = (80 - INDEX_WIDTH) / 2;
 constexpr int INDEX_Y = (25 - INDEX_HEIGHT) / 2;
+int index_window_x();
+int index_window_y();
 constexpr int INDEX_KEYWORD_COLS = 30;  // the keyword's column; the card's name after it
 constexpr size_t INDEX_TYPED_MAX = 40;
 constexpr size_t INDEX_NAMES_KEPT = 512;
