@@ -2,10 +2,13 @@
 // command line back into a record, option by option.
 #include "viewerconf/batch.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // ---- writing ----------------------------------------------------------------
@@ -118,13 +121,40 @@ std::string batch_line(const ConfigRecord &r, const std::string &viewer) {
     return line;
 }
 
+// The file's bytes after its first line break (the batch file's other
+// commands), read from the file open for update; false when it cannot be
+// read. A file without a line break is all first line.
+static bool batch_rest(FILE *file, std::string &rest) {
+    rest.clear();
+    const int fd = fileno(file);
+    struct stat st;
+    if (fd < 0 || std::fflush(file) != 0 || ::fstat(fd, &st) != 0) return false;
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    const size_t end = bytes.find('\n');
+    if (end != std::string::npos) rest = bytes.substr(end + 1);
+    return true;
+}
+
 RecordResult batch_write(FILE *file, const ConfigRecord &record, const std::string &viewer) {
     std::string reason = batch_refusal(record, viewer);
     if (!reason.empty()) return {false, reason + "\n"};
-    // A DOS batch file: the line ends with carriage return and line feed.
-    const std::string line = batch_line(record, viewer) + "\r\n";
-    const auto *bytes = reinterpret_cast<const uint8_t *>(line.data());
-    if (record_write_in_place(file, 0, bytes, line.size(), true) != WRITE_DONE)
+    // A DOS batch file: the line ends with carriage return and line feed. It
+    // takes the first line's place; the lines after it are the user's other
+    // commands and stay as they are, byte for byte.
+    std::string rest;
+    if (!batch_rest(file, rest)) return {false, "Error writing batch output file\n"};
+    const std::string bytes = batch_line(record, viewer) + "\r\n" + rest;
+    if (record_write_in_place(file, 0, reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), true) !=
+        WRITE_DONE)
         return {false, "Error writing batch output file\n"};
     return {true, ""};
 }

@@ -44,7 +44,9 @@ std::string batch_fixed_refusal(const ConfigRecord &record, const std::string &v
 // without its line break.
 std::string batch_line(const ConfigRecord &record, const std::string &viewer);
 
-// Makes the batch line with CR LF the whole contents of a file open for update
+// Makes the batch line with CR LF the first line of a file open for update, in
+// place of the first line it had (up to and with its line break, or the whole
+// file when it has none); the lines after it stay byte for byte
 // (record_write_in_place: a write that fails puts the old contents back). Writes
 // nothing when batch_refusal gives a reason, which is then the message (with its
 // line break); not ok then, and when the write fails. The message is empty

@@ -175,7 +175,7 @@ RecordResult record_load(FILE *file, FileKind kind, ConfigRecord &record, std::s
 // Sets the STYLE_FIXED bits of record.style and writes the record to an open
 // output file: in place of the first block of an executable (open for update),
 // or as the batch line of a batch file (open for update; the line replaces the
-// whole file), whose first word is `viewer`. The message gives the outcome; ok
+// file's first line, the lines after it kept), whose first word is `viewer`. The message gives the outcome; ok
 // when the output was written. A write that fails leaves the old bytes in place
 // (record_write_in_place).
 RecordResult record_save(FILE *file, FileKind kind, ConfigRecord &record, const std::string &viewer);

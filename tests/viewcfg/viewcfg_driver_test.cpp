@@ -500,13 +500,15 @@ TEST_F(DriverTest, HelpPrintsTheUsageText) {
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(DriverTest, ExistingBatchFileIsReplacedWhole) {
+// The save replaces the batch file's first line; its other commands stay.
+TEST_F(DriverTest, ExistingBatchFileKeepsItsOtherLines) {
     write_text("in.bat", "cardview -s\r\nsecond line\r\nthird line that is long\r\n");
     int status = 1;
     EXPECT_EQ(run({"in.bat"}, {KEY_Y}, &status), "Batch output file successfully written\n");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_text("in.bat"),
-              "cardview -a 8193 31 23 27 112 31 31 112 -mi -s -k 52 8 -h 25 -r -d 0 %1\r\n");
+              "cardview -a 8193 31 23 27 112 31 31 112 -mi -s -k 52 8 -h 25 -r -d 0 %1\r\n"
+              "second line\r\nthird line that is long\r\n");
 }
 
 // The built program carries its default block and no earlier copy of the marker;

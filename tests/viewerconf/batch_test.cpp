@@ -340,6 +340,33 @@ const char UNSAFE[] =
 
 std::string refusal(const char *what) { return std::string("Batch output file not written: the ") + what + UNSAFE; }
 
+// A save replaces the first line of a batch file that exists, with its line
+// break; the lines after it are the user's other commands and stay byte for
+// byte, whatever line breaks and bytes they hold.
+TEST_F(BatchTest, WriteKeepsTheLinesAfterTheFirst) {
+    const std::string line = std::string(DEFAULT_LINE) + "\r\n";
+    struct Case {
+        std::string before;
+        std::string after;  // what follows the new first line
+    } cases[] = {
+        {"cardview -s %1\r\necho done\r\npause\r\n", "echo done\r\npause\r\n"},
+        {"cardview -s\nrem one\n\nrem three", "rem one\n\nrem three"},
+        {"\r\nan empty first line\r\n", "an empty first line\r\n"},
+        {"a first line far longer than the new one " + std::string(300, 'x') + "\nshort\n", "short\n"},
+        {"cardview\n" + std::string("\0\xff\x1a\r", 4) + "\n", std::string("\0\xff\x1a\r", 4) + "\n"},
+        {"only one line, no break", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        FILE *f = file_with(c.before);
+        const RecordResult result = batch_write(f, default_for_writing(), viewer);
+        EXPECT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(file_text(f), line + c.after);
+        std::fclose(f);
+    }
+}
+
 TEST_F(BatchTest, UnsafeWordsAreRefusedAndNothingIsWritten) {
     struct Case {
         const char *id;
