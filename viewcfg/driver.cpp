@@ -119,15 +119,34 @@ bool driver_full_path(ConfigSession &session, const std::string &name, const cha
     return false;
 }
 
+const char NOT_EXECUTABLE[] = "Not an executable: no execute permission and no executable file format";
+
+// Whether a regular file is an executable by what it holds or may do: it
+// starts as an ELF, MZ or "#!" file does, or someone may execute it. A text
+// file that only happens to hold the marker is neither, and is never patched
+// as a block.
+bool driver_is_executable(const std::string &name, const struct stat &st) {
+    if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char magic[4] = {};
+    const ssize_t got = ::pread(fd, magic, sizeof magic, 0);
+    ::close(fd);
+    if (got >= 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0) return true;
+    return got >= 2 && (std::memcmp(magic, "MZ", 2) == 0 || std::memcmp(magic, "#!", 2) == 0);
+}
+
 // What a name without a kind of its own stands for, once its ".exe" form is
 // found missing: executables here have no extension, so a name that is itself
-// a regular file is an executable. `irregular` keeps why a name that exists is
-// no such file, for the message when its ".bat" form does not exist either.
+// a regular file is an executable when it is one (driver_is_executable).
+// `irregular` keeps why a name that exists is no such file, for the message
+// when its ".bat" form does not exist either.
 bool driver_bare_executable(const std::string &name, const char *&irregular) {
     struct stat st;
     irregular = nullptr;
     if (::stat(name.c_str(), &st) != 0) return false;
     irregular = driver_irregular(st);
+    if (!irregular && !driver_is_executable(name, st)) irregular = NOT_EXECUTABLE;
     return irregular == nullptr;
 }
 

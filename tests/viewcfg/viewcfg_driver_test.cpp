@@ -448,6 +448,56 @@ TEST_F(DriverTest, ExecutableWithoutExtension) {
     EXPECT_EQ(read_text("copy.bat").substr(0, 8), "view -a ");
 }
 
+// A name without an extension is an executable only when it is one: an ELF,
+// MZ or "#!" file, or one with the execute permission. A text file that holds
+// the marker and a block's worth of bytes after it is neither, and is refused
+// as an input and as an output, untouched.
+TEST_F(DriverTest, ExtensionlessFileIsAnExecutableOnlyWhenItIsOne) {
+    ConfigRecord r = default_record;
+    r.history = 33;
+    const Bytes image = viewer_image(r);
+    const auto text_with_block = [&](const std::string &start) {
+        Bytes text(start.begin(), start.end());
+        text.insert(text.end(), image.begin() + 256, image.begin() + 256 + CONFIG_RECORD_SIZE);
+        const std::string end = "\nThe end of my notes.\n";
+        text.insert(text.end(), end.begin(), end.end());
+        return text;
+    };
+    const std::string refused = "Not an executable: no execute permission and no executable file format\n";
+    write_file("notes", text_with_block("Dear diary, the viewer's marker: "));
+    const Bytes notes = read_file("notes");
+    int status = 0;
+    EXPECT_EQ(run({"notes", "copy.bat"}, {}, &status, false),
+              "Couldn't determine input file type\n" + refused + "notes\n\n" + USAGE);
+    EXPECT_EQ(status, 1);
+    write_text("in.bat", "cardview -h 44\r\n");
+    EXPECT_EQ(run({"in.bat", "notes"}, {}, &status, false),
+              "Couldn't open batch output file\n" + refused + "notes\n\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(read_file("notes"), notes);
+    EXPECT_FALSE(fs::exists("notes.bat"));
+    EXPECT_FALSE(fs::exists("copy.bat"));
+
+    // What makes a file an executable: its format or its permission.
+    struct Case {
+        const char *name;
+        std::string start;
+        mode_t mode;
+    } cases[] = {
+        {"elf", "\x7f" "ELF", 0644},
+        {"mz", "MZ", 0644},
+        {"script", "#!/bin/sh\n", 0644},
+        {"runnable", "any text ", 0744},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(c.name, text_with_block(c.start));
+        ASSERT_EQ(::chmod(c.name, c.mode), 0);
+        EXPECT_EQ(run({"in.bat", c.name}, {KEY_Y}, &status), "EXE output file successfully updated\n");
+        EXPECT_EQ(status, 0);
+    }
+}
+
 // Files that are not regular files are refused before anything is read or
 // written, with the reason; none of them holds the run up (a FIFO without a
 // writer, /dev/zero read for ever). The real program runs, without a terminal,
