@@ -60,7 +60,7 @@ bool site_load_look(const std::string &path, SiteLook &look, std::string &error)
         std::string viewer;  // the program word is not part of the look
         int bad = batch_read(file, record, viewer);
         if (bad != 0) {
-            error = "invalid batch file format at argument " + std::to_string(bad);
+            error = batch_read_message(bad);
             ok = false;
         }
     } else {

@@ -65,10 +65,15 @@ std::string batch_fixed_refusal(const ConfigRecord &record, const std::string &v
     return reason;
 }
 
-std::string batch_refusal(const ConfigRecord &record, const std::string &viewer) {
+std::string batch_words_refusal(const ConfigRecord &record, const std::string &viewer) {
     std::string reason = batch_fixed_refusal(record, viewer);
     if (reason.empty() && record.context_mode == CONTEXT_STRING)
         reason = batch_field_refusal("context", record.context, false);
+    return reason;
+}
+
+std::string batch_refusal(const ConfigRecord &record, const std::string &viewer) {
+    std::string reason = batch_words_refusal(record, viewer);
     if (reason.empty() && batch_line(record, viewer).size() > BATCH_LINE_MAX)
         reason = "Batch output file not written: the line would be longer than 126 characters";
     return reason;
@@ -341,6 +346,10 @@ int batch_apply_words(const std::vector<std::string> &all, ConfigRecord &record,
         i += static_cast<size_t>(used) - 1;
     }
     return cut ? static_cast<int>(limit) : 0;
+}
+
+std::string batch_read_message(int bad) {
+    return "Invalid batch file format at argument " + std::to_string(bad == BATCH_BAD_PROGRAM ? 0 : bad);
 }
 
 int batch_read(FILE *file, ConfigRecord &record, std::string &viewer) {

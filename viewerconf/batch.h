@@ -40,6 +40,12 @@ std::string batch_refusal(const ConfigRecord &record, const std::string &viewer)
 // viewer name and the deck name.
 std::string batch_fixed_refusal(const ConfigRecord &record, const std::string &viewer);
 
+// As batch_refusal for the words of the line alone: the viewer name, the deck
+// name and, when the record starts by context, the context. What a loaded
+// record is checked against before the editing screen opens, so that no
+// edits are made for a save that would be refused.
+std::string batch_words_refusal(const ConfigRecord &record, const std::string &viewer);
+
 // The batch line of a record that starts the viewer by the name `viewer`,
 // without its line break.
 std::string batch_line(const ConfigRecord &record, const std::string &viewer);
@@ -61,6 +67,12 @@ RecordResult batch_write(FILE *file, const ConfigRecord &record, const std::stri
 // reaching past the line's first BATCH_LINE_MAX characters. That position is
 // BATCH_BAD_PROGRAM for the program word.
 int batch_read(FILE *file, ConfigRecord &record, std::string &viewer);
+
+// The message for a line batch_read refused at position `bad` (not 0),
+// without a line break: "Invalid batch file format at argument N", N the
+// word's position, 0 for the program word. Every reader of a batch file
+// reports a bad line with it.
+std::string batch_read_message(int bad);
 
 // batch_apply_words' limit when every word of the line is within the limits.
 constexpr size_t BATCH_NO_LIMIT = static_cast<size_t>(-1);

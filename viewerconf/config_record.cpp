@@ -310,9 +310,7 @@ RecordResult save_exe(FILE *file, const ConfigRecord &record) {
 RecordResult record_load(FILE *file, FileKind kind, ConfigRecord &record, std::string &viewer) {
     if (kind == FILE_EXE) return load_exe(file, record);
     int bad = batch_read(file, record, viewer);
-    if (bad != 0)
-        return {false, "Invalid batch file format at argument " +
-                           std::to_string(bad == BATCH_BAD_PROGRAM ? 0 : bad) + "\n"};
+    if (bad != 0) return {false, batch_read_message(bad) + "\n"};
     return {true, ""};
 }
 
@@ -330,7 +328,7 @@ RecordResult record_check_output(FILE *file, FileKind kind, const ConfigRecord &
         if (whole_block(file) != 0) return {true, ""};
         return {false, NO_OUTPUT_BLOCK};
     }
-    std::string reason = batch_fixed_refusal(record, viewer);
+    std::string reason = batch_words_refusal(record, viewer);
     if (reason.empty()) return {true, ""};
     return {false, reason + "\n"};
 }

@@ -175,15 +175,16 @@ RecordResult record_load(FILE *file, FileKind kind, ConfigRecord &record, std::s
 // Sets the STYLE_FIXED bits of record.style and writes the record to an open
 // output file: in place of the first block of an executable (open for update),
 // or as the batch line of a batch file (open for update; the line replaces the
-// file's first line, the lines after it kept), whose first word is `viewer`. The message gives the outcome; ok
-// when the output was written. A write that fails leaves the old bytes in place
+// file's first line, the lines after it kept), whose first word is `viewer`.
+// The message gives the outcome; ok when the output was written. A write that fails leaves the old bytes in place
 // (record_write_in_place).
 RecordResult record_save(FILE *file, FileKind kind, ConfigRecord &record, const std::string &viewer);
 
 // Checks, before any editing, that record_save can write this output: an
 // executable must hold a whole block; a batch line must be able to carry the
-// words the editor cannot change (the viewer name and the deck name). When not,
-// the message is the one record_save would give.
+// words as they were loaded (the viewer name, the deck name and a context the
+// viewer starts by), as batch_words_refusal tells. When not, the message is the
+// one record_save would give.
 RecordResult record_check_output(FILE *file, FileKind kind, const ConfigRecord &record,
                                  const std::string &viewer);
 

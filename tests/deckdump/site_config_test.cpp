@@ -72,6 +72,7 @@ TEST(SiteConfig, FilesThatGiveNoLook) {
     write_file(dir / "plain.exe", "MZ no block in here");
     write_file(dir / "cut.exe", "MZ" + std::string(reinterpret_cast<char *>(block), 100));
     write_file(dir / "bad.bat", "cardview -zz %1\n");
+    write_file(dir / "program.bat", std::string(130, 'p') + " -s\n");  // the program word past the limit
     struct Case {
         std::string name;
         std::string error;
@@ -80,7 +81,8 @@ TEST(SiteConfig, FilesThatGiveNoLook) {
         {"missing.exe", "No such file or directory"},
         {"plain.exe", "no configuration block in the viewer executable"},
         {"cut.exe", "the file ends inside its configuration block"},
-        {"bad.bat", "invalid batch file format at argument 1"},
+        {"bad.bat", "Invalid batch file format at argument 1"},
+        {"program.bat", "Invalid batch file format at argument 0"},
         {"", "Is a directory"},  // the folder itself
     };
     for (const Case &c : cases) {
@@ -88,6 +90,19 @@ TEST(SiteConfig, FilesThatGiveNoLook) {
         std::string error;
         EXPECT_FALSE(site_load_look(dir / c.name, look, error)) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
+    }
+    // A batch line is refused in the words viewcfg's loading refuses it with.
+    for (const char *name : {"bad.bat", "program.bat"}) {
+        FILE *file = std::fopen((dir / name).c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        ConfigRecord record;
+        std::string viewer;
+        const RecordResult loaded = record_load(file, FILE_BAT, record, viewer);
+        std::fclose(file);
+        SiteLook look;
+        std::string error;
+        EXPECT_FALSE(site_load_look(dir / name, look, error));
+        EXPECT_EQ(error + "\n", loaded.message) << name;
     }
 }
 

@@ -330,6 +330,21 @@ TEST_F(DriverTest, OutputProblemsStopTheRunBeforeTheEditor) {
     EXPECT_FALSE(fs::exists("missing.exe"));
     EXPECT_EQ(read_file("noblock.exe"), Bytes(700, 'x'));
     EXPECT_EQ(read_file("cut.exe"), cut);
+    // A context the viewer starts by that no batch line can carry, from an
+    // executable's block, is refused as the deck and viewer names are.
+    ConfigRecord by_context = default_record;
+    by_context.context_mode = CONTEXT_STRING;
+    std::strcpy(by_context.context, "a$(id)");
+    write_file("ctx.exe", viewer_image(by_context));
+    {
+        int status = 0;
+        EXPECT_EQ(run({"ctx.exe", "out.bat"}, {}, &status, false),
+                  "Batch output file not written: the context holds white space, a control character or one of "
+                  "& | < > ^ \" % ; ` $ ( ) ' \\ * ? [ ] ~ # ! { }\n");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(headless_chars(0, 24, 80), std::string(80, ' ')) << "the editing screen was shown";
+        EXPECT_FALSE(fs::exists("out.bat"));
+    }
     // One name is input and output: a read-only executable stops the run too.
     fs::create_symlink(fs::read_symlink("/proc/self/exe"), "busy.exe");
     int status = 0;

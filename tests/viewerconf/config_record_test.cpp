@@ -469,22 +469,32 @@ TEST(ConfigRecordTest, CheckOutput) {
         EXPECT_EQ(file_bytes(f), c.file);
         std::fclose(f);
     }
-    FILE *out = std::tmpfile();
-    ConfigRecord r = default_record;
-    // The context can still be edited: only the deck and viewer names count.
-    r.context_mode = CONTEXT_STRING;
-    std::strcpy(r.context, "A;B");
-    RecordResult result = check(out, FILE_BAT, r);
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.message, "");
-    std::strcpy(r.deck_name, "a$b.dck");
-    result = check(out, FILE_BAT, r);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message,
-              "Batch output file not written: the deck name holds white space, a control character or one of "
-              "& | < > ^ \" % ; ` $ ( ) ' \\ * ? [ ] ~ # ! { }\n");
-    EXPECT_EQ(file_bytes(out), Bytes{});
-    std::fclose(out);
+    // A batch line: the words as loaded, the context the viewer starts by
+    // among them, are checked as the save checks them.
+    const std::string unsafe = " holds white space, a control character or one of "
+                               "& | < > ^ \" % ; ` $ ( ) ' \\ * ? [ ] ~ # ! { }\n";
+    const struct {
+        const char *id;
+        void (*edit)(ConfigRecord &r);
+        std::string message;
+    } words[] = {
+        {"all safe", [](ConfigRecord &r) { std::strcpy(r.context, "A;B"); }, ""},  // not started by context
+        {"a context with ;", [](ConfigRecord &r) { r.context_mode = CONTEXT_STRING; std::strcpy(r.context, "A;B"); },
+         "Batch output file not written: the context" + unsafe},
+        {"a deck name with $", [](ConfigRecord &r) { std::strcpy(r.deck_name, "a$b.dck"); },
+         "Batch output file not written: the deck name" + unsafe},
+    };
+    for (const auto &w : words) {
+        SCOPED_TRACE(w.id);
+        FILE *out = std::tmpfile();
+        ConfigRecord r = default_record;
+        w.edit(r);
+        RecordResult result = check(out, FILE_BAT, r);
+        EXPECT_EQ(result.ok, w.message.empty());
+        EXPECT_EQ(result.message, w.message);
+        EXPECT_EQ(file_bytes(out), Bytes{});
+        std::fclose(out);
+    }
 }
 
 TEST(ConfigRecordTest, ExecutableToExecutableCarriesEveryByte) {
