@@ -109,21 +109,27 @@ bool file_data_program(const std::string &deck_dir, const std::string &data, con
     return false;
 }
 
+std::string file_data_quoted(const std::string &text) {
+    const bool quote = text.empty() || text.find_first_of("\"'\\\xFF") != std::string::npos ||
+                       file_data_blank(text.front()) || file_data_blank(text.back());
+    if (!quote) return text;
+    std::string shown = "\"";
+    for (char c : text) {
+        if (c == '\xFF') {
+            shown += "\\xFF";
+            continue;
+        }
+        if (c == '"' || c == '\\') shown += '\\';
+        shown += c;
+    }
+    return shown + '"';
+}
+
 std::string file_data_shown(const std::vector<std::string> &args) {
     std::string shown;
     for (const std::string &a : args) {
         if (!shown.empty()) shown += ' ';
-        const bool quote = a.empty() || a.find_first_of("\"'\\") != std::string::npos;
-        if (!quote) {
-            shown += a;
-            continue;
-        }
-        shown += '"';
-        for (char c : a) {
-            if (c == '"' || c == '\\') shown += '\\';
-            shown += c;
-        }
-        shown += '"';
+        shown += file_data_quoted(a);
     }
     return shown;
 }

@@ -37,6 +37,13 @@ struct ProgramLine {
 bool file_data_program(const std::string &deck_dir, const std::string &data, const char *path_env,
                        ProgramLine &line, std::string &error);
 
-// The words of a program line shown one after another, each quoted when it is
-// empty or holds what could be misread (a blank cannot occur).
+// A word or a path as a question shows it, so that what the reader sees is
+// what is used: as it is, or quoted when it is empty, holds a quote or a
+// backslash, begins or ends with a blank, or holds FFh, the byte that shows
+// as a blank on the page. In the quotes " and \ are escaped with a
+// backslash and FFh is written \xFF.
+std::string file_data_quoted(const std::string &text);
+
+// The words of a program line shown one after another, each as
+// file_data_quoted shows it (a blank cannot occur in a word).
 std::string file_data_shown(const std::vector<std::string> &args);

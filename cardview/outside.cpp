@@ -79,7 +79,7 @@ void outside_exec(ViewHost &host, const OutsideTools &tools, const ViewLink &lin
     }
     Question q;
     q.title = " Run a program? ";
-    q.lines = {"The deck asks to run the program", "  " + line.program};
+    q.lines = {"The deck asks to run the program", "  " + file_data_quoted(line.program)};
     if (line.args.size() > 1) {
         q.lines.push_back("with the arguments");
         q.lines.push_back("  " + file_data_shown({line.args.begin() + 1, line.args.end()}));
@@ -87,25 +87,27 @@ void outside_exec(ViewHost &host, const OutsideTools &tools, const ViewLink &lin
         q.lines.push_back("without arguments");
     }
     q.lines.push_back("in the directory");
-    q.lines.push_back("  " + line.dir);
+    q.lines.push_back("  " + file_data_quoted(line.dir));
     q.yes = [&tools, line](ViewHost &h) {
         if (tools.runner) outside_ran(h, line.program, tools.runner(line));
     };
     outside_ask(host, std::move(q), OutsideAsk::RUN, "The program was not run");
 }
 
-void outside_write(ViewHost &host, const OutsideTools &tools, const std::string &path, const std::string &text) {
+void outside_write(ViewHost &host, const OutsideTools &tools, const ExportPlace &place, const std::string &text) {
     std::string error;
     if (!tools.writer) {
         host.notice("Files cannot be written here.");
         return;
     }
-    if (tools.writer(path, text, error))
-        host.notice("The card was written to \"" + path + "\".");
+    if (tools.writer(place, text, error))
+        host.notice("The card was written to \"" + place.path() + "\".");
     else
-        host.notice("The card cannot be written to \"" + path + "\": " + error + ".");
+        host.notice("The card cannot be written to \"" + place.path() + "\": " + error + ".");
 }
 
+// The question names the file that is written: the directory resolved, which
+// the write then goes to.
 void outside_export(ViewHost &host, const OutsideTools &tools, const ViewLink &link) {
     std::string path, error;
     if (!file_data_path(deck_view_dir(host.deck()), link.file_data, path, error)) {
@@ -114,23 +116,25 @@ void outside_export(ViewHost &host, const OutsideTools &tools, const ViewLink &l
     }
     const std::string text = export_text(host.card().lines);
     std::string why;
+    ExportPlace place;
     Question q;
     OutsideAsk ask = OutsideAsk::WRITE;
-    switch (export_target(path, why)) {
+    switch (export_resolve(path, place, why)) {
     case ExportTarget::ABSENT:
         q.title = " Write a file? ";
-        q.lines = {"The card is to be written to the new file", "  " + path};
+        q.lines = {"The card is to be written to the new file", "  " + file_data_quoted(place.path())};
         break;
     case ExportTarget::REFUSED:
-        host.notice("The card is not written to \"" + path + "\": " + why + ".");
+        host.notice("The card is not written to \"" + (place.dir.empty() ? path : place.path()) + "\": " + why +
+                    ".");
         return;
     case ExportTarget::REGULAR:
         ask = OutsideAsk::REPLACE;
         q.title = " Replace a file? ";
-        q.lines = {"The card is to be written to", "  " + path, "which exists already."};
+        q.lines = {"The card is to be written to", "  " + file_data_quoted(place.path()), "which exists already."};
         break;
     }
-    q.yes = [&tools, path, text](ViewHost &h) { outside_write(h, tools, path, text); };
+    q.yes = [&tools, place, text](ViewHost &h) { outside_write(h, tools, place, text); };
     outside_ask(host, std::move(q), ask,
                 ask == OutsideAsk::REPLACE ? "The file was not replaced" : "The card was not written");
 }

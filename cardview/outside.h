@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cardview/card_export.h"
 #include "cardview/file_data.h"
 
 struct ViewHost;
@@ -36,7 +37,7 @@ using ProgramRunner = std::function<ProgramResult(const ProgramLine &)>;
 
 // Writes the card's text to a file; the viewer's is injectable as the runner
 // is. Without one, an export gives a notice.
-using CardWriter = std::function<bool(const std::string &path, const std::string &text, std::string &error)>;
+using CardWriter = std::function<bool(const ExportPlace &place, const std::string &text, std::string &error)>;
 
 // What the viewer may use for the targets that reach outside the card.
 struct OutsideTools {

@@ -86,6 +86,23 @@ TEST(FileData, ProgramLines) {
 
 TEST(FileData, ShownWords) {
     EXPECT_EQ(file_data_shown({"a", "b\"c", "", "d\\"}), "a \"b\\\"c\" \"\" \"d\\\\\"");
+    // FFh shows as a blank on the page: "a\xFFb" is one word, not two.
+    EXPECT_EQ(file_data_shown({"a\xFF" "b", "c"}), "\"a\\xFFb\" c");
+}
+
+// Paths as a question shows them: quoted when a blank at an end or a byte
+// that looks like one would hide what the path is.
+TEST(FileData, QuotedPaths) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/a/My Docs/x.txt", "/home/a/My Docs/x.txt"},
+        {"/home/a/deck /x", "/home/a/deck /x"},
+        {"/home/a/deck ", "\"/home/a/deck \""},
+        {" /x", "\" /x\""},
+        {"/a\xFF/x", "\"/a\\xFF/x\""},
+        {"/a\\xFF", "\"/a\\\\xFF\""},  // a backslash itself: never read as the escape
+        {"", "\"\""},
+    };
+    for (const auto &[path, shown] : cases) EXPECT_EQ(file_data_quoted(path), shown) << path;
 }
 
 }  // namespace
