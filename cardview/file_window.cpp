@@ -1,18 +1,12 @@
 // The $FILE window.
 // Calls: the window table, the viewer's host interface, the shared drawing,
-// and POSIX for reading the file.
+// and the reading of a regular file.
 #include "cardview/file_window.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
 #include <memory>
 
+#include "cardview/regular_file.h"
 #include "cardview/view_host.h"
 #include "cardview/view_paint.h"
 #include "screen/keyboard.h"
@@ -33,20 +27,6 @@ void file_scroll(FileWindow &f, int top, int left) {
     f.left = file_clamp(left, 0, file_max_left(f));
 }
 
-// Reads up to `limit` bytes; false with errno set when a read fails.
-bool file_read_all(int fd, std::string &bytes, size_t limit) {
-    bytes.clear();
-    char buffer[65536];
-    while (bytes.size() < limit) {
-        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
-}
-
 void file_split(FileWindow &f) {
     f.starts.clear();
     f.width = 0;
@@ -63,27 +43,8 @@ void file_split(FileWindow &f) {
 }  // namespace
 
 bool file_window_load(FileWindow &file, const std::string &path, std::string &error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
-        ::close(fd);
-        return false;
-    }
     FileWindow f;
-    ok = ok && file_read_all(fd, f.bytes, FILE_VIEW_MAX + 1);
-    if (!ok) error = std::strerror(errno);
-    ::close(fd);
-    if (!ok) return false;
-    if (f.bytes.size() > FILE_VIEW_MAX) {
-        f.bytes.resize(FILE_VIEW_MAX);
-        f.cut = true;
-    }
+    if (regular_file_read(path, FILE_VIEW_MAX, f.bytes, f.cut, error) != RegularRead::READ) return false;
     file_split(f);
     file = std::move(f);
     return true;

@@ -3,10 +3,11 @@
 // shown as code page 437 cells, so a control byte shows as its glyph (NUL as
 // a blank) and reaches the terminal only as that glyph; a tab moves to the
 // next multiple of 8 columns and a carriage return before a line feed is
-// dropped. Only a regular file is read (nothing waits on a FIFO or a device),
-// and at most its first FILE_VIEW_MAX bytes.
+// dropped. Only a regular file is read, looked at before it is opened and
+// again once open (nothing waits on a FIFO or a device, and a FIFO is never
+// opened), and at most its first FILE_VIEW_MAX bytes.
 // Calls: the window table, the viewer's host interface, the shared drawing,
-// and POSIX for reading the file.
+// and the reading of a regular file.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The start card and the per-deck state file.
-// Calls: the C library and POSIX only.
+// Calls: the reading of a regular file, the C library and POSIX.
 #include "cardview/start_card.h"
 
 #include <fcntl.h>
@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
+#include "cardview/regular_file.h"
 #include "viewerconf/config_record.h"
 
 namespace {
@@ -24,37 +24,38 @@ struct StateLine {
     bool full = false;
 };
 
-// The file's text: only a regular file, opened without waiting (a FIFO or a
-// device in its place gives nothing), at most START_STATE_BYTES of it.
-std::string start_state_text(const std::string &path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return "";
-    std::string text;
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[4096];
-        ssize_t got = 0;
-        while (text.size() < START_STATE_BYTES && (got = read(fd, buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<size_t>(got));
-        if (text.size() > START_STATE_BYTES) text.resize(START_STATE_BYTES);
-    }
-    close(fd);
-    return text;
+// A line of the file; false for one that does not parse.
+bool start_state_parse(const std::string &line, StateLine &out) {
+    size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 5) return false;
+    size_t at = digits;
+    out.full = at < line.size() && line[at] == 'f';
+    if (out.full) ++at;
+    if (at + 1 >= line.size() || line[at] != ' ') return false;
+    const unsigned long card = std::strtoul(line.substr(0, digits).c_str(), nullptr, 10);
+    if (card > 0xFFFF) return false;
+    out.card = static_cast<uint16_t>(card);
+    out.deck = line.substr(at + 1);
+    return true;
 }
 
+// The lines of the file that parse, the first START_STATE_DECKS of them. Only
+// a regular file is read, and only its first START_STATE_BYTES bytes (a line
+// those cut is not taken); anything else reads as no lines.
 std::vector<StateLine> start_state_lines(const std::string &path) {
     std::vector<StateLine> lines;
-    std::istringstream in(start_state_text(path));
-    std::string line;
-    while (lines.size() < START_STATE_DECKS && std::getline(in, line)) {
-        size_t blank = line.find(' ');
-        if (blank == std::string::npos || blank == 0 || blank > 6) continue;
-        char *end = nullptr;
-        unsigned long card = std::strtoul(line.c_str(), &end, 10);
-        const bool full = end == line.c_str() + blank - 1 && *end == 'f';
-        if (!full && end != line.c_str() + blank) continue;
-        if (card > 0xFFFF || end == line.c_str()) continue;
-        lines.push_back({static_cast<uint16_t>(card), line.substr(blank + 1), full});
+    std::string bytes, error;
+    bool cut = false;
+    if (regular_file_read(path, START_STATE_BYTES, bytes, cut, error) != RegularRead::READ) return lines;
+    size_t at = 0;
+    while (lines.size() < START_STATE_DECKS && at < bytes.size()) {
+        const size_t end = bytes.find('\n', at);
+        if (end == std::string::npos && cut) break;
+        const std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? bytes.size() : end + 1;
+        StateLine parsed{};
+        if (start_state_parse(line, parsed)) lines.push_back(parsed);
     }
     return lines;
 }
@@ -93,9 +94,20 @@ bool start_state_write(const std::string &state_path, const std::string &deck, u
     if (state_path.empty() || deck.empty() || deck.find('\n') != std::string::npos) return false;
     std::vector<StateLine> lines = start_state_lines(state_path);
     if (!start_state_dirs(state_path)) return false;
+    // A new file of its own (never one a link leads to), renamed over the old.
     const std::string temp = state_path + ".new" + std::to_string(getpid());
-    FILE *out = std::fopen(temp.c_str(), "w");
-    if (!out) return false;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temp.c_str(), flags, 0600);
+    // One left by a run that died is removed (a link there: the link itself).
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = ::open(temp.c_str(), flags, 0600);
+    FILE *out = fd < 0 ? nullptr : fdopen(fd, "w");
+    if (!out) {
+        if (fd >= 0) {
+            ::close(fd);
+            std::remove(temp.c_str());
+        }
+        return false;
+    }
     bool ok = std::fprintf(out, "%u%s %s\n", card, full ? "f" : "", deck.c_str()) > 0;
     size_t kept = 1;
     for (const StateLine &line : lines) {

@@ -2,15 +2,18 @@
 // deck, the card shown when the deck was last closed (for card_number -2). The
 // file lies under the user's state directory:
 // $XDG_STATE_HOME/cardview/last-cards, or ~/.local/state/cardview/last-cards.
-// Calls: the C library and POSIX only.
+// Whatever the name holds, nothing waits on it and nothing beyond
+// START_STATE_BYTES bytes of it is read: only a regular file is read (a FIFO, a
+// device or a directory there reads as an empty file), and a line that does
+// not parse is passed over.
+// Calls: the reading of a regular file, the C library and POSIX.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 constexpr size_t START_STATE_DECKS = 200;  // decks the state file remembers
-// The most of the state file read: a regular file only, opened without
-// waiting; what lies beyond, and a line that does not parse, is passed over.
+// The most of the state file read: its decks with paths of PATH_MAX fit.
 constexpr size_t START_STATE_BYTES = 1 << 20;
 
 // The state file's path from the environment given ($XDG_STATE_HOME must be

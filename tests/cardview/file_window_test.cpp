@@ -1,11 +1,16 @@
 // The $FILE window in the viewer: its lines as code page 437 cells (tabs,
 // line ends, control bytes), the scroll keys and the wheel, q, Esc and the
-// close glyph, a file cut at its first MiB, what cannot be read, and the
-// window drawn over the page with its title, bars and keys.
+// close glyph, a file cut at its first MiB, what cannot be read (a FIFO
+// never opened), and the window drawn over the page with its title, bars and keys.
 #include "cardview/file_window.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "cardview/notice_window.h"
 #include "screen/keyboard.h"
@@ -71,10 +76,37 @@ TEST_F(FileWindowTest, AFileThatCannotBeReadGivesItsNameAndTheReason) {
               "The file \"" + (dir / "missing.txt") + "\" cannot be read: No such file or directory.");
     follow(DIRECTORY);
     EXPECT_EQ(notice_window_text(v.window), "The file \"" + (dir / "sub") + "\" cannot be read: Is a directory.");
-    ASSERT_EQ(mkfifo((dir / "notes.txt").c_str(), 0600), 0);  // nothing waits on it
+}
+
+// A FIFO is refused before it is opened: a writer waiting in its open stays
+// waiting (it is neither let through nor cut off by SIGPIPE), and the viewer
+// does not wait either.
+TEST_F(FileWindowTest, AFifoIsNeverOpened) {
+    const std::string fifo = dir / "notes.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        _exit(fd < 0 ? 2 : ::write(fd, "x", 1) == 1 ? 0 : 3);
+    }
+    ASSERT_GT(writer, 0);
+    // Until the writer waits in its open for a reader.
+    const std::string wchan = "/proc/" + std::to_string(writer) + "/wchan";
+    for (int i = 0; i < 500 && test_files::read_file(wchan) != "wait_for_partner"; ++i) usleep(10 * 1000);
+    ASSERT_EQ(test_files::read_file(wchan), "wait_for_partner");
     follow(NOTES);
-    EXPECT_EQ(notice_window_text(v.window),
-              "The file \"" + (dir / "notes.txt") + "\" cannot be read: it is not a regular file.");
+    EXPECT_EQ(notice_window_text(v.window), "The file \"" + fifo + "\" cannot be read: it is not a regular file.");
+    usleep(200 * 1000);  // time for a released writer to end
+    int status = 0;
+    const pid_t ended = waitpid(writer, &status, WNOHANG);
+    ASSERT_EQ(ended, 0) << "the writer was let through: " << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
+    // Let the writer through here, and see it end well.
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    char byte = 0;
+    EXPECT_EQ(::read(fd, &byte, 1), 1);
+    ::close(fd);
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A file beyond the limit is cut there, and the status line says so.

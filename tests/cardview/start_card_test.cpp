@@ -1,9 +1,13 @@
-// The start card of context_mode 0 and the per-deck state file behind -2.
+// The start card of context_mode 0 and the per-deck state file behind -2:
+// its lines, what it holds when it is no regular file (nothing waits, nothing
+// grows), its limit.
 #include "cardview/start_card.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "tests/support/test_files.h"
 
@@ -86,6 +90,74 @@ TEST(StartCard, AStateFileThatIsNoRegularFileIsNotRead) {
     EXPECT_FALSE(start_state_read(fifo, "/d/a.dck", card));
     EXPECT_EQ(start_card(int16_t{-2}, 5, fifo, "/d/a.dck"), 0);
     EXPECT_FALSE(start_state_read("/dev/zero", "/d/a.dck", card));
+}
+
+// Lines that do not parse are passed over, whatever else the file holds.
+TEST(StartCard, OnlyLinesThatParseCount) {
+    test_files::WorkDir dir("start_card_lines");
+    const std::string state = dir / "last-cards";
+    struct Case {
+        std::string line;
+        bool taken;
+        uint16_t card;
+        bool full;
+    } cases[] = {
+        {"12 /d/a.dck", true, 12, false},   {"12f /d/a.dck", true, 12, true},
+        {"65535 /d/a.dck", true, 65535, false},
+        {"65536 /d/a.dck", false, 0, false}, {"+12 /d/a.dck", false, 0, false},
+        {" 12 /d/a.dck", false, 0, false},  {"-1 /d/a.dck", false, 0, false},
+        {"12x /d/a.dck", false, 0, false},  {"12ff /d/a.dck", false, 0, false},
+        {"000012 /d/a.dck", false, 0, false}, {"12 ", false, 0, false},
+        {"12\t/d/a.dck", false, 0, false},
+    };
+    for (const Case &c : cases) {
+        test_files::write_file(state, c.line + "\n");
+        uint16_t card = 0;
+        bool full = false;
+        EXPECT_EQ(start_state_read(state, "/d/a.dck", card, &full), c.taken) << c.line;
+        if (c.taken) {
+            EXPECT_EQ(std::pair(card, full), std::pair(c.card, c.full)) << c.line;
+        }
+    }
+}
+
+// Whatever stands under the state file's name, the viewer neither waits nor
+// reads without end, and leaving a deck replaces it with a regular file.
+TEST(StartCard, AStateFileThatIsNoRegularFile) {
+    test_files::WorkDir dir("start_card_kinds");
+    const std::string state = dir / "last-cards";
+    const std::string beyond = std::string(START_STATE_BYTES - 2, '#') + "\n7 /d/a.dck\n";
+    struct Case {
+        const char *kind;
+        std::function<void()> make;
+        bool read;  // whether the deck's line is found
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(state.c_str(), 0600), 0); }, false},
+        {"link to /dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", state.c_str()), 0); }, false},
+        {"directory", [&] { ASSERT_EQ(mkdir(state.c_str(), 0700), 0); }, false},
+        {"line beyond the limit", [&] { test_files::write_file(state, beyond); }, false},
+        {"link to a regular file", [&] {
+             test_files::write_file(dir / "elsewhere", "7 /d/a.dck\n");
+             ASSERT_EQ(symlink("elsewhere", state.c_str()), 0);
+         }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        test_files::run_program(dir.path, "/bin/rm", {"-rf", state});
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        alarm(20);  // a read that waits ends the test rather than hanging it
+        uint16_t card = 0;
+        EXPECT_EQ(start_state_read(state, "/d/a.dck", card), c.read);
+        EXPECT_EQ(start_card(int16_t{-2}, 22, state, "/d/a.dck"), c.read ? 7 : 0);
+        const bool replaceable = std::string(c.kind) != "directory";
+        EXPECT_EQ(start_state_write(state, "/d/b.dck", 3), replaceable);
+        alarm(0);
+        struct stat st {};
+        ASSERT_EQ(lstat(state.c_str(), &st), 0);
+        if (!replaceable) continue;
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(test_files::read_file(state), c.read ? "3 /d/b.dck\n7 /d/a.dck\n" : "3 /d/b.dck\n");
+    }
 }
 
 }  // namespace
