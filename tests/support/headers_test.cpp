@@ -82,6 +82,7 @@
 #include "cardview/keyword_index.h"
 #include "cardview/outside.h"
 #include "cardview/own_block.h"
+#include "cardview/regular_file.h"
 #include "cardview/start_card.h"
 #include "cardview/start_context.h"
 #include "cardview/text_search.h"
