@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +106,87 @@ RunResult run_program(const std::string &dir, const std::string &program, const 
     r.err = read_file(err_path);
     ::unlink(out_path.c_str());
     ::unlink(err_path.c_str());
+    return r;
+}
+
+OpenWorkDir::OpenWorkDir(const std::string &prefix) : WorkDir(prefix) { ::chmod(path.c_str(), 0755); }
+
+namespace {
+
+Unprivileged find_unprivileged() {
+    Unprivileged u;
+    u.needed = ::geteuid() == 0;
+    if (!u.needed) {
+        u.available = true;
+        return u;
+    }
+    const passwd *pw = ::getpwnam("nobody");
+    if (!pw) return u;
+    u.uid = pw->pw_uid;
+    u.gid = pw->pw_gid;
+    // Probe: a child that switches and then may not write into a root-owned
+    // directory of mode 0555 shows that the bits now hold.
+    OpenWorkDir probe_dir("unprivileged_probe");
+    ::chmod(probe_dir.path.c_str(), 0555);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(u.gid) != 0 || ::setuid(u.uid) != 0) _exit(2);
+        int fd = ::open((probe_dir / "x").c_str(), O_WRONLY | O_CREAT, 0644);
+        _exit(fd < 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    u.available = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return u;
+}
+
+std::string read_all(int fd) {
+    std::string bytes;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+bool Unprivileged::enter() const { return !needed || (::setgid(gid) == 0 && ::setuid(uid) == 0); }
+
+const Unprivileged &unprivileged() {
+    static const Unprivileged u = find_unprivileged();
+    return u;
+}
+
+RunResult run_child(const std::string &dir, bool drop_root, const std::function<int()> &body) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return RunResult{};
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();  // no controlling terminal
+        int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(out[0]);
+        ::close(err[0]);
+        if (drop_root && !unprivileged().enter()) _exit(125);
+        if (::chdir(dir.c_str()) != 0) _exit(126);
+        int status = body();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(status);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    RunResult r;
+    r.out = read_all(out[0]);  // standard error stays far below a pipe's room
+    r.err = read_all(err[0]);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return r;
 }
 

@@ -1,7 +1,10 @@
 // Test support shared by the tests that work on real files and run the built
 // programs: file bytes, a scratch directory per test, and a program run in a
-// directory without a terminal, its output, error and exit status captured.
+// directory without a terminal, its output, error and exit status captured;
+// for the fault tests, a run in a child process as an unprivileged user.
 #pragma once
+
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -57,4 +60,37 @@ struct RunResult {
 RunResult run_program(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
                       const std::function<void()> &in_child = {});
 
+// A WorkDir that the unprivileged user can pass through (mode 0755).
+struct OpenWorkDir : WorkDir {
+    explicit OpenWorkDir(const std::string &prefix);
+};
+
+// Permission bits do not stop root: a run that needs them to fail goes as the
+// unprivileged user "nobody" when the tests run as root. `available` when that
+// is possible (a probe shows the bits then hold), or when root is not needed.
+struct Unprivileged {
+    bool needed = false;
+    bool available = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    // In a forked child: give up root. False when that fails.
+    bool enter() const;
+};
+const Unprivileged &unprivileged();
+
+// Runs `body` in a forked child in `dir`: detached from any terminal, standard
+// input from /dev/null, standard output and error through pipes (a file-size
+// limit does not cut them), as the unprivileged user when `drop_root`. The
+// body's result is the exit status.
+RunResult run_child(const std::string &dir, bool drop_root, const std::function<int()> &body);
+
 }  // namespace test_files
+
+// Skips the test when permission bits cannot stop the run.
+#define NEED_UNPRIVILEGED()                                                                      \
+    do {                                                                                         \
+        if (!test_files::unprivileged().available) {                                             \
+            GTEST_SKIP() << "running as root without a way to give up root (no user nobody, or " \
+                            "setuid refused): permission bits would not stop the run";          \
+        }                                                                                        \
+    } while (0)
