@@ -202,8 +202,9 @@ uint16_t hotkey_mask_dialog(int x, int y, ConfigSession &session) {
     bool cancel = false;
     uint16_t key;
     for (;;) {
-        edit_status_line(session, "\x18\x19 selects, SPACE BAR toggles state, \x1B\x1A selects \x11\xC4\xD9 action, "
-                    "ESC or ALT-X aborts");
+        edit_status_line(session,
+                         "\x18\x19 selects, SPACE BAR toggles state, \x1B\x1A selects \x11\xC4\xD9 action, "
+                         "ESC or ALT-X aborts");
         mask_write_boxes(mask);
         paint_cells(1, row, 3, COLOR_HOT);
         radio_paint_buttons(MASK_BUTTON_ROW, cancel);

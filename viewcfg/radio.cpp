@@ -39,9 +39,10 @@ int radio_step(int n, int count, uint16_t key) {
 }  // namespace
 
 void radio_help(const ConfigSession &session, const char *setting) {
-    edit_status_line(session, "\x18\x19 selects %s, \x1b\x1a selects \x11\xc4\xd9 action, ESC undoes, "
-                "ALT-X quits program",
-                setting);
+    edit_status_line(session,
+                     "\x18\x19 selects %s, \x1b\x1a selects \x11\xc4\xd9 action, ESC undoes, "
+                     "ALT-X quits program",
+                     setting);
 }
 
 void radio_paint_buttons(int row, bool cancel_focused) {
