@@ -2,7 +2,6 @@
 // Calls: the batch line reader and the path utilities.
 #include "cardview/command_line.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -59,9 +58,10 @@ bool command_line_sort(const std::vector<std::string> &args, CommandLine &c, Sor
 // The --config file's first line over the settings; its deck word lands in
 // deck_name, where it names the deck when the command line does not.
 bool command_line_config(CommandLine &c) {
-    FILE *file = std::fopen(c.config.c_str(), "r");
+    std::string reason;
+    FILE *file = record_open_read(c.config, "r", reason);
     if (!file) {
-        c.error = c.config + ": cannot open: " + std::strerror(errno);
+        c.error = c.config + ": cannot open: " + reason;
         return false;
     }
     BatchLineWords line = batch_read_line(file);

@@ -1,11 +1,9 @@
 // The viewer configuration a deck's web site takes its look from.
 #include "deckdump/site_config.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include "viewerconf/batch.h"
 
@@ -43,17 +41,8 @@ SiteLook site_default_look() { return site_look_of(default_record); }
 
 bool site_load_look(const std::string &path, SiteLook &look, std::string &error) {
     bool batch = site_is_batch(path);
-    FILE *file = std::fopen(path.c_str(), batch ? "r" : "rb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(file);
-        error = std::strerror(EISDIR);
-        return false;
-    }
+    FILE *file = record_open_read(path, batch ? "r" : "rb", error);
+    if (!file) return false;
     ConfigRecord record = default_record;
     bool ok = true;
     if (batch) {

@@ -3,6 +3,8 @@
 // bytes kept, loading, saving and comparing.
 #include "viewerconf/config_record.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -340,4 +342,40 @@ bool record_differs(const ConfigRecord &a, const ConfigRecord &b) {
            a.hotkey_scan != b.hotkey_scan || a.hotkey_mask != b.hotkey_mask ||
            a.card_number != b.card_number || a.context_mode != b.context_mode ||
            std::strncmp(a.context, b.context, CONFIG_TEXT_SIZE) != 0;
+}
+
+namespace {
+
+// Why the file is none to read a configuration from, or null.
+const char *record_irregular(const struct stat &st) {
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    return S_ISREG(st.st_mode) ? nullptr : RECORD_NOT_REGULAR;
+}
+
+}  // namespace
+
+FILE *record_open_read(const std::string &path, const char *mode, std::string &reason) {
+    // Looked at before the open too: a FIFO is never opened, so a writer
+    // waiting on it is not let through.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    if (const char *irregular = record_irregular(st)) {
+        reason = irregular;
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    FILE *file = nullptr;
+    if (::fstat(fd, &st) != 0) reason = std::strerror(errno);
+    else if (record_irregular(st)) reason = record_irregular(st);
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(file = fdopen(fd, mode)))
+        reason = std::strerror(errno);
+    if (!file) ::close(fd);
+    return file;
 }

@@ -188,6 +188,14 @@ RecordResult record_save(FILE *file, FileKind kind, ConfigRecord &record, const 
 RecordResult record_check_output(FILE *file, FileKind kind, const ConfigRecord &record,
                                  const std::string &viewer);
 
+// Opens a file a configuration is read from (a viewer executable or a batch
+// file) as a stream of `mode` ("r" or "rb"): only a regular file, opened
+// without waiting, so that a FIFO, a device or a directory named as one is
+// refused at once. Null with the reason (the system's, "Is a directory" or
+// RECORD_NOT_REGULAR).
+constexpr char RECORD_NOT_REGULAR[] = "Not a regular file";
+FILE *record_open_read(const std::string &path, const char *mode, std::string &reason);
+
 // True when the fields the user edits differ: style, colors, color_mode,
 // mouse_mode, snow_mode, history, hotkey_scan, hotkey_mask, card_number,
 // context_mode and the context string.

@@ -3,6 +3,7 @@
 #include "cardview/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -40,6 +41,9 @@ TEST(CommandLine, LayersBlockThenConfigThenCommandLine) {
     test_files::write_file(dir / "plain.bat", "cardview -m %1\n");
     c = read({"--config", dir / "plain.bat"}, block);
     EXPECT_EQ(c.error, "no deck named");
+    // A FIFO is refused at once, with the reason.
+    ASSERT_EQ(mkfifo((dir / "pipe.bat").c_str(), 0600), 0);
+    EXPECT_EQ(read({"--config", dir / "pipe.bat", "guide"}).error, dir / "pipe.bat" + ": cannot open: Not a regular file");
 }
 
 TEST(CommandLine, TheLineViewcfgWritesIsACommandLine) {
@@ -72,6 +76,8 @@ TEST(CommandLine, NamesAndErrors) {
         {{"guide", "--config"}, "", "option --config needs a file"},
         {{"-c", std::string(80, 'w'), "guide"}, "", "value not accepted: " + std::string(80, 'w')},
         {{"--config", "/nonexistent/view.bat", "guide"}, "", "/nonexistent/view.bat: cannot open: No such file or directory"},
+        {{"--config", "/dev/zero", "guide"}, "", "/dev/zero: cannot open: Not a regular file"},
+        {{"--config", "/", "guide"}, "", "/: cannot open: Is a directory"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.words.empty() ? "" : c.words[0]);

@@ -2,6 +2,7 @@
 // that leaves the site's folder as it was, and a site made with a viewer
 // configuration and copies of the files its links name.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -35,6 +36,7 @@ TEST(SiteCommand, ArgumentsAndUnreadableInputs) {
     TempDir dir;
     ASSERT_FALSE(fixture::compile(dir, "small", SOURCE).empty());
     fixture::write_file(dir / "plain.exe", "MZ and no block");
+    ASSERT_EQ(mkfifo((dir / "pipe.bat").c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -50,6 +52,9 @@ TEST(SiteCommand, ArgumentsAndUnreadableInputs) {
          "deckdump: plain.exe: no configuration block in the viewer executable\n"},
         {{"--html", "site", "--config", "none.bat", "small.dck"},
          "deckdump: none.bat: No such file or directory\n"},
+        // Refused at once: nothing waits on a FIFO or reads a device.
+        {{"--html", "site", "--config", "pipe.bat", "small.dck"}, "deckdump: pipe.bat: Not a regular file\n"},
+        {{"--html", "site", "--config", "/dev/zero", "small.dck"}, "deckdump: /dev/zero: Not a regular file\n"},
     };
     for (const Case &c : cases) {
         fixture::Run r = fixture::run_deckdump(dir.path, c.args);

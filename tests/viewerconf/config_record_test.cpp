@@ -1,6 +1,7 @@
 // Configuration record: the block's byte layout, the block search, loading and
 // saving through executables and batch files (a block past 4 GiB, a save under
-// a file size limit), the output check, and the record comparison.
+// a file size limit), the output check, the record comparison, and the open of
+// a file to read a configuration from (a regular file only, never waiting).
 #include "viewerconf/config_record.h"
 
 #include <gtest/gtest.h>
@@ -601,6 +602,37 @@ TEST(ConfigRecordTest, RecordDiffersOverTheEditedFields) {
         EXPECT_EQ(record_differs(default_record, r), c.differs);
         EXPECT_EQ(record_differs(r, default_record), c.differs);
     }
+}
+
+// Only a regular file (a link to one too) is opened; anything else is refused
+// at once with its reason, a FIFO without a writer included.
+TEST(ConfigRecordTest, OpenReadTakesOnlyARegularFile) {
+    test_files::WorkDir dir("record_open_read");
+    test_files::write_file(dir / "view.bat", "cardview -h 9\n");
+    ASSERT_EQ(symlink("view.bat", (dir / "link.bat").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "pipe.bat").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "dir.bat").c_str(), 0755), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir / "view.bat", ""},
+        {dir / "link.bat", ""},
+        {dir / "pipe.bat", "Not a regular file"},
+        {"/dev/zero", "Not a regular file"},
+        {dir / "dir.bat", "Is a directory"},
+        {dir / "missing.bat", "No such file or directory"},
+    };
+    alarm(20);  // an open that waits ends the test rather than hanging it
+    for (const auto &[path, reason] : cases) {
+        std::string why;
+        FILE *file = record_open_read(path, "r", why);
+        EXPECT_EQ(file != nullptr, reason.empty()) << path;
+        EXPECT_EQ(file ? "" : why, reason) << path;
+        if (!file) continue;
+        char line[32] = {};
+        EXPECT_NE(std::fgets(line, sizeof line, file), nullptr);
+        EXPECT_STREQ(line, "cardview -h 9\n");
+        std::fclose(file);
+    }
+    alarm(0);
 }
 
 }  // namespace
