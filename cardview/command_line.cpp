@@ -24,6 +24,8 @@ bool command_line_long(const std::vector<std::string> &args, size_t &i, CommandL
     else if (a == "--no-exec") c.no_exec = true;
     else if (a == "--full") c.full = true;
     else if (a == "--plain") c.plain = true;
+    else if (a == "--follow") c.follow = true;
+    else if (a == "--no-reload") c.no_reload = true;
     else if (a == "--version") c.version = true;
     else if (a.rfind("--config=", 0) == 0) c.config = a.substr(9);
     else if (a == "--config") {
@@ -150,6 +152,10 @@ std::string command_line_usage() {
            "  --no-exec                no $EXEC link runs a program (each says it is off)\n"
            "  --full                   the card window fills the terminal (f switches)\n"
            "  --plain                  the frame, bars and shadow in ASCII (+ - |)\n"
+           "  --follow                 after the deck file is replaced and read again, go to\n"
+           "                           the first card whose text changed\n"
+           "  --no-reload              do not watch the deck file (it is read again, in place,\n"
+           "                           each time it is replaced)\n"
            "  --help, --version\n"
            "\n"
            "Keys: F1 or ? in the viewer lists them. Exit status: 0 after quitting, 1 when\n"

@@ -20,6 +20,8 @@ struct CommandLine {
     bool no_exec = false;    // --no-exec: no $EXEC link runs a program
     bool full = false;       // --full: the card window fills the terminal
     bool plain = false;      // --plain: the frame, bars and shadow in ASCII
+    bool follow = false;     // --follow: after a reload, the first card whose text changed
+    bool no_reload = false;  // --no-reload: the deck file is not watched
     bool help = false;       // --help: the usage text, exit 0
     bool version = false;    // --version
     std::string error;       // a usage error: its message; empty when the line is fine

@@ -1,8 +1,8 @@
 // The cardview run.
-// Calls: the command line, the own block, the deck view, the start card and
-// the start by context, the program runner of the outside targets, the card
-// export, the viewer, its drawing and the screen library's window, key and
-// mouse layers.
+// Calls: the command line, the own block, the deck view, its watch and its
+// reload, the start card and the start by context, the program runner of the
+// outside targets, the card export, the viewer, its drawing and the screen
+// library's window, key and mouse layers.
 #include "cardview/driver.h"
 
 #include <climits>
@@ -12,7 +12,9 @@
 
 #include "cardview/card_export.h"
 #include "cardview/command_line.h"
+#include "cardview/deck_reload.h"
 #include "cardview/deck_view.h"
+#include "cardview/deck_watch.h"
 #include "cardview/own_block.h"
 #include "cardview/outside.h"
 #include "cardview/start_card.h"
@@ -53,7 +55,16 @@ void driver_mouse(const ConfigRecord &settings, MouseDriver *mouse) {
     mouse_init(settings.mouse_mode == MOUSE_ASSUME_ON ? 0 : 1);
 }
 
-void driver_loop(Viewer &v) {
+// A KEY_WATCHED event of the deck's watch: the deck read again once it was
+// replaced; a watch that ended says so.
+void driver_watched(Viewer &v, DeckWatch &watch, int fd, bool follow) {
+    if (!deck_watch_owns(watch, fd)) return;
+    const DeckWatchEvent event = deck_watch_read(watch);
+    if (event == DeckWatchEvent::CHANGED) deck_reload(v, follow);
+    else if (event == DeckWatchEvent::GONE) v.status = "The deck's directory is gone: the deck is no longer watched";
+}
+
+void driver_loop(Viewer &v, DeckWatch &watch, bool follow) {
     while (!v.quit) {
         view_draw(v);
         int col = 0, row = 0;
@@ -65,7 +76,9 @@ void driver_loop(Viewer &v) {
             viewer_resized(v);
         } else if ((key >> 8) == 0xFF) {
             viewer_mouse(v, key, col, row);
-        } else if (key != KEY_WATCHED) {
+        } else if (key == KEY_WATCHED) {
+            driver_watched(v, watch, col, follow);
+        } else {
             viewer_key(v, key);
         }
     }
@@ -83,13 +96,20 @@ int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &
         std::fputs((c.help ? command_line_usage() : command_line_version()).c_str(), stdout);
         return 0;
     }
+    // Watched before it is read, so that a deck replaced meanwhile is read again.
+    DeckWatch watch;
+    std::string watch_fault;
+    if (!c.no_reload && !deck_watch_start(watch, c.deck, watch_fault))
+        watch_fault = "The deck is not watched: " + watch_fault;
     ViewDeck deck;
     std::string reason, menu_fault;
     if (!deck_view_open(deck, c.deck, reason, &menu_fault)) {
+        deck_watch_stop(watch);
         std::fprintf(stderr, "cardview: %s: %s\n", term_text_quote(c.deck).c_str(), reason.c_str());
         return 1;
     }
     if (!terminal.available) {
+        deck_watch_stop(watch);
         std::fprintf(stderr, "cardview: %s\n", TTY_NO_TERMINAL);
         return 1;
     }
@@ -122,7 +142,9 @@ int cardview_main(const std::vector<std::string> &args, const CardviewTerminal &
     if (start.by_keyword && v.card.number == start.card) v.lookup = {true, start.place, start.keyword};
     if (!start.notice.empty()) viewer_notice(v, start.notice);
     if (!menu_fault.empty()) viewer_notice(v, "The deck's menu line cannot be shown:\n" + menu_fault);
-    driver_loop(v);
+    if (!watch_fault.empty()) v.status = term_text_quote(watch_fault);
+    driver_loop(v, watch, c.follow);
+    deck_watch_stop(watch);
     start_state_write(state, key, v.card.number, v.full);
     view_close();
     mouse_reset();

@@ -1,10 +1,10 @@
 // The cardview program from start to exit: its settings (the executable's
 // block, --config, the command line), the deck, the start card, the key loop
 // over the viewer, and the state file at the end.
-// Calls: the command line, the own block, the deck view, the start card and
-// the start by context, the program runner of the outside targets, the card
-// export, the viewer, its drawing and the screen library's window, key and
-// mouse layers.
+// Calls: the command line, the own block, the deck view, its watch and its
+// reload, the start card and the start by context, the program runner of the
+// outside targets, the card export, the viewer, its drawing and the screen
+// library's window, key and mouse layers.
 #pragma once
 
 #include <string>

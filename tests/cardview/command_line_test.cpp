@@ -101,6 +101,9 @@ TEST(CommandLine, NamesAndErrors) {
     EXPECT_EQ(read({"--config", dir / "wide.bat", "g"}).error.rfind(dir / "wide.bat" + ": invalid batch line at word 3", 0), 0u);
     EXPECT_TRUE(read({"--no-exec", "g"}).no_exec);
     EXPECT_FALSE(read({"g"}).no_exec);
+    const CommandLine reload = read({"--follow", "g", "--no-reload"});
+    EXPECT_TRUE(reload.follow && reload.no_reload && reload.error.empty() && reload.deck == "g.dck");
+    EXPECT_FALSE(read({"g"}).follow || read({"g"}).no_reload);
     EXPECT_TRUE(read({"--help"}).help);
     EXPECT_TRUE(read({"x", "y", "z", "--version"}).version);  // no other checks then
 }

@@ -1,91 +1,19 @@
-// mkdeck --watch: the merge of a burst of saves, the inotify records read as
-// the kernel lays them out, and the real mkdeck --watch on a terminal in tmux
-// with the real Vim saving the source in place and by rename, a save that
-// breaks the source and the fix, the wait without a wake-up, and Ctrl-C.
+// mkdeck --watch: the real mkdeck --watch on a terminal in tmux with the real
+// Vim saving the source in place and by rename, a save that breaks the source
+// and the fix, the wait without a wake-up, and Ctrl-C.
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/inotify.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "compiler/watch.h"
 #include "tests/support/deck_readback.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tmux_driver.h"
 
 namespace {
-
-TEST(WatchMerge, ABurstIsOneCompileOnceQuietOrAtTheLongest) {
-    struct Case {
-        const char *what;
-        std::vector<int64_t> events;  // times of the events, ms
-        int64_t due;                  // when the one compile is due
-    } cases[] = {
-        {"one save", {1000}, 1100},
-        {"saves 50 ms apart", {1000, 1050, 1120}, 1220},
-        {"saves that go on", {1000, 1080, 1160, 1240, 1320, 1400, 1480, 1560, 1640, 1720, 1800, 1880, 1960}, 2000},
-    };
-    for (const Case &c : cases) {
-        WatchMerge merge;
-        EXPECT_EQ(watch_merge_timeout(merge, 0), -1) << c.what;  // idle: no limit on the wait
-        for (int64_t t : c.events) {
-            EXPECT_FALSE(watch_merge_due(merge, t)) << c.what << " at " << t;
-            watch_merge_event(merge, t);
-        }
-        int64_t last = c.events.back();
-        EXPECT_EQ(watch_merge_timeout(merge, last), static_cast<int>(c.due - last)) << c.what;
-        EXPECT_FALSE(watch_merge_due(merge, c.due - 1)) << c.what;
-        EXPECT_EQ(watch_merge_timeout(merge, c.due + 5), 0) << c.what;
-        EXPECT_TRUE(watch_merge_due(merge, c.due)) << c.what;
-        EXPECT_FALSE(watch_merge_due(merge, c.due + 1)) << c.what;  // one compile for the burst
-        EXPECT_EQ(watch_merge_timeout(merge, c.due + 1), -1) << c.what;
-    }
-}
-
-// An inotify record as the kernel writes it: the fixed header, then the name
-// padded with zero bytes to `padded` bytes (0: no name).
-std::string record(uint32_t mask, const std::string &name, size_t padded) {
-    struct inotify_event event {};
-    event.wd = 1;
-    event.mask = mask;
-    event.len = static_cast<uint32_t>(padded);
-    std::string bytes(sizeof event, '\0');
-    std::memcpy(bytes.data(), &event, sizeof event);
-    std::string field = name;
-    field.resize(padded, '\0');
-    return bytes + field;
-}
-
-TEST(WatchEvents, TheCardFilesNameWithAChangeMask) {
-    struct Case {
-        const char *what;
-        std::string events;
-        bool changed, gone;
-    } cases[] = {
-        {"write closed", record(IN_CLOSE_WRITE, "guide.txt", 16), true, false},
-        {"renamed onto the name", record(IN_MOVED_TO, "guide.txt", 16), true, false},
-        {"created", record(IN_CREATE, "guide.txt", 16), true, false},
-        {"renamed away", record(IN_MOVED_FROM, "guide.txt", 16), false, false},
-        {"another name", record(IN_CLOSE_WRITE, "guide.txt~", 16) + record(IN_CLOSE_WRITE, "guide.tx", 16), false,
-         false},
-        {"the deck beside it", record(IN_MOVED_TO, "guide.dck", 16) + record(IN_CLOSE_WRITE, "guide.txt", 16), true,
-         false},
-        {"a name filling its field", record(IN_CLOSE_WRITE, "guide.txt", 9), false, false},
-        {"queue overflow", record(IN_Q_OVERFLOW, "", 0), true, false},
-        {"directory gone", record(IN_IGNORED, "", 0), false, true},
-        {"record cut short", record(IN_CLOSE_WRITE, "guide.txt", 16).substr(0, 20), false, false},
-    };
-    for (const Case &c : cases) {
-        bool gone = false;
-        EXPECT_EQ(watch_events_name(c.events.data(), c.events.size(), "guide.txt", gone), c.changed) << c.what;
-        EXPECT_EQ(gone, c.gone) << c.what;
-    }
-}
 
 // The first card's first line in the deck, "" when there is no deck.
 std::string first_line(const std::string &deck_path) {

@@ -14,6 +14,7 @@
 #include "deckwrite/store.h"
 #include "deckwrite/vstr.h"
 #include "deckpath/path.h"
+#include "filewatch/file_watch.h"
 #include "compiler/byte_scan.h"
 #include "compiler/card_compiler.h"
 #include "compiler/card_file.h"
@@ -74,7 +75,9 @@
 #include "viewcfg/setting_dialogs.h"
 #include "cardview/card_export.h"
 #include "cardview/command_line.h"
+#include "cardview/deck_reload.h"
 #include "cardview/deck_view.h"
+#include "cardview/deck_watch.h"
 #include "cardview/driver.h"
 #include "cardview/file_data.h"
 #include "cardview/history.h"
@@ -124,8 +127,8 @@ TEST(Headers, EveryLibraryHeaderIsIncludedHere) {
     const std::string self = test_files::read_file(PROJECT_SOURCE_DIR "/tests/support/headers_test.cpp");
     ASSERT_FALSE(self.empty());
     std::vector<std::string> missing;
-    for (const char *dir :
-         {"decklib", "deckwrite", "deckpath", "compiler", "deckdump", "screen", "viewerconf", "viewcfg", "cardview"}) {
+    for (const char *dir : {"decklib", "deckwrite", "deckpath", "filewatch", "compiler", "deckdump", "screen",
+                            "viewerconf", "viewcfg", "cardview"}) {
         const std::string folder = std::string(PROJECT_SOURCE_DIR "/") + dir;
         for (const auto &entry : std::filesystem::directory_iterator(folder)) {
             if (entry.path().extension() != ".h") continue;
