@@ -61,11 +61,11 @@ RecordResult batch_write(FILE *file, const ConfigRecord &record, const std::stri
 
 // Reads the first line of a file open for reading (CR LF or LF) into record,
 // which starts as a copy of default_record; sets `viewer` from a first word that
-// is not an option, and leaves it alone otherwise. Returns 0, or the position (the program word is 0) of
-// the first word it cannot accept: an unknown option, an option missing value
-// words, a word longer than its field, or the first word past the thirtieth or
-// reaching past the line's first BATCH_LINE_MAX characters. That position is
-// BATCH_BAD_PROGRAM for the program word.
+// is not an option, and leaves it alone otherwise. Returns 0, or the position
+// (the program word is 0) of the first word it cannot accept: an unknown option,
+// an option missing value words, a word longer than its field, or the first word
+// past the thirtieth or reaching past the line's first BATCH_LINE_MAX
+// characters. That position is BATCH_BAD_PROGRAM for the program word.
 int batch_read(FILE *file, ConfigRecord &record, std::string &viewer);
 
 // The message for a line batch_read refused at position `bad` (not 0),
