@@ -125,7 +125,7 @@ void view_hints(const Viewer &v) {
         return;
     }
     const size_t cols = static_cast<size_t>(page_cols());
-    std::string hints = key_table_hints();
+    std::string hints = key_table_hints(viewer_keys());
     // Whole hints only, as many as leave room for where the reader is.
     while (!hints.empty() && hints.size() + 2 + where.size() > cols) {
         const size_t cut = hints.rfind("  ");

@@ -463,40 +463,89 @@ bool viewer_types(const Viewer &v, uint16_t key) {
     return v.window.mode && v.window.mode->takes_text && c >= 0x20 && c != 0x7F;
 }
 
-// What a key of the table does on the card.
-void viewer_act(Viewer &v, KeyAction action) {
-    const ViewPlace &p = viewer_place(v);
+// ---- the card's keys: the functions of the key table's rows ----------------
+
+void viewer_key_next_link(Viewer &v) { viewer_select_step(v, 1); }
+void viewer_key_prev_link(Viewer &v) { viewer_select_step(v, -1); }
+void viewer_key_follow(Viewer &v) { viewer_follow(v, viewer_place(v).selected); }
+void viewer_key_back(Viewer &v) { viewer_back(v); }
+void viewer_key_forward(Viewer &v) { viewer_forward(v); }
+void viewer_key_line_up(Viewer &v) { viewer_lines(v, -1); }
+void viewer_key_line_down(Viewer &v) { viewer_lines(v, 1); }
+void viewer_key_page_up(Viewer &v) { viewer_page(v, -1); }
+void viewer_key_page_down(Viewer &v) { viewer_page(v, 1); }
+void viewer_key_top(Viewer &v) { viewer_scroll(v, 0, 0); }
+void viewer_key_bottom(Viewer &v) { viewer_scroll(v, viewer_max_top(v), viewer_place(v).left); }
+void viewer_key_column_left(Viewer &v) { viewer_columns(v, -1); }
+void viewer_key_column_right(Viewer &v) { viewer_columns(v, 1); }
+void viewer_key_home_card(Viewer &v) { viewer_goto(v, 0); }
+void viewer_key_next_card(Viewer &v) { viewer_step_card(v, 1); }
+void viewer_key_prev_card(Viewer &v) { viewer_step_card(v, -1); }
+void viewer_key_full(Viewer &v) { viewer_toggle_full(v); }
+void viewer_key_quit(Viewer &v) { v.quit = true; }
+
+void viewer_key_index(Viewer &v) {
     ViewerHost host(v);
-    switch (action) {
-    case KeyAction::NONE: return;
-    case KeyAction::NEXT_LINK: viewer_select_step(v, 1); return;
-    case KeyAction::PREV_LINK: viewer_select_step(v, -1); return;
-    case KeyAction::FOLLOW: viewer_follow(v, p.selected); return;
-    case KeyAction::BACK: viewer_back(v); return;
-    case KeyAction::FORWARD: viewer_forward(v); return;
-    case KeyAction::LINE_UP: viewer_lines(v, -1); return;
-    case KeyAction::LINE_DOWN: viewer_lines(v, 1); return;
-    case KeyAction::PAGE_UP: viewer_page(v, -1); return;
-    case KeyAction::PAGE_DOWN: viewer_page(v, 1); return;
-    case KeyAction::TOP: viewer_scroll(v, 0, 0); return;
-    case KeyAction::BOTTOM: viewer_scroll(v, viewer_max_top(v), p.left); return;
-    case KeyAction::COLUMN_LEFT: viewer_columns(v, -1); return;
-    case KeyAction::COLUMN_RIGHT: viewer_columns(v, 1); return;
-    case KeyAction::HOME_CARD: viewer_goto(v, 0); return;
-    case KeyAction::NEXT_CARD: viewer_step_card(v, 1); return;
-    case KeyAction::PREV_CARD: viewer_step_card(v, -1); return;
-    case KeyAction::FULL: viewer_toggle_full(v); return;
-    case KeyAction::INDEX: index_window_open(host); return;
-    case KeyAction::NEXT_KEYWORD: index_window_next_equal(host); return;
-    case KeyAction::SEARCH: search_prompt_open(host); return;
-    case KeyAction::NEXT_MATCH: view_search_step(host, true); return;
-    case KeyAction::PREV_MATCH: view_search_step(host, false); return;
-    case KeyAction::KEYS: keys_window_open(host); return;
-    case KeyAction::QUIT: v.quit = true; return;
-    }
+    index_window_open(host);
 }
 
+void viewer_key_next_keyword(Viewer &v) {
+    ViewerHost host(v);
+    index_window_next_equal(host);
+}
+
+void viewer_key_search(Viewer &v) {
+    ViewerHost host(v);
+    search_prompt_open(host);
+}
+
+void viewer_key_next_match(Viewer &v) {
+    ViewerHost host(v);
+    view_search_step(host, true);
+}
+
+void viewer_key_prev_match(Viewer &v) {
+    ViewerHost host(v);
+    view_search_step(host, false);
+}
+
+void viewer_key_list(Viewer &v) {
+    ViewerHost host(v);
+    keys_window_open(host, key_table_help(viewer_keys()));
+}
+
+constexpr KeyRow VIEWER_KEYS[] = {
+    {viewer_key_next_link, {KEY_TAB}, "Tab, Shift-Tab", "next / previous link", 2, "Tab link"},
+    {viewer_key_prev_link, {KEY_SHIFT_TAB}, nullptr, nullptr, 0, nullptr},
+    {viewer_key_follow, {KEY_ENTER}, "Enter", "follow the selected link", 3, "Enter follow"},
+    {nullptr, {}, "Alt + menu letter", "follow that menu link", 0, nullptr},
+    {viewer_key_back, {KEY_BACKSPACE, 'l', KEY_ALT_LEFT}, "Backspace, l", "back (also Alt-Left)", 4, "l back"},
+    {viewer_key_forward, {'r', KEY_ALT_RIGHT}, "r", "forward (also Alt-Right)", 0, nullptr},
+    {viewer_key_line_up, {KEY_UP}, "Up, Down", "scroll a line", 0, nullptr},
+    {viewer_key_line_down, {KEY_DOWN}, nullptr, nullptr, 0, nullptr},
+    {viewer_key_page_up, {KEY_PGUP, 'b'}, "PgUp b, PgDn Space", "scroll a page", 0, nullptr},
+    {viewer_key_page_down, {KEY_PGDN, KEY_SPACE}, nullptr, nullptr, 0, nullptr},
+    {viewer_key_top, {KEY_HOME, 'g'}, "Home g, End G", "top, bottom of the card", 0, nullptr},
+    {viewer_key_bottom, {KEY_END, 'G'}, nullptr, nullptr, 0, nullptr},
+    {viewer_key_column_left, {KEY_LEFT}, "Left, Right", "scroll sideways", 0, nullptr},
+    {viewer_key_column_right, {KEY_RIGHT}, nullptr, nullptr, 0, nullptr},
+    {viewer_key_home_card, {'t'}, "t", "the home card", 0, nullptr},
+    {viewer_key_next_card, {']'}, "], [", "next / previous card in the deck", 0, nullptr},
+    {viewer_key_prev_card, {'['}, nullptr, nullptr, 0, nullptr},
+    {viewer_key_full, {'f'}, "f", "the window: the deck's size / the whole terminal", 0, nullptr},
+    {viewer_key_index, {'i'}, "i", "the keyword index (type to find)", 5, "i index"},
+    {viewer_key_next_keyword, {','}, ",", "the next keyword with the same text", 0, nullptr},
+    {viewer_key_search, {'/'}, "/, n, N", "search; next, previous match", 6, "/ search"},
+    {viewer_key_next_match, {'n'}, nullptr, nullptr, 0, nullptr},
+    {viewer_key_prev_match, {'N'}, nullptr, nullptr, 0, nullptr},
+    {viewer_key_list, {KEY_F1, '?'}, "F1, ?", "this list", 1, "F1 keys"},
+    {viewer_key_quit, {KEY_ESC, KEY_F10, 'q'}, "q, Esc, F10", "quit (Esc first clears a message)", 7, "q quit"},
+    {nullptr, {}, "", "Mouse: click a link or a bar; Shift-drag selects", 0, nullptr},
+};
+
 }  // namespace
+
+KeyTable viewer_keys() { return VIEWER_KEYS; }
 
 void viewer_toggle_full(Viewer &v) {
     v.full = !v.full;
@@ -521,9 +570,9 @@ void viewer_key(Viewer &v, uint16_t key) {
         window.mode->key(window, host, key);
         return;
     }
-    const KeyRow *row = key_table_find(key);
-    if (row) viewer_act(v, row->action);
-    else viewer_hot_key(v, key);
+    const KeyRow *row = key_table_find(VIEWER_KEYS, key);
+    if (!row) viewer_hot_key(v, key);
+    else if (row->act) row->act(v);
 }
 
 void viewer_mouse(Viewer &v, uint16_t event, int col, int row) {

@@ -19,6 +19,7 @@
 #include "cardview/deck_view.h"
 #include "cardview/history.h"
 #include "cardview/index_window.h"
+#include "cardview/key_table.h"
 #include "cardview/keyword_index.h"
 #include "cardview/outside.h"
 #include "cardview/view_host.h"
@@ -89,6 +90,9 @@ LookBars viewer_bars(const Viewer &v);
 
 // A key word (get_key's, the character not upper-cased).
 void viewer_key(Viewer &v, uint16_t key);
+// The card's keys: the table viewer_key carries out while no window is open,
+// the key list of F1 and the hint row are made of.
+KeyTable viewer_keys();
 // A mouse event code with the page cell it happened at. Wheel events come as
 // MOUSE_WHEEL_UP / MOUSE_WHEEL_DOWN.
 void viewer_mouse(Viewer &v, uint16_t event, int col, int row);

@@ -1,7 +1,7 @@
-// The card's key table: the lookup (key words before characters, a
-// character with any scan code), one row per key, the key list and the hint
-// row built from it, and every key of it named in the man page and in the
-// README's key table.
+// Key tables: the lookup (key words before characters, a character with any
+// scan code), the key list and the hint row built from a table; the card's
+// table with one row per key, and every key of it named in the man page and
+// in the README's key table.
 #include "cardview/key_table.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cardview/viewer.h"
 #include "screen/keyboard.h"
 #include "tests/support/test_files.h"
 
@@ -18,38 +19,64 @@ namespace {
 
 uint16_t ch(char c) { return key_for_char(static_cast<uint8_t>(c)); }
 
+// A table of three rows, two of them with the same function.
+void key_test_one(Viewer &) {}
+void key_test_two(Viewer &) {}
+constexpr KeyRow TEST_KEYS[] = {
+    {key_test_one, {KEY_TAB, 'x'}, "Tab, x", "one", 2, "Tab one"},
+    {key_test_two, {KEY_ESC}, nullptr, nullptr, 0, nullptr},
+    {nullptr, {}, "", "a line alone", 0, nullptr},
+    {key_test_one, {KEY_F1, 'Q'}, "F1, Q", "one again, a long line", 1, "F1 first"},
+};
+
+TEST(KeyTable, ReadsARowsKeysLinesAndHints) {
+    const KeyTable table = TEST_KEYS;
+    EXPECT_EQ(key_table_find(table, KEY_TAB), &TEST_KEYS[0]);
+    EXPECT_EQ(key_table_find(table, ch('x')), &TEST_KEYS[0]);
+    EXPECT_EQ(key_table_find(table, 0x0078), &TEST_KEYS[0]);  // "x" without a scan code
+    EXPECT_EQ(key_table_find(table, KEY_ESC), &TEST_KEYS[1]);
+    EXPECT_EQ(key_table_find(table, ch('Q')), &TEST_KEYS[3]);
+    EXPECT_EQ(key_table_find(table, ch('q')), nullptr);
+    EXPECT_EQ(key_table_help(table),
+              (std::vector<std::string>{"Tab, x               one", "a line alone", "F1, Q                one again, a long line"}));
+    EXPECT_EQ(key_table_hints(table), " F1 first  Tab one");
+}
+
+// The card's rows by their first key: each key finds the row it is in.
 TEST(KeyTable, FindsTheRowOfAKey) {
     struct Case {
         uint16_t key;
-        KeyAction action;
+        uint16_t row_key;  // the first key of its row
     };
     const Case cases[] = {
-        {KEY_TAB, KeyAction::NEXT_LINK},      {KEY_SHIFT_TAB, KeyAction::PREV_LINK},
-        {KEY_BACKSPACE, KeyAction::BACK},     {ch('l'), KeyAction::BACK},
-        {0x006C, KeyAction::BACK},            // "l" without a scan code
-        {KEY_ALT_LEFT, KeyAction::BACK},      {KEY_ALT_RIGHT, KeyAction::FORWARD},
-        {KEY_SPACE, KeyAction::PAGE_DOWN},    {KEY_PGUP, KeyAction::PAGE_UP},
-        {ch('b'), KeyAction::PAGE_UP},        {ch('G'), KeyAction::BOTTOM},
-        {ch('g'), KeyAction::TOP},            {ch('?'), KeyAction::KEYS},
-        {KEY_F1, KeyAction::KEYS},            {KEY_ESC, KeyAction::QUIT},
-        {KEY_F10, KeyAction::QUIT},           {ch('n'), KeyAction::NEXT_MATCH},
-        {ch('N'), KeyAction::PREV_MATCH},     {ch(','), KeyAction::NEXT_KEYWORD},
+        {KEY_TAB, KEY_TAB},             {KEY_SHIFT_TAB, KEY_SHIFT_TAB},
+        {KEY_BACKSPACE, KEY_BACKSPACE}, {ch('l'), KEY_BACKSPACE},
+        {0x006C, KEY_BACKSPACE},        // "l" without a scan code
+        {KEY_ALT_LEFT, KEY_BACKSPACE},  {KEY_ALT_RIGHT, 'r'},
+        {KEY_SPACE, KEY_PGDN},          {KEY_PGUP, KEY_PGUP},
+        {ch('b'), KEY_PGUP},            {ch('G'), KEY_END},
+        {ch('g'), KEY_HOME},            {ch('?'), KEY_F1},
+        {KEY_F1, KEY_F1},               {KEY_ESC, KEY_ESC},
+        {KEY_F10, KEY_ESC},             {ch('n'), 'n'},
+        {ch('N'), 'N'},                 {ch(','), ','},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
-        const KeyRow *row = key_table_find(c.key);
+        const KeyRow *row = key_table_find(viewer_keys(), c.key);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->action, c.action);
+        EXPECT_EQ(row->keys[0], c.row_key);
+        EXPECT_NE(row->act, nullptr);
     }
     // Alt with a letter is left to the menu's hot keys; other keys do nothing.
-    for (uint16_t none : {uint16_t{0x3100}, ch('x'), KEY_INS, uint16_t{0}}) EXPECT_EQ(key_table_find(none), nullptr) << none;
+    for (uint16_t none : {uint16_t{0x3100}, ch('x'), KEY_INS, uint16_t{0}})
+        EXPECT_EQ(key_table_find(viewer_keys(), none), nullptr) << none;
 }
 
 TEST(KeyTable, EveryKeyIsInOneRowAndHasAName) {
     std::set<uint16_t> seen;
-    for (const KeyRow &row : key_table_rows()) {
-        if (row.action == KeyAction::NONE) {
-            EXPECT_EQ(row.keys[0], 0);
+    for (const KeyRow &row : viewer_keys()) {
+        if (!row.act) {
+            EXPECT_EQ(row.keys[0], 0) << "a key that does nothing";
             continue;
         }
         EXPECT_NE(row.keys[0], 0) << "a row with an action and no key";
@@ -62,12 +89,12 @@ TEST(KeyTable, EveryKeyIsInOneRowAndHasAName) {
 }
 
 TEST(KeyTable, TheKeyListAndTheHintRow) {
-    const std::vector<std::string> help = key_table_help();
+    const std::vector<std::string> help = key_table_help(viewer_keys());
     ASSERT_EQ(help.size(), 18u);
     EXPECT_EQ(help[0], "Tab, Shift-Tab       next / previous link");
     EXPECT_EQ(help[6], "PgUp b, PgDn Space   scroll a page");
     EXPECT_EQ(help[17], "Mouse: click a link or a bar; Shift-drag selects");
-    EXPECT_EQ(key_table_hints(), " F1 keys  Tab link  Enter follow  l back  i index  / search  q quit");
+    EXPECT_EQ(key_table_hints(viewer_keys()), " F1 keys  Tab link  Enter follow  l back  i index  / search  q quit");
 }
 
 // The key names of the man page's KEYS section: the words of the lines after
@@ -125,7 +152,7 @@ TEST(KeyTable, TheManPageAndTheReadmeNameEveryKey) {
     const std::set<std::string> readme = readme_keys(test_files::read_file(PROJECT_SOURCE_DIR "/README.md"));
     ASSERT_TRUE(man.count("Tab") && man.count("Alt-Left")) << "the KEYS section was not read";
     ASSERT_TRUE(readme.count("Tab") && readme.count("Alt-Left")) << "the key table was not read";
-    for (const KeyRow &row : key_table_rows())
+    for (const KeyRow &row : viewer_keys())
         for (uint16_t k : row.keys) {
             if (k == 0) break;
             const std::string name = key_table_name(k);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cardview/key_table.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "tests/cardview/page_fixture.h"
@@ -23,7 +22,7 @@ TEST_F(KeysWindowTest, TheTablesLinesOverTheCard) {
     keys({KEY_F1});
     ASSERT_EQ(v.window.mode, &KEYS_WINDOW);
     draw();
-    const std::vector<std::string> lines = key_table_help();
+    const std::vector<std::string> lines = key_table_help(viewer_keys());
     const int first = page::row_of(lines[0]);
     ASSERT_GT(first, 0);
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(page::row_of(lines[i]), first + static_cast<int>(i)) << i;

@@ -28,7 +28,7 @@ TEST_F(ViewHostTest, GoingToACardIsAVisit) {
     EXPECT_EQ(&host->deck(), &deck);
     keys({KEY_BACKSPACE});
     EXPECT_EQ(v.card.number, 0);
-    keys_window_open(*host);
+    keys_window_open(*host, {"a line"});
     EXPECT_FALSE(host->go(7));  // no such card: a notice in the list's place
     EXPECT_EQ(v.card.number, 0);
     EXPECT_EQ(v.window.mode, &NOTICE_WINDOW);
