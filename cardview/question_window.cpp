@@ -30,7 +30,7 @@ QuestionFit question_fit(const Question &q) {
     QuestionFit fit;
     const int width = std::max(page_cols() - 4, 8);
     fit.lines = question_window_wrap(q.lines, static_cast<size_t>(width));
-    fit.rows = std::max(1, std::min(static_cast<int>(fit.lines.size()), page_rows() - 3));
+    fit.rows = std::min(static_cast<int>(fit.lines.size()), std::max(1, page_rows() - 3));
     return fit;
 }
 
