@@ -49,8 +49,9 @@ int export_open_dir(const std::string &dir) {
 }
 
 const char *export_kind_of(const struct stat &st) {
-    return S_ISDIR(st.st_mode) ? "it is a directory" : S_ISLNK(st.st_mode) ? "it is a symbolic link"
-                                                                            : "it is not a regular file";
+    return S_ISDIR(st.st_mode)   ? "it is a directory"
+           : S_ISLNK(st.st_mode) ? "it is a symbolic link"
+                                 : "it is not a regular file";
 }
 
 // A temporary file of its own in the directory, open for writing; -1 with

@@ -30,9 +30,9 @@ enum class ExportTarget {
 // renamed or linked in the path afterwards, and never through a link.
 struct ExportPlace {
     ExportTarget kind = ExportTarget::REFUSED;
-    std::string dir;             // the directory, resolved (absolute)
-    std::string name;            // the file's name in it
-    std::shared_ptr<int> dir_fd; // the directory, open (O_PATH); closed with the last copy
+    std::string dir;              // the directory, resolved (absolute)
+    std::string name;             // the file's name in it
+    std::shared_ptr<int> dir_fd;  // the directory, open (O_PATH); closed with the last copy
     // The path the question shows: the one that is written.
     std::string path() const;
 };

@@ -56,7 +56,8 @@ bool question_scroll(QuestionState &s, const QuestionFit &fit, uint16_t key) {
     case KEY_UP: --top; break;
     case KEY_DOWN: ++top; break;
     case KEY_PGUP: top -= fit.rows; break;
-    case KEY_PGDN: case KEY_SPACE: top += fit.rows; break;
+    case KEY_PGDN:
+    case KEY_SPACE: top += fit.rows; break;
     case KEY_HOME: top = 0; break;
     case KEY_END: top = question_max_top(fit); break;
     default: return false;
@@ -121,7 +122,8 @@ std::vector<std::string> question_window_wrap(const std::vector<std::string> &li
     for (const std::string &line : lines) {
         if (line.size() <= width) out.push_back(line);
         else if (line[0] == ' ') question_wrap_value(line, width, out);
-        else for (const std::string &part : paint_split(line, width)) out.push_back(part);
+        else
+            for (const std::string &part : paint_split(line, width)) out.push_back(part);
     }
     return out;
 }

@@ -20,8 +20,8 @@ struct Question {
     // byte kept, each part indented as the line is. The other lines wrap at
     // blanks.
     std::vector<std::string> lines;
-    std::function<void(ViewHost &)> yes; // after "y"
-    std::function<void(ViewHost &)> no;  // after any other key, or a click
+    std::function<void(ViewHost &)> yes;  // after "y"
+    std::function<void(ViewHost &)> no;   // after any other key, or a click
 };
 
 extern const ViewWindowMode QUESTION_WINDOW;

@@ -20,5 +20,4 @@ enum class RegularRead {
 // Reads the file at `path`, following links, up to `limit` bytes; `cut` says
 // whether it goes on beyond them. With ABSENT or REFUSED, `error` says why
 // (the system's reason, "Is a directory", or "it is not a regular file").
-RegularRead regular_file_read(const std::string &path, size_t limit, std::string &bytes, bool &cut,
-                              std::string &error);
+RegularRead regular_file_read(const std::string &path, size_t limit, std::string &bytes, bool &cut, std::string &error);
