@@ -2,9 +2,14 @@
 // row, Enter), a search (the highlight while typing, n across cards, "Search
 // wrapped"), a $FILE window (control bytes as glyphs, nothing sent on to the
 // terminal), an $EXEC question answered "n" and then "y" (the program runs on
-// the terminal given back, Enter returns), a failing program, --no-exec, and
-// an export.
+// the terminal given back, Enter returns), a failing program, --no-exec, an
+// export, and one through a linked folder with a FIFO as the state file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <algorithm>
 #include <string>
@@ -41,6 +46,9 @@ const char SOURCE[] =
     "#end\n"
     "#card export\n"
     "Box \xC4\xC4 and !$EXPT card.txt!export!\n"
+    "#end\n"
+    "#card linked\n"
+    "!$EXPT docs/card.txt!through a link!\n"
     "#end\n";
 
 class CardviewOutsideE2E : public ::testing::Test {
@@ -197,6 +205,35 @@ TEST_F(CardviewOutsideE2E, ExportWritesTheCard) {
     ASSERT_TRUE(tmux.wait_for("Replace a file?")) << tmux.pane();
     tmux.keys("y");
     ASSERT_TRUE(tmux.wait_for("The card was written to")) << tmux.pane();
+}
+
+// Through a linked folder the question names the file the link leads to and
+// that file is written; a FIFO in the state file's place holds nothing up at
+// "q" and is replaced by the state file.
+TEST_F(CardviewOutsideE2E, ExportThroughALinkedFolderAndAFifoAsTheStateFile) {
+    ASSERT_EQ(mkdir((dir / "victim").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("victim", (dir / "docs").c_str()), 0);
+    ASSERT_EQ(mkdir((dir / "state").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir / "state/cardview").c_str(), 0700), 0);
+    const std::string state = dir / "state/cardview/last-cards";
+    ASSERT_EQ(mkfifo(state.c_str(), 0600), 0);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath((dir / "victim").c_str(), real), nullptr);
+    ASSERT_TRUE(start("-n 7 deck"));
+    ASSERT_TRUE(tmux.wait_for("through a link")) << tmux.pane();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_for("Write a file?")) << tmux.pane();
+    EXPECT_NE(tmux.pane().find(std::string(real) + "/card.txt"), std::string::npos) << tmux.pane();
+    tmux.keys("y");
+    ASSERT_TRUE(tmux.wait_for("The card was written to")) << tmux.pane();
+    EXPECT_EQ(test_files::read_file(dir / "victim/card.txt"), "through a link\n");
+    tmux.keys("Enter");
+    tmux.keys("q");
+    ASSERT_TRUE(tmux.wait_for("CARDVIEW-ENDED")) << tmux.pane();
+    struct stat st {};
+    ASSERT_EQ(lstat(state.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(test_files::read_file(state).find("7 "), std::string::npos);
 }
 
 }  // namespace
