@@ -11,6 +11,7 @@
 #include "cardview/view_paint.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
+#include "screen/platform.h"
 #include "viewerconf/card_look.h"
 
 const char *const FILE_HINTS = " Up Down PgUp PgDn Home End Left Right scroll  Esc or q close";
@@ -19,8 +20,8 @@ namespace {
 
 int file_clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
-int file_max_top(const FileWindow &f) { return std::max(0, file_window_lines(f) - FILE_ROWS); }
-int file_max_left(const FileWindow &f) { return std::max(0, f.width - FILE_COLS); }
+int file_max_top(const FileWindow &f) { return std::max(0, file_window_lines(f) - file_window_rows()); }
+int file_max_left(const FileWindow &f) { return std::max(0, f.width - file_window_cols()); }
 
 void file_scroll(FileWindow &f, int top, int left) {
     f.top = file_clamp(top, 0, file_max_top(f));
@@ -78,8 +79,8 @@ void file_key(ViewWindow &window, ViewHost &host, uint16_t key) {
     case KEY_ESC: host.close(); return;
     case KEY_UP: file_scroll(f, f.top - 1, f.left); return;
     case KEY_DOWN: file_scroll(f, f.top + 1, f.left); return;
-    case KEY_PGUP: file_scroll(f, f.top - FILE_ROWS, f.left); return;
-    case KEY_PGDN: case KEY_SPACE: file_scroll(f, f.top + FILE_ROWS, f.left); return;
+    case KEY_PGUP: file_scroll(f, f.top - file_window_rows(), f.left); return;
+    case KEY_PGDN: case KEY_SPACE: file_scroll(f, f.top + file_window_rows(), f.left); return;
     case KEY_HOME: file_scroll(f, 0, 0); return;
     case KEY_END: file_scroll(f, file_max_top(f), f.left); return;
     case KEY_LEFT: file_scroll(f, f.top, f.left - 1); return;
@@ -88,7 +89,7 @@ void file_key(ViewWindow &window, ViewHost &host, uint16_t key) {
     }
     switch (key & 0xFF) {
     case 'q': host.close(); return;
-    case 'b': file_scroll(f, f.top - FILE_ROWS, f.left); return;
+    case 'b': file_scroll(f, f.top - file_window_rows(), f.left); return;
     case 'g': file_scroll(f, 0, 0); return;
     case 'G': file_scroll(f, file_max_top(f), f.left); return;
     default: return;
@@ -108,22 +109,28 @@ void file_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, int
 void file_draw(const ViewWindow &window, const ViewLook &look) {
     const ColorSet &c = *look.colors;
     const FileWindow &f = file_state(window);
-    std::string title = " " + f.title.substr(0, FILE_WIDTH - 12) + " ";
-    Window *win = paint_window(FILE_X, FILE_Y, FILE_WIDTH, FILE_HEIGHT, title.c_str(), look);
+    std::string title = " " + f.title.substr(0, file_window_width() - 12) + " ";
+    Window *win = paint_window(FILE_X, FILE_Y, file_window_width(), file_window_height(), title.c_str(), look);
     if (!win) return;
-    for (int r = 0; r < FILE_ROWS; ++r) paint_line(file_window_line(f, f.top + r), r, f.left, FILE_COLS, c[COLOR_TEXT]);
+    const int rows = file_window_rows(), cols = file_window_cols();
+    for (int r = 0; r < rows; ++r) paint_line(file_window_line(f, f.top + r), r, f.left, cols, c[COLOR_TEXT]);
     LookBars bars;
     const int type = paint_bar_type(look);
     bars.vertical = type == 2 || (type == 1 && file_max_top(f) > 0);
     bars.horizontal = type == 2 || (type == 1 && file_max_left(f) > 0);
-    bars.v_thumb = look_thumb(f.top, file_max_top(f), FILE_ROWS - 2);
-    bars.h_thumb = look_thumb(f.left, file_max_left(f), FILE_WIDTH - 4);
+    bars.v_thumb = look_thumb(f.top, file_max_top(f), rows - 2);
+    bars.h_thumb = look_thumb(f.left, file_max_left(f), file_window_width() - 4);
     look_draw_bars(win, bars);
 }
 
 ViewRow file_last_row(const ViewWindow &) { return {FILE_HINTS, false}; }
 
 }  // namespace
+
+int file_window_width() { return page_cols(); }
+int file_window_height() { return page_rows() - 1; }
+int file_window_cols() { return file_window_width() - 2; }
+int file_window_rows() { return file_window_height() - 2; }
 
 const ViewWindowMode FILE_WINDOW = {
     .name = "file",

@@ -19,9 +19,14 @@
 
 constexpr size_t FILE_VIEW_MAX = 1u << 20;
 constexpr int FILE_TAB = 8;
-// The window fills the page above the hint row.
-constexpr int FILE_X = 0, FILE_Y = 0, FILE_WIDTH = 80, FILE_HEIGHT = 24;
-constexpr int FILE_COLS = FILE_WIDTH - 2, FILE_ROWS = FILE_HEIGHT - 2;
+// The window fills the page above the hint row, as a file viewer fills the
+// terminal: from the top left corner, as wide as the page, a row less high;
+// inside the frame its columns and rows of text.
+constexpr int FILE_X = 0, FILE_Y = 0;
+int file_window_width();
+int file_window_height();
+int file_window_cols();
+int file_window_rows();
 
 extern const char *const FILE_HINTS;
 

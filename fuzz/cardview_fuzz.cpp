@@ -65,7 +65,7 @@ void check(const Viewer &v) {
         if (index->thumb < 0 || index->thumb > INDEX_LIST_ROWS - 3) fault("index thumb beyond its track");
     }
     if (const FileWindow *f = file_window_of(v.window)) {
-        if (f->top < 0 || f->left < 0 || (f->top > 0 && f->top > file_window_lines(*f) - FILE_ROWS))
+        if (f->top < 0 || f->left < 0 || (f->top > 0 && f->top > file_window_lines(*f) - file_window_rows()))
             fault("file window scrolled beyond its lines");
     }
     for (const auto &[line, col] : v.search.marks)

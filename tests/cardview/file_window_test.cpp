@@ -15,6 +15,7 @@
 #include "cardview/notice_window.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
+#include "screen/platform.h"
 #include "tests/cardview/page_fixture.h"
 
 namespace {
@@ -62,9 +63,9 @@ TEST_F(FileWindowTest, ShowsTheBytesAsCells) {
     test_files::write_file(dir / "notes.txt", many);
     follow(NOTES);
     keys({KEY_DOWN, KEY_PGDN});
-    EXPECT_EQ(file().top, 1 + FILE_ROWS);
+    EXPECT_EQ(file().top, 1 + file_window_rows());
     keys({KEY_END});
-    EXPECT_EQ(file().top, 100 - FILE_ROWS);
+    EXPECT_EQ(file().top, 100 - file_window_rows());
     keys({KEY_ESC});
     EXPECT_EQ(v.window.mode, nullptr);
 }
@@ -145,19 +146,38 @@ TEST_F(FileWindowTest, TheWheelScrollsAndTheCloseGlyphCloses) {
     EXPECT_FALSE(v.quit);
 }
 
+// The window fills the page above the hint row, on the PC's page and on a
+// larger one: the title, the last text row, the bar in the right border, the
+// bottom border, a page down by the rows shown, the keys on the last row.
 TEST_F(FileWindowTest, TheWindowDrawn) {
     std::string many;
-    for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 100; ++i) many += "line " + std::to_string(i) + "\n";
     test_files::write_file(dir / "notes.txt", many);
-    follow(NOTES);
-    keys({KEY_DOWN});
-    draw();
-    EXPECT_NE(headless_chars(0, FILE_Y, 80).find(" notes.txt "), std::string::npos);
-    EXPECT_EQ(headless_chars(FILE_X + 1, FILE_Y + 1, 7), "line 1 ");
-    EXPECT_EQ(headless_chars(FILE_X + 1, FILE_Y + FILE_ROWS, 8), "line 22 ");
-    EXPECT_EQ(headless_char(FILE_X + FILE_WIDTH - 1, FILE_Y + 1), 0x18);  // smart bar: it is longer
-    EXPECT_EQ(headless_char(FILE_X + 1, FILE_Y + FILE_HEIGHT - 1), 0xC4);  // and not wider
-    EXPECT_EQ(headless_chars(0, 24, 15), " Up Down PgUp P");
+    struct Case {
+        int cols, rows;
+        const char *last_shown, *after_page;
+    };
+    for (const Case &c : {Case{80, 25, "line 22 ", "line 23 "}, Case{132, 43, "line 40 ", "line 41 "}}) {
+        SCOPED_TRACE(c.cols);
+        view_close();
+        headless_reset();
+        platform_set_page_size(c.cols, c.rows);
+        win_init();
+        viewer_resized(v);
+        follow(NOTES);
+        keys({KEY_DOWN});
+        draw();
+        EXPECT_NE(headless_chars(0, 0, c.cols).find(" notes.txt "), std::string::npos);
+        EXPECT_EQ(headless_chars(1, 1, 7), "line 1 ");
+        EXPECT_EQ(headless_chars(1, c.rows - 3, 8), c.last_shown);
+        EXPECT_EQ(headless_char(c.cols - 1, 1), 0x18);         // smart bar: it is longer
+        EXPECT_EQ(headless_char(1, c.rows - 2), 0xC4);         // and not wider
+        EXPECT_EQ(headless_char(c.cols - 1, c.rows - 2), 0xD9);  // the frame's corner
+        EXPECT_EQ(headless_chars(0, c.rows - 1, 15), " Up Down PgUp P");
+        keys({KEY_PGDN});
+        draw();
+        EXPECT_EQ(headless_chars(1, 1, 8), c.after_page);
+    }
 }
 
 }  // namespace
