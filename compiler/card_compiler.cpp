@@ -232,7 +232,8 @@ void card_compiler_store_line(CardRun &run, int shift) {
         const int32_t line_number = c.reader.line_number;
         int n = card_compiler_links(c.links, c.diag, line_number, line, c.builder.compiled_line);
         if (n < 0) {
-            diagnostics_error(c.diag, line_number, "Missing '!' on line %d, col %d\n", line_number, -n);
+            diagnostics_error(c.diag, line_number, "Missing '!' on %s, col %d\n",
+                              diagnostics_line(c.diag, line_number).c_str(), -n);
             return;
         }
         line = c.builder.compiled_line.data();
@@ -286,12 +287,12 @@ void card_compiler_read_lines(CardRun &run) {
             if (code != CMD_END && !c.options.old_style) {
                 if (code == CMD_UNKNOWN)
                     diagnostics_warning(c.diag, reader.line_number,
-                                        "Unrecognized command on line %d, ending card prematurely.\n",
-                                        reader.line_number);
+                                        "Unrecognized command on %s, ending card prematurely.\n",
+                                        diagnostics_line(c.diag, reader.line_number).c_str());
                 else
                     diagnostics_warning(c.diag, reader.line_number,
-                                        "Command on line %d out of place, ending card prematurely.\n",
-                                        reader.line_number);
+                                        "Command on %s out of place, ending card prematurely.\n",
+                                        diagnostics_line(c.diag, reader.line_number).c_str());
             }
             return;
         }

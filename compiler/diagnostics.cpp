@@ -29,6 +29,12 @@ void diagnostics_print(const Diagnostics &diag, int kind, int32_t line, const ch
 
 }  // namespace
 
+std::string MessageSink::line_name(int32_t line) { return "line " + std::to_string(line); }
+
+std::string diagnostics_line(const Diagnostics &diag, int32_t line) {
+    return diag.sink ? diag.sink->line_name(line) : "line " + std::to_string(line);
+}
+
 void diagnostics_warning(Diagnostics &diag, int32_t line, const char *format, ...) {
     va_list args;
     va_start(args, format);

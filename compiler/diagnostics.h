@@ -15,9 +15,13 @@ constexpr int32_t NO_LINE = 0;
 // itself) takes the messages instead of standard output: each message's kind
 // (MSG_WARNING or MSG_ERROR), the source line it is about (NO_LINE for none)
 // and its composed text without the line end. Counting is not its business.
+// A text that names a line of the source names it as line_name says: "line
+// 12" unless the sink names the lines of its own making otherwise (the file
+// and line they were written from).
 struct MessageSink {
     virtual ~MessageSink() = default;
     virtual void message(int kind, int32_t line, const std::string &text) = 0;
+    virtual std::string line_name(int32_t line);
 };
 
 // Counters are 32-bit so that they never wrap.
@@ -31,6 +35,10 @@ struct Diagnostics {
     std::string card_file;
     MessageSink *sink = nullptr;  // not owned; null: messages are printed
 };
+
+// A source line as the texts of messages name it: "line 12", or as the sink
+// names it.
+std::string diagnostics_line(const Diagnostics &diag, int32_t line);
 
 // Reports a warning or an error about source line `line` (NO_LINE for none)
 // and counts it. The format is one of the compiler's message texts (ends "\n").

@@ -135,11 +135,11 @@ void kw_report_full(const KeywordTable &t, Diagnostics &diag) {
     diagnostics_error(diag, first_out.line,
                       "Error building keyword table\n%zu keywords (%zu bytes) do not fit its two levels of %zu-byte "
                       "pages: with this deck's keyword lengths the root page holds %zu pages of about %zu keywords, "
-                      "%zu keywords in all; the first that does not fit is '%s', on line %d. Drop about %zu "
+                      "%zu keywords in all; the first that does not fit is '%s', on %s. Drop about %zu "
                       "keyword%s, or shorten them.\n",
                       n, n * KEYWORD_ENTRY_SIZE + t.pool.size(), KEYWORD_PAGE_MAX, fitted_pages,
                       (t.fitted + fitted_pages / 2) / fitted_pages, t.fitted, kw_text(t.pool, first_out),
-                      first_out.line, n - t.fitted, n - t.fitted == 1 ? "" : "s");
+                      diagnostics_line(diag, first_out.line).c_str(), n - t.fitted, n - t.fitted == 1 ? "" : "s");
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ void pass1_start_card(Pass1 &p, char *line) {
     if (*name == '\0') {
         const int32_t line_number = c.reader.line_number;
         default_name = "_card" + std::to_string(line_number);
-        diagnostics_warning(c.diag, line_number, "Card on line %d has no name,\ngiven default - '%s'\n", line_number,
+        diagnostics_warning(c.diag, line_number, "Card on %s has no name,\ngiven default - '%s'\n",
+                            diagnostics_line(c.diag, line_number).c_str(),
                             default_name.c_str());
         name = default_name.data();
     }
@@ -119,8 +120,8 @@ bool pass1_in_card(Pass1 &p, int code, int visible) {
     }
     if (p.center_pending != 0) {
         diagnostics_warning(p.c.diag, p.c.reader.line_number,
-                            "Can't follow #center line command with another command (line %d).\n",
-                            p.c.reader.line_number);
+                            "Can't follow #center line command with another command (%s).\n",
+                            diagnostics_line(p.c.diag, p.c.reader.line_number).c_str());
         p.center_pending = 0;
         return true;
     }

@@ -21,8 +21,8 @@ struct Pass2 {
 
 void pass2_between_text(Pass2 &p, const char *line) {
     if (line[0] == '\n' || p.gap_text_warned || p.c.options.old_style) return;
-    diagnostics_warning(p.c.diag, p.c.reader.line_number, "Extra text found between cards starting on line %d.\n",
-                        p.c.reader.line_number);
+    diagnostics_warning(p.c.diag, p.c.reader.line_number, "Extra text found between cards starting on %s.\n",
+                        diagnostics_line(p.c.diag, p.c.reader.line_number).c_str());
     p.gap_text_warned = true;
 }
 
@@ -46,19 +46,21 @@ void pass2_between_cards(Pass2 &p, char *line, int code) {
     switch (code) {
     case CMD_TEXT: pass2_between_text(p, line); break;
     case CMD_UNKNOWN:
-        if (!old_style) diagnostics_warning(c.diag, line_number, "Unrecognized command on line %d\n", line_number);
+        if (!old_style) diagnostics_warning(c.diag, line_number, "Unrecognized command on %s\n",
+                                             diagnostics_line(c.diag, line_number).c_str());
         break;
     case CMD_CENTER_LINE:
     case CMD_DEFAULT_CARD_LINK:
         if (!old_style && !p.gap_text_warned)
-            diagnostics_warning(c.diag, line_number, "Card command on line %d not in card.\n", line_number);
+            diagnostics_warning(c.diag, line_number, "Card command on %s not in card.\n",
+                                diagnostics_line(c.diag, line_number).c_str());
         break;
     case CMD_SIZE_TO_BIGGEST:
         if (old_style)
             c.deck.size_to_biggest = true;
         else
-            diagnostics_warning(c.diag, line_number, "The #size to biggest command on line %d is obsolete\n",
-                                line_number);
+            diagnostics_warning(c.diag, line_number, "The #size to biggest command on %s is obsolete\n",
+                                diagnostics_line(c.diag, line_number).c_str());
         break;
     case CMD_SIZE:
         commands_parse_size(c.deck, c.diag, line_number, line);
@@ -73,7 +75,8 @@ void pass2_between_cards(Pass2 &p, char *line, int code) {
     }
     case CMD_CENTER_TEXT:
         if (!old_style)
-            diagnostics_warning(c.diag, line_number, "Obsolete center text command on line %d\n", line_number);
+            diagnostics_warning(c.diag, line_number, "Obsolete center text command on %s\n",
+                                diagnostics_line(c.diag, line_number).c_str());
         break;
     case CMD_COMMAND_CHAR:
     case CMD_LINK_MARKER: commands_take_character(c.reader, c.diag, line, code, false); break;

@@ -631,8 +631,8 @@ int source_finish_line(SourceReader &r, Conversion &cv, char *buffer) {
         std::string lost;
         if (source_is_card_line(r, buffer, whole)) lost = source_cut_card_line(r, cv, std::string(buffer, whole));
         if (r.report_truncation)
-            diagnostics_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %d characters%s\n",
-                                r.line_number, before, LINE_VISIBLE_MAX, lost.c_str());
+            diagnostics_warning(*r.diag, r.line_number, "%s was truncated: %zu -> %d characters%s\n",
+                                diagnostics_line(*r.diag, r.line_number).c_str(), before, LINE_VISIBLE_MAX, lost.c_str());
     }
     return source_end_output(r, cv, buffer);
 }
@@ -674,16 +674,16 @@ int source_finish_cut_line(SourceReader &r, Conversion &cv, char *buffer, size_t
     // The line end is a line feed, with a carriage return before it.
     const size_t bytes = m.bytes - (m.line_feed && m.last == '\r' ? 1 : 0);
     if (r.report_truncation && m.text_ended)
-        diagnostics_warning(*r.diag, r.line_number, "line %d was truncated at a zero byte: %zu -> %zu bytes\n",
-                            r.line_number, bytes, m.text_bytes);
+        diagnostics_warning(*r.diag, r.line_number, "%s was truncated at a zero byte: %zu -> %zu bytes\n",
+                            diagnostics_line(*r.diag, r.line_number).c_str(), bytes, m.text_bytes);
     if (cv.visible > LINE_VISIBLE_MAX) source_cut_output(r, cv);
     if (m.kept > cv.visible) {
         const size_t limit = cv.visible;
         std::string lost;
         if (card) lost = source_cut_card_line(r, cv, full);
         if (r.report_truncation)
-            diagnostics_warning(*r.diag, r.line_number, "line %d was truncated: %zu -> %zu characters%s\n",
-                                r.line_number, m.kept, limit, lost.c_str());
+            diagnostics_warning(*r.diag, r.line_number, "%s was truncated: %zu -> %zu characters%s\n",
+                                diagnostics_line(*r.diag, r.line_number).c_str(), m.kept, limit, lost.c_str());
     }
     return source_end_output(r, cv, buffer);
 }

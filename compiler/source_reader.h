@@ -129,8 +129,8 @@ void source_from_text(SourceReader &reader, const char *text);
 // True once the source is exhausted (the end line has been delivered).
 bool source_at_end(const SourceReader &reader);
 
-// Truncation reports ("line %d was truncated: ..." for a line cut at 256
-// visible characters or at the read limit, "line %d was truncated at a zero
+// Truncation reports ("line 12 was truncated: ..." for a line cut at 256
+// visible characters or at the read limit, "line 12 was truncated at a zero
 // byte: ..." for a line whose text a zero byte ends) are given only while on
 // (pass 2), so that each line is reported once. A card line cut at 256
 // characters is cut back before the keyword the cut falls into, and its

@@ -201,15 +201,16 @@ void utf8_report_notes(Utf8Source &s, Diagnostics &diag, int32_t line, bool repo
         if (!report) {
             // dropped: another reading reports them
         } else if (n.ch == 0) {
-            diagnostics_warning(diag, n.line, "Malformed UTF-8 on line %d, '?' substituted\n", n.line);
+            diagnostics_warning(diag, n.line, "Malformed UTF-8 on %s, '?' substituted\n",
+                                diagnostics_line(diag, n.line).c_str());
         } else if (n.control) {
             diagnostics_warning(diag, n.line,
-                                "Character '%s' (U+%04X) on line %d would be a control code, '?' substituted\n",
-                                n.shown.c_str(), code, n.line);
+                                "Character '%s' (U+%04X) on %s would be a control code, '?' substituted\n",
+                                n.shown.c_str(), code, diagnostics_line(diag, n.line).c_str());
         } else {
             diagnostics_warning(diag, n.line,
-                                "Character '%s' (U+%04X) on line %d is not in code page 437, '?' substituted\n",
-                                n.shown.c_str(), code, n.line);
+                                "Character '%s' (U+%04X) on %s is not in code page 437, '?' substituted\n",
+                                n.shown.c_str(), code, diagnostics_line(diag, n.line).c_str());
         }
         s.notes.pop_front();
     }
@@ -225,11 +226,12 @@ void utf8_report_plain(const Utf8Source &s, Diagnostics &diag) {
                                               : " and " + std::to_string(more) + " more times";
         const unsigned code = static_cast<unsigned>(p.ch);
         if (form.empty())
-            diagnostics_warning(diag, p.first_line, "Character '%s' (U+%04X) left out on line %d%s\n", p.shown.c_str(),
-                                code, p.first_line, times.c_str());
+            diagnostics_warning(diag, p.first_line, "Character '%s' (U+%04X) left out on %s%s\n", p.shown.c_str(),
+                                code, diagnostics_line(diag, p.first_line).c_str(), times.c_str());
         else
-            diagnostics_warning(diag, p.first_line, "Character '%s' (U+%04X) written as '%s' on line %d%s\n",
-                                p.shown.c_str(), code, form.c_str(), p.first_line, times.c_str());
+            diagnostics_warning(diag, p.first_line, "Character '%s' (U+%04X) written as '%s' on %s%s\n",
+                                p.shown.c_str(), code, form.c_str(), diagnostics_line(diag, p.first_line).c_str(),
+                                times.c_str());
     }
 }
 

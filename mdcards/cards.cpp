@@ -214,7 +214,7 @@ std::vector<Chunk> contents_chunks(const MdSet &set, size_t width) {
             }
             if (words.empty()) words.push_back(Word{s.name, false, 1, s.name, false});
             const std::string indent(2 * depth, ' ');
-            for (Line &l : layout_wrap(words, width, indent, indent + "  ")) chunk.lines.push_back(MdLine{l, s.md_line});
+            for (Line &l : layout_wrap(words, width, indent, indent + "  ")) chunk.lines.push_back(MdLine{l, s.md_line, s.file});
         }
         chunk.joined = false;
         chunks.push_back(std::move(chunk));
@@ -232,7 +232,7 @@ std::vector<Chunk> index_chunks(const MdSet &set) {
     for (const Section *s : sorted) {
         std::string shown = s->title.empty() ? s->name : s->title;
         if (text_width(shown) > 70) shown = text_prefix(shown, 70);
-        chunk.lines.push_back(MdLine{link_line("", shown, s->name), s->md_line});
+        chunk.lines.push_back(MdLine{link_line("", shown, s->name), s->md_line, s->file});
     }
     return {chunk};
 }
@@ -340,7 +340,7 @@ struct Writer {
     void line(const std::string &text, int file, int md_line) {
         out.text += text;
         out.text += '\n';
-        out.origins.push_back(SourceOrigin{file, md_line});
+        out.origins.push_back(SourceOrigin{file, md_line, static_cast<int>(out.cards.size()) - 1});
     }
 };
 
@@ -359,12 +359,13 @@ CardSource cards_write(const MdSet &set, const DeckPlan &plan) {
         const std::string where = card.file >= 0 && card.md_line > 0
                                       ? set.files[card.file].named + ":" + std::to_string(card.md_line)
                                       : std::string("mdcards: ") + card.name;
+        w.out.cards.push_back(SourceCard{card.name, card.file});
         w.line("", card.file, card.md_line);
         w.line(layout_escape("#rem " + where), card.file, card.md_line);
         std::string card_line = "#card " + card.name;
         for (const std::string &k : card.keywords) card_line += " " + k;
         w.line(card_line, card.file, card.md_line);
-        for (const MdLine &l : card.lines) w.line(layout_source(l.line), card.file, l.md_line);
+        for (const MdLine &l : card.lines) w.line(layout_source(l.line), l.file >= 0 ? l.file : card.file, l.md_line);
         w.line("#end", card.file, card.md_line);
     }
     return w.out;

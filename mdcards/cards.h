@@ -33,15 +33,24 @@ struct DeckPlan {
 };
 
 // Where a line of the written source comes from: a file and its line (line 0
-// when it is about no line of the file, file -1 when about no file).
+// when it is about no line of the file, file -1 when about no file), and the
+// card it is in (-1 before the first card).
 struct SourceOrigin {
     int file = 0;
     int md_line = 0;
+    int card = -1;
+};
+
+// A card of the source: its name and file (-1: made by mdcards).
+struct SourceCard {
+    std::string name;
+    int file = -1;
 };
 
 struct CardSource {
     std::string text;
     std::vector<SourceOrigin> origins;  // one for each line of text
+    std::vector<SourceCard> cards;      // the plan's, by SourceOrigin::card
 };
 
 // The names of the contents and the index card.

@@ -12,7 +12,8 @@
 namespace {
 
 // The compiler's messages, each named by the Markdown line its source line
-// comes from.
+// comes from, and the source lines their texts name named so too: the reader
+// of the messages never sees the card source.
 struct Remap : MessageSink {
     const MdSet &set;
     const CardSource &source;
@@ -21,19 +22,40 @@ struct Remap : MessageSink {
     Remap(const MdSet &s, const CardSource &src, const std::string &deck, std::vector<std::string> &m)
         : set(s), source(src), deck_path(deck), messages(m) {}
 
+    // The origin of source line `line`; null for a line the source does not have.
+    const SourceOrigin *origin(int32_t line) const {
+        return line > 0 && static_cast<size_t>(line) <= source.origins.size() ? &source.origins[line - 1] : nullptr;
+    }
+    const MdFile *file_of(const SourceOrigin &o) const {
+        return o.file >= 0 && static_cast<size_t>(o.file) < set.files.size() ? &set.files[o.file] : nullptr;
+    }
+
     void message(int kind, int32_t line, const std::string &text) override {
         std::string where = deck_path;
-        if (line > 0 && static_cast<size_t>(line) <= source.origins.size()) {
-            const SourceOrigin &o = source.origins[line - 1];
-            if (static_cast<size_t>(o.file) < set.files.size()) {
-                where = set.files[o.file].named;
-                if (o.md_line > 0) where += ":" + std::to_string(o.md_line);
-            }
+        const SourceOrigin *o = origin(line);
+        if (const MdFile *f = o ? file_of(*o) : nullptr) {
+            where = f->named;
+            if (o->md_line > 0) where += ":" + std::to_string(o->md_line);
         }
         std::string flat = text;
         for (char &c : flat)
             if (c == '\n') c = ' ';
         messages.push_back(where + (kind == MSG_ERROR ? ": error: " : ": warning: ") + flat);
+    }
+
+    std::string line_name(int32_t line) override {
+        const SourceOrigin *o = origin(line);
+        if (!o) return MessageSink::line_name(line);
+        const SourceCard *card =
+            o->card >= 0 && static_cast<size_t>(o->card) < source.cards.size() ? &source.cards[o->card] : nullptr;
+        // A line of the contents or the index is about a heading: its line,
+        // and the card that shows it.
+        const std::string made = card && card->file < 0 ? " (in the " + card->name + " card)" : "";
+        if (const MdFile *f = file_of(*o))
+            return (o->md_line > 0 ? "line " + std::to_string(o->md_line) + " of " + f->named : "a line of " + f->named) +
+                   made;
+        if (card) return "a line of the " + card->name + " card";
+        return "a line before the first card (the files' names, the title)";
     }
 };
 

@@ -14,7 +14,8 @@
 // Compiles `source` into the deck `deck_path` (as mkdeck's --output takes
 // it). `messages` gets each of the compiler's messages as "FILE.md:LINE:
 // warning: TEXT" ("error:"; "FILE.md: ..." for a message about no line of
-// the Markdown). Returns the compiler's exit status: 0 complete, 2 not
+// the Markdown); a line the text names is named "line LINE of FILE.md" (or by
+// the card mdcards made, the contents or the index). Returns the compiler's exit status: 0 complete, 2 not
 // completed, 1 when the deck could not be created (or the source not written).
 int deckout_compile(const MdSet &set, const CardSource &source, const std::string &deck_path,
                     std::vector<std::string> &messages);

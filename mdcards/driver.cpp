@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "deckpath/path.h"
 #include "helpkit_version.h"
 #include "mdcards/cards.h"
 #include "mdcards/deck_out.h"
@@ -133,11 +134,15 @@ bool same_file(const std::string &a, const std::string &b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// The deck --deck names: a directory (one that exists, or a name ending in
-// "/") takes the deck of the first Markdown file's name.
+// The deck --deck names (".dck" assumed, as the compiler assumes it): a
+// directory (one that exists, or a name ending in "/") takes the deck of the
+// first Markdown file's name.
 std::string deck_path_of(const std::string &deck, const std::string &first_file) {
     struct stat st;
-    if (deck.back() != '/' && (::stat(deck.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return deck;
+    if (deck.back() != '/' && (::stat(deck.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        std::string named = deck;
+        return path_default_ext(named, ".dck");
+    }
     std::string base = first_file.substr(first_file.rfind('/') == std::string::npos ? 0 : first_file.rfind('/') + 1);
     const size_t dot = base.rfind('.');
     if (dot != std::string::npos && dot > 0) base.erase(dot);

@@ -20,10 +20,12 @@ struct MdOptions {
     size_t width = 76;    // the card text's width
 };
 
-// A laid-out line and the Markdown line it comes from.
+// A laid-out line and the Markdown line it comes from: of the card's file, or
+// of `file` (a line of the contents or the index names a heading's line).
 struct MdLine {
     Line line;
     int md_line = 0;
+    int file = -1;
 };
 
 // Lines that stay together on a card where they can: a paragraph, a list

@@ -235,6 +235,19 @@ TEST(MkdeckDriver, MessageSinkTakesTheMessages) {
     sink.got.clear();
     EXPECT_EQ(run_in_process({"/nonexistent/card"}, defaults, out), 1);
     EXPECT_EQ(sink.got, std::vector<std::string>{"2:0:Unable to open file /nonexistent/card.txt"});
+
+    // A sink that names the lines itself has them so named in the texts.
+    struct Naming : Collect {
+        std::string line_name(int32_t line) override { return "place " + std::to_string(line * 10); }
+    };
+    Naming naming;
+    defaults.message_sink = &naming;
+    test_files::write_file(dir / "more.txt", "#card one\n#card two\n#end\n#card\n#end\n");
+    EXPECT_EQ(run_in_process({dir / "fail"}, defaults, out), 2);
+    EXPECT_EQ(run_in_process({dir / "more"}, defaults, out), 0);
+    EXPECT_EQ(naming.got, (std::vector<std::string>{"2:5:Missing '!' on place 50, col 14",
+                                                   "1:4:Card on place 40 has no name,\ngiven default - '_card4'",
+                                                   "1:2:Command on place 20 out of place, ending card prematurely."}));
 }
 
 }  // namespace

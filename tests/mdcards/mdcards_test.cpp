@@ -259,18 +259,33 @@ TEST(Mdcards, RealDocumentationSetLinksAndParagraphs) {
 
 // ---- messages, limits and the command line ----------------------------------
 
+// The compiler's messages name Markdown lines, in front and in their text:
+// the card source they were about is gone. A heading's line in the contents
+// and the index is named by the heading, with the card; a line of mdcards'
+// own making (the title) by the deck.
 TEST(Mdcards, CompilerMessagesNameTheMarkdownLine) {
     test_files::WorkDir dir("mdcards_messages");
     // Line 5 fills a card line of 76 characters, so line 6 starts the next.
     const std::string line5 = "A face \u263A and words that fill this card line up to its very end, all 76 of it";
     ASSERT_EQ(line5.size() - 2, 76u);  // the face takes three bytes
-    test_files::write_file(dir / "m.md", "# Title\n\nFirst paragraph.\n\n" + line5 + "\nCJK \u4E00 there.\n");
-    test_files::RunResult run = test_files::run_program(dir.path, MDCARDS, {"m.md", "--deck", "m"});
+    test_files::write_file(dir / "m.md", "# Title\n\nFirst paragraph.\n\n" + line5 +
+                                             "\nCJK \u4E00 there.\n\n## Smile \u263A\n\nText.\n");
+    test_files::RunResult run =
+        test_files::run_program(dir.path, MDCARDS, {"m.md", "--title", "T\u263A", "--deck", "m"});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> err = lines_of(run.err);
-    ASSERT_EQ(err.size(), 2u) << run.err;
-    EXPECT_EQ(err[0].rfind("m.md:5: warning: Character '\u263A' (U+263A) on line ", 0), 0u) << err[0];
-    EXPECT_EQ(err[1].rfind("m.md:6: warning: Character '\u4E00' (U+4E00) on line ", 0), 0u) << err[1];
+    const std::string face = "Character '\u263A' (U+263A) on ";
+    const std::string control = " would be a control code, '?' substituted";
+    EXPECT_EQ(lines_of(run.err),
+              (std::vector<std::string>{
+                  "m.dck: warning: " + face + "a line before the first card (the files' names, the title)" + control,
+                  "m.md:8: warning: " + face + "line 8 of m.md (in the contents card)" + control,
+                  "m.md:5: warning: " + face + "line 5 of m.md" + control,
+                  "m.md:6: warning: Character '\u4E00' (U+4E00) on line 6 of m.md is not in code page 437, '?' "
+                  "substituted",
+                  "m.md:8: warning: " + face + "line 8 of m.md" + control,
+                  "m.md:8: warning: " + face + "line 8 of m.md (in the index card)" + control,
+              }))
+        << run.err;
     EXPECT_TRUE(test_files::path_exists(dir / "m.dck"));
 }
 
