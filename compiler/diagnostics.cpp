@@ -3,20 +3,15 @@
 #include "compiler/diagnostics.h"
 
 #include <cstdarg>
-#include <cstdio>
 
+#include "decklib/text_format.h"
 #include "deckwrite/diag.h"
 
 namespace {
 
 void diagnostics_print(const Diagnostics &diag, int kind, int32_t line, const char *format, va_list args) {
     if (diag.sink) {
-        va_list copy;
-        va_copy(copy, args);
-        int length = std::vsnprintf(nullptr, 0, format, copy);
-        va_end(copy);
-        std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-        if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+        std::string text = text_vformat(format, args);
         while (!text.empty() && text.back() == '\n') text.pop_back();
         diag.sink->message(kind, line, text);
         return;

@@ -51,7 +51,7 @@ struct DeckFault {
 using DeckFaults = std::vector<DeckFault>;
 
 // printf into a string of whatever length the text needs (fault texts quote
-// card names and keywords, which may be long).
+// card names and keywords, which may be long): text_format.
 std::string reader_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- the file and its fixed areas --------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "decklib/text_format.h"
 #include "screen/term_text.h"
 
 namespace {
@@ -26,30 +27,6 @@ bool quoting = false;
 
 const char *const LABELS[2] = {"WARNING", "ERROR"};
 
-// Formats without any length limit: a message may quote a whole source line.
-std::string vformat(const char *format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    char small[256];
-    int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0) return {};
-    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(n));
-    return text;
-}
-
-std::string format_text(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string format_text(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = vformat(format, args);
-    va_end(args);
-    return text;
-}
-
 // The text quoted for the terminal (screen/term_text): each control byte,
 // C0, DEL and C1, as \xNN.
 std::string quoted(const char *text, size_t length) { return term_text_quote(std::string_view(text, length)); }
@@ -62,9 +39,9 @@ enum class ArgSize { plain, l, ll, z, j, t, big_l };
 template <typename T>
 std::string format_one(const std::string &spec, const int *stars, int star_count, T value) {
     switch (star_count) {
-    case 0: return format_text(spec.c_str(), value);
-    case 1: return format_text(spec.c_str(), stars[0], value);
-    default: return format_text(spec.c_str(), stars[0], stars[1], value);
+    case 0: return text_format(spec.c_str(), value);
+    case 1: return text_format(spec.c_str(), stars[0], value);
+    default: return text_format(spec.c_str(), stars[0], stars[1], value);
     }
 }
 
@@ -198,10 +175,10 @@ void vreport(int system_error, int kind, int line, const char *source, const cha
     std::string text;
     if (source && *source) {
         std::string name = quoting ? quoted(source, std::strlen(source)) : std::string(source);
-        text = format_text("On line %d in pgm %s\r\n", line, name.c_str());
+        text = text_format("On line %d in pgm %s\r\n", line, name.c_str());
     }
-    if (system_error == 1) text += format_text("%s\r", std::strerror(saved_errno));
-    text += quoting ? vformat_quoted(format, args) : vformat(format, args);
+    if (system_error == 1) text += text_format("%s\r", std::strerror(saved_errno));
+    text += quoting ? vformat_quoted(format, args) : text_vformat(format, args);
     if (kind == MSG_WARNING)
         report_kind(0, text.c_str());
     else if (kind == MSG_ERROR)
@@ -218,7 +195,7 @@ void report(int system_error, int kind, int line, const char *source, const char
 }
 
 void vreport_located(int kind, const char *file, int line, const char *format, va_list args) {
-    std::string text = quoting ? vformat_quoted(format, args) : vformat(format, args);
+    std::string text = quoting ? vformat_quoted(format, args) : text_vformat(format, args);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     std::string one_line;
     one_line.reserve(text.size());
@@ -234,7 +211,7 @@ void vreport_located(int kind, const char *file, int line, const char *format, v
     // The file name may hold anything a name can; into a pipe too, a line
     // break or other control byte in it would forge a line of its own.
     std::string where = term_text_quote(file, quoting ? TermQuote::TERMINAL : TermQuote::LINE);
-    if (line > 0) where += format_text(":%d", line);
+    if (line > 0) where += text_format(":%d", line);
     print_message(where + (kind == MSG_ERROR ? ": error: " : ": warning: ") + one_line + "\n");
 }
 
@@ -246,10 +223,10 @@ void report_located(int kind, const char *file, int line, const char *format, ..
 }
 
 void report_kind(int label, const char *text) {
-    print_message(format_text("%s: %s", LABELS[label ? 1 : 0], text));
+    print_message(text_format("%s: %s", LABELS[label ? 1 : 0], text));
 }
 
-void report_plain(const char *text) { print_message(format_text("Msg: %s", text)); }
+void report_plain(const char *text) { print_message(text_format("Msg: %s", text)); }
 
 void progress(int pass, int count) {
     if (!console) {
@@ -258,11 +235,11 @@ void progress(int pass, int count) {
         return;
     }
     if (message_flag || pass != last_pass) {
-        diag_console_write(format_text("Pass %d(", pass).c_str());
+        diag_console_write(text_format("Pass %d(", pass).c_str());
         console->get_cursor(&progress_col, &progress_row);
     }
     console->set_cursor(progress_col, progress_row);
-    diag_console_write(format_text("%d)", count).c_str());
+    diag_console_write(text_format("%d)", count).c_str());
     message_flag = 0;
     last_pass = pass;
 }
@@ -270,7 +247,7 @@ void progress(int pass, int count) {
 void diag_print(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = vformat(format, args);
+    std::string text = text_vformat(format, args);
     va_end(args);
     print_stdout(text);
 }

@@ -7,6 +7,7 @@
 #include "decklib/deck_records.h"
 #include "decklib/le.h"
 #include "decklib/result_code.h"
+#include "decklib/text_format.h"
 #include "decklib/unit_file.h"
 #include "deckwrite/card_index.h"
 #include "deckwrite/diag.h"
