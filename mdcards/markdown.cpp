@@ -154,6 +154,68 @@ void keywords_of(const std::string &text, std::vector<std::string> &out) {
 // its blanks.
 constexpr size_t CODE_SPAN_WHOLE = 40;
 
+// What an HTML block holds for the cards: its text without tags and
+// comments, its comments' texts, and the names of its anchors (<a name="...">,
+// and id="..." of any tag), which links name as they name headings.
+struct HtmlParts {
+    std::string text;
+    std::vector<std::string> comments;
+    std::vector<std::string> anchors;
+};
+
+// The value of attribute `attribute` (lower case, "=" included) in tag `tag`;
+// "" when it has none.
+std::string html_attribute(const std::string &tag, const std::string &attribute) {
+    std::string lower = tag;
+    for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (size_t at = lower.find(attribute); at != std::string::npos; at = lower.find(attribute, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(lower[at - 1]))) continue;
+        size_t start = at + attribute.size();
+        const char quote = start < tag.size() && (tag[start] == '"' || tag[start] == '\'') ? tag[start++] : 0;
+        size_t end = quote ? tag.find(quote, start) : tag.find_first_of(" \t\r\n/>", start);
+        if (end == std::string::npos) end = tag.size();
+        return tag.substr(start, end - start);
+    }
+    return "";
+}
+
+HtmlParts html_parts(const std::string &html) {
+    HtmlParts parts;
+    size_t at = 0;
+    while (at < html.size()) {
+        if (html.compare(at, 4, "<!--") == 0) {
+            size_t end = html.find("-->", at + 4);
+            parts.comments.push_back(html.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4));
+            at = end == std::string::npos ? html.size() : end + 3;
+        } else if (html[at] == '<') {
+            size_t end = html.find('>', at);
+            const std::string tag = html.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            const bool a = tag.size() > 2 && (tag[1] == 'a' || tag[1] == 'A') && std::isspace(static_cast<unsigned char>(tag[2]));
+            for (const std::string &name : {a ? html_attribute(tag, "name=") : std::string(), html_attribute(tag, "id=")})
+                if (!name.empty()) parts.anchors.push_back(name);
+            at = end == std::string::npos ? html.size() : end + 1;
+            parts.text += ' ';
+        } else {
+            parts.text += html[at++];
+        }
+    }
+    return parts;
+}
+
+// Whether a block shows nothing on a card: HTML of only tags and comments,
+// or a paragraph of only such HTML.
+bool html_shows_nothing(cmark_node *node) {
+    const cmark_node_type type = cmark_node_get_type(node);
+    if (type == CMARK_NODE_PARAGRAPH) {
+        for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c))
+            if (cmark_node_get_type(c) != CMARK_NODE_SOFTBREAK && !html_shows_nothing(c)) return false;
+        return cmark_node_first_child(node) != nullptr;
+    }
+    if (type != CMARK_NODE_HTML_BLOCK && type != CMARK_NODE_HTML_INLINE) return false;
+    const char *literal = cmark_node_get_literal(node);
+    return html_parts(literal ? literal : "").text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 struct Converter {
     MdSet &set;
     const MdOptions &options;
@@ -454,25 +516,13 @@ struct Converter {
 
     void html_block(cmark_node *node, const std::string &first, const std::string &rest, Lines &out) {
         const char *literal = cmark_node_get_literal(node);
-        std::string html = literal ? literal : "";
-        std::string text;
-        size_t at = 0;
-        while (at < html.size()) {
-            if (html.compare(at, 4, "<!--") == 0) {
-                size_t end = html.find("-->", at + 4);
-                std::string comment = html.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4);
-                size_t start = comment.find_first_not_of(" \t\r\n");
-                if (start != std::string::npos && comment.compare(start, 9, "keywords:") == 0 && section >= 0)
-                    keywords_of(comment.substr(start + 9), set.sections[section].keywords);
-                at = end == std::string::npos ? html.size() : end + 3;
-            } else if (html[at] == '<') {
-                size_t end = html.find('>', at);
-                at = end == std::string::npos ? html.size() : end + 1;
-                text += ' ';
-            } else {
-                text += html[at++];
-            }
+        const HtmlParts parts = html_parts(literal ? literal : "");
+        for (const std::string &comment : parts.comments) {
+            size_t start = comment.find_first_not_of(" \t\r\n");
+            if (start != std::string::npos && comment.compare(start, 9, "keywords:") == 0 && section >= 0)
+                keywords_of(comment.substr(start + 9), set.sections[section].keywords);
         }
+        const std::string &text = parts.text;
         const int md_line = cmark_node_get_start_line(node);
         paragraph(collect(md_line, [&] { text_words(text); }), first, rest, md_line, out);
     }
@@ -603,11 +653,11 @@ void Converter::convert_file(cmark_node *doc) {
 void find_sections(MdSet &set, int file, cmark_node *doc, const MdOptions &options) {
     MdFile &f = set.files[file];
     AnchorSet anchors;
+    std::vector<std::pair<std::string, int>> html_anchors;
     bool before_first = false;
     for (cmark_node *c = cmark_node_first_child(doc); c; c = cmark_node_next(c)) {
         if (cmark_node_get_type(c) == CMARK_NODE_HEADING && cmark_node_get_heading_level(c) <= options.split_level) break;
-        const char *literal = cmark_node_get_literal(c);
-        if (cmark_node_get_type(c) == CMARK_NODE_HTML_BLOCK && literal && std::strncmp(literal, "<!--", 4) == 0) continue;
+        if (html_shows_nothing(c)) continue;
         before_first = true;
     }
     auto add_section = [&](int level, const std::string &title, int md_line, const std::string &wanted) {
@@ -626,7 +676,24 @@ void find_sections(MdSet &set, int file, cmark_node *doc, const MdOptions &optio
     cmark_iter *iter = cmark_iter_new(doc);
     for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
         cmark_node *node = cmark_iter_get_node(iter);
-        if (ev != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_HEADING) continue;
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (ev == CMARK_EVENT_ENTER && (type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_HTML_INLINE)) {
+            // An anchor in HTML that shows nothing right before a heading
+            // that starts a section is that section's; any other is the
+            // section it stands in.
+            cmark_node *top = node;
+            while (cmark_node_parent(top) && cmark_node_parent(top) != doc) top = cmark_node_parent(top);
+            cmark_node *next = cmark_node_next(top);
+            const bool leads = html_shows_nothing(top) && next &&
+                               cmark_node_get_type(next) == CMARK_NODE_HEADING &&
+                               cmark_node_get_heading_level(next) <= options.split_level;
+            const int section = leads ? static_cast<int>(set.sections.size())
+                                      : f.first_section >= 0 ? static_cast<int>(set.sections.size()) - 1 : -1;
+            const char *literal = cmark_node_get_literal(node);
+            for (const std::string &name : html_parts(literal ? literal : "").anchors) html_anchors.emplace_back(name, section);
+            continue;
+        }
+        if (ev != CMARK_EVENT_ENTER || type != CMARK_NODE_HEADING) continue;
         const std::string title = plain_of(node);
         const std::string anchor = text_anchor_unique(anchors, text_anchor(title));
         const int level = cmark_node_get_heading_level(node);
@@ -639,6 +706,7 @@ void find_sections(MdSet &set, int file, cmark_node *doc, const MdOptions &optio
     }
     cmark_iter_free(iter);
     if (f.first_section < 0) add_section(0, f.named, 1, text_anchor(stem));
+    for (const auto &[name, section] : html_anchors) f.anchors.emplace(name, section);  // a heading's comes first
     for (auto &[anchor, section] : f.anchors)
         if (section < 0) section = f.first_section;
 }

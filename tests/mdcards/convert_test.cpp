@@ -125,6 +125,22 @@ TEST(MdcardsConvert, LinksToHeadingsBecomeCardLinks) {
     EXPECT_EQ(part[7], "Go !alpha!back! or !a-part!deep! or !beta!up!\\!");
 }
 
+// Anchors written in HTML are link targets as headings are: one that shows
+// nothing right before a heading is that heading's card, one within a
+// section is its card. An anchor alone before the first heading makes no
+// card of its own.
+TEST(MdcardsConvert, HtmlAnchorsAreLinkTargets) {
+    Converted c;
+    convert(c, {{"a.md", "<a name=\"top\" />\n\n# Alpha\n\nSee [x](#big-o), [y](b.md#inside), [z](#top), "
+                         "[w](b.md#mid).\n\n<a name=\"big-o\"></a>\n\n## Complexity\n\ntext\n"},
+                {"b.md", "# Beta\n\nSome <span id='mid'>words</span>.\n\n<A NAME=inside>\n\nmore\n\n## Next\n"}});
+    EXPECT_EQ(card_lines(c.source.text, "alpha")[4], "See !complexity!x!, !beta!y!, !alpha!z!, !beta!w!.");
+    EXPECT_TRUE(c.set.warnings.empty()) << c.set.warnings[0];
+    Lines names;
+    for (const PlannedCard &card : c.plan.cards) names.push_back(card.name);
+    EXPECT_EQ(names, (Lines{"contents", "alpha", "complexity", "beta", "next", "index"}));
+}
+
 TEST(MdcardsConvert, LinkTextAcrossLinesStaysALinkOnEach) {
     Converted c;
     convert(c, {{"t.md", "# T\n\nwords before [a long link text that wraps](#t) after"}}, 2, 30);
