@@ -96,13 +96,39 @@ void file_key(ViewWindow &window, ViewHost &host, uint16_t key) {
     }
 }
 
+// The bars as the look draws them.
+LookBars file_bars(const FileWindow &f, const ViewLook &look) {
+    LookBars bars;
+    const int type = paint_bar_type(look);
+    bars.vertical = type == 2 || (type == 1 && file_max_top(f) > 0);
+    bars.horizontal = type == 2 || (type == 1 && file_max_left(f) > 0);
+    bars.v_thumb = look_thumb(f.top, file_max_top(f), file_window_rows() - 2);
+    bars.h_thumb = look_thumb(f.left, file_max_left(f), file_window_width() - 4);
+    return bars;
+}
+
+// A bar's arrow scrolls a line or a column, its track a page; held, only an
+// arrow repeats.
+void file_bar_click(FileWindow &f, const ViewLook &look, uint16_t event, int col, int row) {
+    const LookBarHit hit =
+        look_bar_at(file_bars(f, look), FILE_X, FILE_Y, file_window_width(), file_window_height(), col, row);
+    const bool arrow = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::ARROW_ON;
+    if (hit.part == LookBarPart::NONE || hit.part == LookBarPart::THUMB) return;
+    if (event == MOUSE_LEFT_HELD && !arrow) return;
+    const bool back = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::TRACK_BACK;
+    const int step = (back ? -1 : 1) * (arrow ? 1 : hit.vertical ? file_window_rows() : file_window_cols());
+    if (hit.vertical) file_scroll(f, f.top + step, f.left);
+    else file_scroll(f, f.top, f.left + step);
+}
+
 void file_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, int row) {
     FileWindow &f = file_state(window);
     if (event == MOUSE_WHEEL_UP || event == MOUSE_WHEEL_DOWN) {
         file_scroll(f, f.top + (event == MOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES), f.left);
         return;
     }
-    if (row == FILE_Y && col == FILE_X + 1) host.close();
+    if (event == MOUSE_LEFT_DOWN && row == FILE_Y && col == FILE_X + 1) host.close();
+    else file_bar_click(f, host.look(), event, col, row);
 }
 
 // The file's lines from the scroll position, the bars by the style.
@@ -114,13 +140,7 @@ void file_draw(const ViewWindow &window, const ViewLook &look) {
     if (!win) return;
     const int rows = file_window_rows(), cols = file_window_cols();
     for (int r = 0; r < rows; ++r) paint_line(file_window_line(f, f.top + r), r, f.left, cols, c[COLOR_TEXT]);
-    LookBars bars;
-    const int type = paint_bar_type(look);
-    bars.vertical = type == 2 || (type == 1 && file_max_top(f) > 0);
-    bars.horizontal = type == 2 || (type == 1 && file_max_left(f) > 0);
-    bars.v_thumb = look_thumb(f.top, file_max_top(f), rows - 2);
-    bars.h_thumb = look_thumb(f.left, file_max_left(f), file_window_width() - 4);
-    look_draw_bars(win, bars);
+    look_draw_bars(win, file_bars(f, look));
 }
 
 ViewRow file_last_row(const ViewWindow &) { return {FILE_HINTS, false}; }

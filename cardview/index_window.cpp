@@ -239,6 +239,30 @@ void index_key(ViewWindow &window, ViewHost &host, uint16_t key) {
     index_show(host, w);
 }
 
+// The bar beside the list as the look draws it.
+LookBars index_bars(const IndexWindow &w, const ViewLook &look) {
+    LookBars bars;
+    const int type = paint_bar_type(look);
+    bars.vertical = type == 2 || (type == 1 && !w.fits);
+    bars.v_rows = INDEX_LIST_ROWS;
+    bars.v_thumb = w.thumb;
+    return bars;
+}
+
+// The bar: an arrow moves a line, the track a page as PgUp and PgDn do; held,
+// only an arrow repeats. False off the bar.
+bool index_bar_click(ViewHost &host, IndexWindow &w, uint16_t event, int col, int row) {
+    const LookBarHit hit = look_bar_at(index_bars(w, host.look()), index_window_x(), index_window_y(), INDEX_WIDTH,
+                                       INDEX_HEIGHT, col, row);
+    const bool arrow = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::ARROW_ON;
+    if (hit.part == LookBarPart::NONE) return false;
+    if (hit.part == LookBarPart::THUMB || (event == MOUSE_LEFT_HELD && !arrow)) return true;
+    const bool back = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::TRACK_BACK;
+    index_move(host, w, (back ? -1 : 1) * (arrow ? 1 : INDEX_LIST_ROWS - 1));
+    index_show(host, w);
+    return true;
+}
+
 void index_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, int row) {
     IndexWindow &w = index_state(window);
     if (event == MOUSE_WHEEL_UP || event == MOUSE_WHEEL_DOWN) {
@@ -246,6 +270,7 @@ void index_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, in
         index_show(host, w);
         return;
     }
+    if (index_bar_click(host, w, event, col, row) || event != MOUSE_LEFT_DOWN) return;
     const int x = index_window_x(), y = index_window_y();
     if (row == y && col == x + 1) {  // the close glyph
         host.close();
@@ -281,12 +306,7 @@ void index_draw(const ViewWindow &window, const ViewLook &look) {
     std::string find = " Find: " + w.typed;
     if (!w.typed_found) find += "   (no keyword or card name holds it)";
     paint_put(0, INDEX_LIST_ROWS + 1, find.data(), std::min(static_cast<int>(find.size()), cols), c[COLOR_TEXT]);
-    LookBars bars;
-    const int type = paint_bar_type(look);
-    bars.vertical = type == 2 || (type == 1 && !w.fits);
-    bars.v_rows = INDEX_LIST_ROWS;
-    bars.v_thumb = w.thumb;
-    look_draw_bars(win, bars);
+    look_draw_bars(win, index_bars(w, look));
 }
 
 ViewRow index_last_row(const ViewWindow &) { return {INDEX_HINTS, false}; }

@@ -1,7 +1,7 @@
 // What a window over the card may ask of the viewer: the deck, the card shown
-// and the reader's place on it, the deck's keyword table and the search kept,
-// and the things to do (go to a card as a link does, scroll to a match, a
-// notice, the status line, another window, closing). The viewer implements it;
+// and the reader's place on it, the deck's keyword table, the search kept, the
+// look the windows are drawn in, and the things to do (go to a card as a link
+// does, scroll to a match, a notice, the status line, another window, closing). The viewer implements it;
 // the window modules know the viewer only through it.
 // Calls: the deck view and the history (for the types it hands out).
 #pragma once
@@ -30,6 +30,8 @@ struct ViewHost {
     virtual KeywordLookup &last_keyword() = 0;
     // The search kept, with the highlight of the card shown.
     virtual ViewSearch &search() = 0;
+    // The look the windows are drawn in (where their bars are).
+    virtual ViewLook look() = 0;
 
     // Goes to a card as a link does; false (a notice says why) when it does
     // not load.

@@ -47,7 +47,9 @@ struct ViewWindowMode {
     bool takes_text;
     // A key word (the status line was cleared before).
     void (*key)(ViewWindow &window, ViewHost &host, uint16_t key);
-    // A left button press or a wheel event at a page cell.
+    // A left button press, a wheel event, or the left button held on the cell
+    // it was pressed on (MOUSE_LEFT_HELD, repeating: a scroll arrow scrolls
+    // again) at a page cell.
     void (*mouse)(ViewWindow &window, ViewHost &host, uint16_t event, int col, int row);
     // Over the card, after it was drawn.
     void (*draw)(const ViewWindow &window, const ViewLook &look);

@@ -30,6 +30,7 @@ struct ViewerHost final : ViewHost {
     KeywordIndex &keywords() override { return v.keywords; }
     KeywordLookup &last_keyword() override { return v.lookup; }
     ViewSearch &search() override { return v.search; }
+    ViewLook look() override { return viewer_look(v); }
     bool go(uint16_t card) override { return viewer_goto(v, card); }
     void show(int line, int col, int len) override { viewer_show(v, line, col, len); }
     void notice(const std::string &text) override { viewer_notice(v, text); }
@@ -199,29 +200,18 @@ bool viewer_click_link(Viewer &v, int col, int row) {
     return false;
 }
 
-// The right border's bar: arrows scroll a line, the track a page.
-bool viewer_click_vertical(Viewer &v, const LookBars &bars, int col, int row) {
+// The bars: an arrow scrolls a line or a column, the track a window's
+// height or width. False off the bars.
+bool viewer_click_bars(Viewer &v, int col, int row, bool arrows_only) {
     const ViewLayout &l = v.layout;
-    if (!bars.vertical || col != l.x + l.width - 1) return false;
-    const int r = row - l.y;  // 1: up arrow, text_rows: down arrow
-    if (r < 1 || r > l.text_rows) return false;
-    if (r == 1) viewer_lines(v, -1);
-    else if (r == l.text_rows) viewer_lines(v, 1);
-    else if (r - 2 < bars.v_thumb) viewer_page(v, -1);
-    else if (r - 2 > bars.v_thumb) viewer_page(v, 1);
-    return true;
-}
-
-// The bottom border's bar: arrows scroll a column, the track a window's width.
-bool viewer_click_horizontal(Viewer &v, const LookBars &bars, int col, int row) {
-    const ViewLayout &l = v.layout;
-    if (!bars.horizontal || row != l.y + l.height - 1) return false;
-    const int c = col - l.x;  // 1: left arrow, width - 2: right arrow
-    if (c < 1 || c > l.width - 2) return false;
-    if (c == 1) viewer_columns(v, -1);
-    else if (c == l.width - 2) viewer_columns(v, 1);
-    else if (c - 2 < bars.h_thumb) viewer_columns(v, -l.text_cols);
-    else if (c - 2 > bars.h_thumb) viewer_columns(v, l.text_cols);
+    const LookBarHit hit = look_bar_at(viewer_bars(v), l.x, l.y, l.width, l.height, col, row);
+    const bool arrow = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::ARROW_ON;
+    if (hit.part == LookBarPart::NONE || (arrows_only && !arrow)) return false;
+    const bool back = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::TRACK_BACK;
+    const int step = (back ? -1 : 1) * (arrow ? 1 : hit.vertical ? l.text_rows : l.text_cols);
+    if (hit.part == LookBarPart::THUMB) return true;
+    if (hit.vertical) viewer_lines(v, step);
+    else viewer_columns(v, step);
     return true;
 }
 
@@ -237,9 +227,7 @@ void viewer_click(Viewer &v, int col, int row) {
         viewer_target(v, size);
         return;
     }
-    const LookBars bars = viewer_bars(v);
-    if (viewer_click_vertical(v, bars, col, row)) return;
-    if (viewer_click_horizontal(v, bars, col, row)) return;
+    if (viewer_click_bars(v, col, row, false)) return;
     viewer_click_link(v, col, row);
 }
 
@@ -575,9 +563,25 @@ void viewer_key(Viewer &v, uint16_t key) {
     else if (row->act) row->act(v);
 }
 
+namespace {
+
+// Keeps the left button's press and release; true for a held event that is to
+// repeat: on the cell of the press, the same window open, past the delay.
+bool viewer_hold(Viewer &v, uint16_t event, int col, int row) {
+    ViewHold &h = v.hold;
+    if (event == MOUSE_LEFT_DOWN) h = {true, col, row, v.window.mode, 0};
+    if (event == MOUSE_LEFT_UP) h.down = false;
+    if (event != MOUSE_LEFT_HELD || !h.down) return false;
+    if (col != h.col || row != h.row || v.window.mode != h.mode) return false;
+    return ++h.held >= VIEW_HOLD_DELAY;
+}
+
+}  // namespace
+
 void viewer_mouse(Viewer &v, uint16_t event, int col, int row) {
     const bool wheel = event == MOUSE_WHEEL_UP || event == MOUSE_WHEEL_DOWN;
-    if (!wheel && event != MOUSE_LEFT_DOWN) return;
+    const bool repeat = viewer_hold(v, event, col, row);
+    if (!wheel && !repeat && event != MOUSE_LEFT_DOWN) return;
     v.status.clear();
     if (v.window.mode) {
         ViewWindow window = v.window;
@@ -586,5 +590,6 @@ void viewer_mouse(Viewer &v, uint16_t event, int col, int row) {
         return;
     }
     if (wheel) viewer_lines(v, event == MOUSE_WHEEL_UP ? -VIEW_WHEEL_LINES : VIEW_WHEEL_LINES);
+    else if (repeat) viewer_click_bars(v, col, row, true);
     else viewer_click(v, col, row);
 }

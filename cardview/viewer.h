@@ -39,6 +39,19 @@ struct ViewLayout {
     bool menu = false;           // a separator and the menu line below them
 };
 
+// The left button while it is held: the cell it was pressed on and the window
+// open then (none: the card), and the held events since the press.
+struct ViewHold {
+    bool down = false;
+    int col = 0, row = 0;
+    const ViewWindowMode *mode = nullptr;
+    int held = 0;
+};
+
+// A held button repeats an arrow's scroll from this many held events after
+// the press on (about 300 ms), so that a click scrolls once.
+constexpr int VIEW_HOLD_DELAY = 5;
+
 struct Viewer {
     ViewDeck *deck = nullptr;
     ConfigRecord settings{};
@@ -54,6 +67,7 @@ struct Viewer {
     ViewSearch search;           // the search kept and the card's highlight
     ViewWindow window;           // the window over the card; none: the card has the keys
     OutsideTools tools;          // --no-exec, the program runner, the card writer
+    ViewHold hold;               // the left button held
 };
 
 // Binds the viewer to an open deck with its settings; shows no card yet.
@@ -94,7 +108,10 @@ void viewer_key(Viewer &v, uint16_t key);
 // the key list of F1 and the hint row are made of.
 KeyTable viewer_keys();
 // A mouse event code with the page cell it happened at. Wheel events come as
-// MOUSE_WHEEL_UP / MOUSE_WHEEL_DOWN.
+// MOUSE_WHEEL_UP / MOUSE_WHEEL_DOWN. While the left button stays down on the
+// cell it was pressed on, its held events (MOUSE_LEFT_HELD) repeat a scroll
+// arrow's step, of the card's bars or of the window's that took the press,
+// from the VIEW_HOLD_DELAY-th on.
 void viewer_mouse(Viewer &v, uint16_t event, int col, int row);
 
 // Goes to card n as a link does (history as for a link). False, with the

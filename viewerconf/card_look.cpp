@@ -75,6 +75,31 @@ void look_draw_bars(const Window *win, const LookBars &bars) {
     mouse_show();
 }
 
+namespace {
+
+// A cell `at` of a bar of `cells` cells (from 1: the back arrow, `cells` the
+// other), its thumb at `thumb` on the track between.
+LookBarPart look_bar_part(int at, int cells, int thumb) {
+    if (at < 1 || at > cells) return LookBarPart::NONE;
+    if (at == 1) return LookBarPart::ARROW_BACK;
+    if (at == cells) return LookBarPart::ARROW_ON;
+    if (at - 2 < thumb) return LookBarPart::TRACK_BACK;
+    return at - 2 > thumb ? LookBarPart::TRACK_ON : LookBarPart::THUMB;
+}
+
+}  // namespace
+
+LookBarHit look_bar_at(const LookBars &bars, int x, int y, int width, int height, int col, int row) {
+    const int client_rows = height - 2;
+    const int rows = bars.v_rows > 0 && bars.v_rows < client_rows ? bars.v_rows : client_rows;
+    if (bars.vertical && col == x + width - 1) {
+        const LookBarPart part = look_bar_part(row - y, rows, bars.v_thumb);
+        if (part != LookBarPart::NONE) return {part, true};
+    }
+    if (bars.horizontal && row == y + height - 1) return {look_bar_part(col - x, width - 2, bars.h_thumb), false};
+    return {};
+}
+
 void look_draw_frame(Window *win, const LookBars &bars) {
     win_draw_frame(win, 0, 0, 0xFF, 0);
     look_draw_bars(win, bars);

@@ -52,6 +52,16 @@ int look_thumb(int pos, int max, int track);
 // scroll bar and arrow colours. The window must lie on the page.
 void look_draw_bars(const Window *win, const LookBars &bars);
 
+// The part of a bar drawn as look_draw_bars draws it at a page cell, for the
+// window's frame at (x, y) of width x height cells: an arrow, or the track
+// before or after the thumb (back: up or left); NONE off the bars.
+enum class LookBarPart { NONE, ARROW_BACK, ARROW_ON, TRACK_BACK, TRACK_ON, THUMB };
+struct LookBarHit {
+    LookBarPart part = LookBarPart::NONE;
+    bool vertical = false;
+};
+LookBarHit look_bar_at(const LookBars &bars, int x, int y, int width, int height, int col, int row);
+
 // Border and title in the window's current border type and colours, without
 // clearing the inside, then the bars.
 void look_draw_frame(Window *win, const LookBars &bars);

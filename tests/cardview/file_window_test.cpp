@@ -146,6 +146,27 @@ TEST_F(FileWindowTest, TheWheelScrollsAndTheCloseGlyphCloses) {
     EXPECT_FALSE(v.quit);
 }
 
+// The bars: an arrow scrolls a line (held, again and again), the track a page.
+TEST_F(FileWindowTest, TheBarsScrollAndAHeldArrowRepeats) {
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "line " + std::to_string(i) + std::string(100, '-') + "\n";
+    test_files::write_file(dir / "notes.txt", many);
+    follow(NOTES);
+    const int right = FILE_X + file_window_width() - 1, down = FILE_Y + file_window_rows();
+    viewer_mouse(v, MOUSE_LEFT_DOWN, right, down);
+    EXPECT_EQ(file().top, 1);
+    for (int i = 0; i < VIEW_HOLD_DELAY + 2; ++i) viewer_mouse(v, MOUSE_LEFT_HELD, right, down);
+    EXPECT_EQ(file().top, 4);
+    viewer_mouse(v, MOUSE_LEFT_UP, right, down);
+    viewer_mouse(v, MOUSE_LEFT_DOWN, right, down - 1);  // the track below the thumb
+    EXPECT_EQ(file().top, 4 + file_window_rows());
+    const int bottom = FILE_Y + file_window_height() - 1, arrow = FILE_X + file_window_width() - 2;
+    viewer_mouse(v, MOUSE_LEFT_DOWN, arrow, bottom);
+    for (int i = 0; i < VIEW_HOLD_DELAY; ++i) viewer_mouse(v, MOUSE_LEFT_HELD, arrow, bottom);
+    EXPECT_EQ(file().left, 2);
+    EXPECT_EQ(v.window.mode, &FILE_WINDOW);
+}
+
 // The window fills the page above the hint row, on the PC's page and on a
 // larger one: the title, the last text row, the bar in the right border, the
 // bottom border, a page down by the rows shown, the keys on the last row.

@@ -114,6 +114,21 @@ TEST_F(IndexWindowTest, TheMouse) {
     EXPECT_EQ(v.card.number, walk[2].card);
 }
 
+// The bar beside the list: an arrow moves a line (held, again and again),
+// the track a page as PgDn does.
+TEST_F(IndexWindowTest, TheBarMovesAndAHeldArrowRepeats) {
+    keys({key_for_char('i')});
+    const int bar = INDEX_X + INDEX_WIDTH - 1, down = INDEX_Y + INDEX_LIST_ROWS;
+    viewer_mouse(v, MOUSE_LEFT_DOWN, bar, down);
+    EXPECT_EQ(selected(), walk[1].text);
+    for (int i = 0; i < VIEW_HOLD_DELAY + 1; ++i) viewer_mouse(v, MOUSE_LEFT_HELD, bar, down);
+    EXPECT_EQ(selected(), walk[3].text);
+    viewer_mouse(v, MOUSE_LEFT_UP, bar, down);
+    viewer_mouse(v, MOUSE_LEFT_DOWN, bar, down - 1);  // the track below the thumb
+    EXPECT_EQ(selected(), walk[3 + INDEX_LIST_ROWS - 1].text);
+    EXPECT_EQ(v.window.mode, &INDEX_WINDOW);
+}
+
 TEST(IndexWindowDeck, ADeckWithoutKeywordsSaysSo) {
     ViewerOn on;
     ASSERT_NO_FATAL_FAILURE(on.open("#card one\n!$srch!find!\n#end\n"));

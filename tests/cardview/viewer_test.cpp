@@ -262,6 +262,46 @@ TEST_F(ViewerTest, MouseHits) {
     EXPECT_TRUE(v.quit);
 }
 
+// The left button held on a scroll arrow repeats its step after the delay,
+// only while it stays on the arrow it was pressed on and until it is let go;
+// held on the track, or after a press that closed a window, it does nothing.
+TEST_F(ViewerTest, AHeldButtonRepeatsAnArrow) {
+    ASSERT_TRUE(viewer_goto(v, 2));  // 13 lines in a window of 5
+    const ViewLayout l = v.layout;
+    const int right = l.x + l.width - 1, down = l.y + l.text_rows;
+    auto hold = [&](int times, int col, int row) {
+        for (int i = 0; i < times; ++i) viewer_mouse(v, MOUSE_LEFT_HELD, col, row);
+    };
+    viewer_mouse(v, MOUSE_LEFT_DOWN, right, down);
+    EXPECT_EQ(place().top, 1);
+    hold(VIEW_HOLD_DELAY - 1, right, down);
+    EXPECT_EQ(place().top, 1) << "a click scrolls once";
+    hold(2, right, down);
+    EXPECT_EQ(place().top, 3);
+    hold(3, right, down - 1);  // moved off the arrow
+    EXPECT_EQ(place().top, 3);
+    hold(1, right, down);  // back on it
+    EXPECT_EQ(place().top, 4);
+    viewer_mouse(v, MOUSE_LEFT_UP, right, down);
+    hold(VIEW_HOLD_DELAY + 1, right, down);
+    EXPECT_EQ(place().top, 4);
+    // The track pages once however long it is held.
+    viewer_mouse(v, MOUSE_LEFT_DOWN, right, down - 1);
+    EXPECT_EQ(place().top, 8);
+    viewer_mouse(v, MOUSE_LEFT_DOWN, right, l.y + 1);
+    hold(VIEW_HOLD_DELAY + 1, right, l.y + 1);  // the up arrow
+    EXPECT_EQ(place().top, 8 - 1 - 2);
+    viewer_mouse(v, MOUSE_LEFT_DOWN, right, l.y + 2);  // the track above the thumb
+    hold(VIEW_HOLD_DELAY + 1, right, l.y + 2);
+    EXPECT_EQ(place().top, 0);
+    // A press that closes the key list is not the card's.
+    keys({KEY_F1});
+    viewer_mouse(v, MOUSE_LEFT_DOWN, right, down);
+    EXPECT_EQ(v.window.mode, nullptr);
+    hold(VIEW_HOLD_DELAY + 1, right, down);
+    EXPECT_EQ(place().top, 0);
+}
+
 TEST(ViewerBadCard, ANoticeNamesTheCardAndTheViewerStays) {
     ViewerOn on;
     std::string log;
