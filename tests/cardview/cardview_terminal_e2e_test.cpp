@@ -58,10 +58,15 @@ protected:
         for (size_t at = pane.find("Line "); at != std::string::npos; at = pane.find("Line ", at + 1)) ++n;
         return n;
     }
-    bool wait_lines(int at_least, int at_most, std::string *last = nullptr) {
+    // Until the pane shows `count` of them and each text of `also`: a pane
+    // captured while the program is still drawing may have the count before
+    // the rest of the page is there.
+    bool wait_lines(int count, std::string *last, const std::vector<std::string> &also = {}) {
         return tmux.wait_until([&](const std::string &p) {
-            const int n = card_lines(p);
-            return n >= at_least && n <= at_most;
+            if (card_lines(p) != count) return false;
+            for (const std::string &text : also)
+                if (p.find(text) == std::string::npos) return false;
+            return true;
         }, last);
     }
     std::string cursor() { return tmux.tmux({"display", "-p", "-t", "0", "#{cursor_x},#{cursor_y}"}); }
@@ -91,34 +96,29 @@ TEST_F(CardviewTerminalE2E, TheWholeTerminalAndBack) {
     ASSERT_TRUE(start("--full deck", 132, 43));
     std::string pane;
     // 43 rows less the frame, the separator and menu line, the hint row.
-    ASSERT_TRUE(wait_lines(38, 38, &pane)) << pane;
-    EXPECT_NE(pane.find("Line 38"), std::string::npos) << pane;
-    EXPECT_NE(pane.find("one  card 1 of 3  47%"), std::string::npos) << pane;
+    ASSERT_TRUE(wait_lines(38, &pane, {"Line 38", "one  card 1 of 3  47%"})) << pane;
     tmux.keys("f");  // the deck's size again: ten lines
-    ASSERT_TRUE(wait_lines(10, 10, &pane)) << pane;
-    EXPECT_NE(pane.find("Line 10"), std::string::npos) << pane;
+    ASSERT_TRUE(wait_lines(10, &pane, {"Line 10"})) << pane;
     tmux.keys("f");
-    ASSERT_TRUE(wait_lines(38, 38, &pane)) << pane;
+    ASSERT_TRUE(wait_lines(38, &pane)) << pane;
     // A resize keeps the first line shown.
     tmux.keys("Down Down Down Down Down");
     ASSERT_TRUE(tmux.wait_until([](const std::string &p) {
         return p.find("Line 5 ") == std::string::npos && p.find("Line 6 ") != std::string::npos;
     })) << tmux.pane();
     resize(100, 30);
-    ASSERT_TRUE(wait_lines(25, 25, &pane)) << pane;
-    EXPECT_NE(pane.find("Line 6 "), std::string::npos) << pane;
-    EXPECT_NE(pane.find("Line 30"), std::string::npos) << pane;
+    ASSERT_TRUE(wait_lines(25, &pane, {"Line 6 ", "Line 30"})) << pane;
     tmux.keys("q");
     ASSERT_TRUE(tmux.wait_for("CARDVIEW-ENDED")) << tmux.pane();
     // Kept for the deck: the next start is in the whole terminal again.
     ASSERT_TRUE(start("deck", 132, 43));
-    ASSERT_TRUE(wait_lines(38, 38, &pane)) << pane;
+    ASSERT_TRUE(wait_lines(38, &pane)) << pane;
     tmux.keys("f");
-    ASSERT_TRUE(wait_lines(10, 10, &pane)) << pane;
+    ASSERT_TRUE(wait_lines(10, &pane)) << pane;
     tmux.keys("q");
     ASSERT_TRUE(tmux.wait_for("CARDVIEW-ENDED")) << tmux.pane();
     ASSERT_TRUE(start("deck", 132, 43));
-    ASSERT_TRUE(wait_lines(10, 10, &pane)) << pane;
+    ASSERT_TRUE(wait_lines(10, &pane)) << pane;
 }
 
 TEST_F(CardviewTerminalE2E, EscAfterAMessageNextCardAndTheCursor) {
@@ -158,7 +158,9 @@ TEST_F(CardviewTerminalE2E, TheIndexFindsAWordInTheMiddle) {
     ASSERT_TRUE(tmux.wait_for("Keyword index")) << tmux.pane();
     tmux.keys("s t a r t e d");
     ASSERT_TRUE(tmux.wait_for("Find: started")) << tmux.pane();
-    EXPECT_EQ(cursor(), cell_of("getting_started_guide")) << tmux.pane();
+    // The cursor moves after the text is drawn.
+    ASSERT_TRUE(tmux.wait_until([&](const std::string &) { return cursor() == cell_of("getting_started_guide"); }))
+        << cursor() << " " << cell_of("getting_started_guide") << "\n" << tmux.pane();
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.wait_for("The third card.")) << tmux.pane();
 }

@@ -110,9 +110,7 @@ TEST(HtmlChromium, EveryLinkFindsItsTarget) {
             if (browser.evaluate(link + ".hasAttribute('onclick')") == "true") {
                 ASSERT_TRUE(browser.navigate(href)) << page << " " << raw << ": " << browser.error();
             } else {
-                browser.evaluate(link + ".click()");
-                ASSERT_TRUE(browser.wait_for("location.href === '" + href +
-                                             "' && document.readyState === 'complete'"))
+                ASSERT_TRUE(browser.follow(link + ".click()", href))
                     << page << " link " << i << " (" << raw << "): " << browser.error();
             }
             std::string found = href.size() > 4 && href.substr(href.size() - 4) == ".txt"
@@ -138,14 +136,10 @@ TEST(HtmlChromium, BackLinkGoesBackThroughTheHistory) {
     ChromiumDriver browser(g.dir / "profile", WIDTH, HEIGHT);
     ASSERT_TRUE(browser.started()) << browser.error();
     ASSERT_TRUE(browser.navigate(g.url("keywords.html"))) << browser.error();
-    browser.evaluate("document.querySelector('a[href=\"text.html\"]').click()");
     // The new page parsed before its menu is clicked: the address changes first.
-    ASSERT_TRUE(browser.wait_for("location.href === '" + g.url("text.html") +
-                                 "' && document.readyState === 'complete'"))
+    ASSERT_TRUE(browser.follow("document.querySelector('a[href=\"text.html\"]').click()", g.url("text.html")))
         << browser.error();
-    browser.evaluate("document.querySelector('nav a[onclick]').click()");
-    EXPECT_TRUE(browser.wait_for("location.href === '" + g.url("keywords.html") +
-                                 "' && document.readyState === 'complete'"))
+    EXPECT_TRUE(browser.follow("document.querySelector('nav a[onclick]').click()", g.url("keywords.html")))
         << browser.error();
 }
 

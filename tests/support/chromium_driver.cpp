@@ -19,8 +19,13 @@
 namespace {
 
 constexpr int REPLY_LIMIT_MS = 30000;  // one protocol reply; only a hung browser takes this long
-constexpr int WAIT_LIMIT_MS = 10000;   // wait_for
+// wait_for, on the clock: only a broken run reaches it, however loaded the
+// machine (a page of the site loads in milliseconds when it is not).
+constexpr auto WAIT_LIMIT = std::chrono::seconds(30);
 constexpr int WAIT_STEP_MS = 5;
+// The property a document is marked with before the page is asked to leave
+// it; a document without this mark (or with an older one) is a new one.
+constexpr const char *LEFT_MARK = "document.__helpkitLeft";
 
 // ---- JSON, as much as the protocol's replies need -------------------------
 
@@ -261,11 +266,15 @@ ChromiumDriver::ChromiumDriver(const std::string &profile_dir, int width, int he
         return;
     }
     // The page's own size, whatever the window around it takes.
-    Reply sized;
+    Reply sized, focused;
     if (!call("Emulation.setDeviceMetricsOverride",
               "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
                   ",\"deviceScaleFactor\":1,\"mobile\":false}",
-              sized))
+              sized) ||
+        // The page has the focus from the start, as a window a user looks at
+        // does: a focused link shows :focus however late the browser's own
+        // window would get it.
+        !call("Emulation.setFocusEmulationEnabled", "{\"enabled\":true}", focused))
         session_.clear();
 }
 
@@ -342,13 +351,38 @@ bool ChromiumDriver::call(const std::string &method, const std::string &params, 
 }
 
 bool ChromiumDriver::navigate(const std::string &url) {
-    Reply reply;
-    if (!call("Page.navigate", "{\"url\":" + json_quote(url) + "}", reply)) return false;
-    if (reply.result.has("errorText")) {
-        error_ = url + ": " + reply.result["errorText"].text;
+    return leave([&] {
+        Reply reply;
+        if (!call("Page.navigate", "{\"url\":" + json_quote(url) + "}", reply)) return false;
+        if (reply.result.has("errorText")) {
+            error_ = url + ": " + reply.result["errorText"].text;
+            return false;
+        }
+        return true;
+    }, url);
+}
+
+bool ChromiumDriver::follow(const std::string &expression, const std::string &url) {
+    return leave([&] {
+        // The page may already be leaving when the reply would come: what the
+        // expression gave does not matter, only where the page gets to.
+        evaluate(expression);
+        return true;
+    }, url);
+}
+
+bool ChromiumDriver::leave(const std::function<bool()> &go, const std::string &url) {
+    // Until the old document is replaced it may well be complete and at the
+    // same address (a link to its own page, a reload): only a document that
+    // lacks this mark is the one the page went to.
+    std::string mark = std::to_string(++left_);
+    if (evaluate(std::string(LEFT_MARK) + " = " + mark) != mark) {
+        error_ = "cannot mark the page before leaving it: " + error_;
         return false;
     }
-    return wait_for("document.readyState === 'complete' && location.href === " + json_quote(url));
+    if (!go()) return false;
+    return wait_for(std::string(LEFT_MARK) + " !== " + mark + " && document.readyState === 'complete' && " +
+                    "location.href === " + json_quote(url));
 }
 
 std::string ChromiumDriver::evaluate(const std::string &expression) {
@@ -368,10 +402,12 @@ std::string ChromiumDriver::evaluate(const std::string &expression) {
 }
 
 bool ChromiumDriver::wait_for(const std::string &expression) {
-    for (int waited = 0; waited < WAIT_LIMIT_MS; waited += WAIT_STEP_MS) {
+    auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    for (;;) {
         // While a page is replaced the script may find no document to run in:
         // that is asked again like a false.
         if (evaluate(expression) == "true") return true;
+        if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(WAIT_STEP_MS));
     }
     error_ = "never true: " + expression + (error_.empty() ? "" : " (" + error_ + ")");
