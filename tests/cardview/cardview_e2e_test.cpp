@@ -54,6 +54,15 @@ protected:
                           "; echo CARDVIEW-ENDED; sleep 30");
     }
     std::vector<std::vector<PaneCell>> cells() { return tmux_pane_parse(tmux.pane("-p -e -N")); }
+    // Waits until the pane shows `text` and the window is drawn down to its
+    // bottom right corner: the text's row alone may be there before the rest
+    // of the frame and its colours.
+    bool wait_window(const std::string &text) {
+        return tmux.wait_for(text) && tmux.wait_until([](const std::string &pane) {
+            auto rows = tmux_pane_parse(pane);
+            return rows.size() > T + 8 && rows[T + 8].size() > R && rows[T + 8][R].ch == "\u2518";
+        }, nullptr, "-p -e -N");
+    }
     // Waits until the cell shows `ch` in the SGR state of `like`.
     bool wait_cell(int col, int row, int like_col, int like_row) {
         return tmux.wait_until([&](const std::string &pane) {
@@ -65,7 +74,7 @@ protected:
 
 TEST_F(CardviewE2E, FrameKeysAndTheTerminalGivenBack) {
     ASSERT_TRUE(start(BIN_DIR "/cardview deck"));
-    ASSERT_TRUE(tmux.wait_for("Line 1 to two and to three")) << tmux.pane();
+    ASSERT_TRUE(wait_window("Line 1 to two and to three")) << tmux.pane();
     auto rows = cells();
     ASSERT_GE(rows.size(), 25u);
     EXPECT_EQ(rows[T][L].ch, "\u250c");
@@ -241,12 +250,12 @@ TEST_F(CardviewE2E, ViewcfgSettingsReachCardview) {
     tmux.keys("y");
     ASSERT_TRUE(tmux.wait_for("Batch output file successfully written")) << tmux.pane();
     ASSERT_TRUE(start(BIN_DIR "/cardview deck"));
-    ASSERT_TRUE(tmux.wait_for("Line 1 to two")) << tmux.pane();
+    ASSERT_TRUE(wait_window("Line 1 to two")) << tmux.pane();
     EXPECT_EQ(cells()[T + 1][R].ch, "\u2191");  // Smart Bars: the card does not fit
     tmux.keys("q");
     ASSERT_TRUE(tmux.wait_for("CARDVIEW-ENDED")) << tmux.pane();
     ASSERT_TRUE(start(BIN_DIR "/cardview --config view.bat deck"));
-    ASSERT_TRUE(tmux.wait_for("Line 1 to two")) << tmux.pane();
+    ASSERT_TRUE(wait_window("Line 1 to two")) << tmux.pane();
     EXPECT_EQ(cells()[T + 1][R].ch, "\u2502");  // no bar
 }
 
