@@ -112,13 +112,9 @@ LookBars file_bars(const FileWindow &f, const ViewLook &look) {
 void file_bar_click(FileWindow &f, const ViewLook &look, uint16_t event, int col, int row) {
     const LookBarHit hit =
         look_bar_at(file_bars(f, look), FILE_X, FILE_Y, file_window_width(), file_window_height(), col, row);
-    const bool arrow = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::ARROW_ON;
-    if (hit.part == LookBarPart::NONE || hit.part == LookBarPart::THUMB) return;
-    if (event == MOUSE_LEFT_HELD && !arrow) return;
-    const bool back = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::TRACK_BACK;
-    const int step = (back ? -1 : 1) * (arrow ? 1 : hit.vertical ? file_window_rows() : file_window_cols());
-    if (hit.vertical) file_scroll(f, f.top + step, f.left);
-    else file_scroll(f, f.top, f.left + step);
+    if (event == MOUSE_LEFT_HELD && !look_bar_arrow(hit)) return;
+    if (hit.vertical) file_scroll(f, f.top + look_bar_step(hit, file_window_rows()), f.left);
+    else file_scroll(f, f.top, f.left + look_bar_step(hit, file_window_cols()));
 }
 
 void file_mouse(ViewWindow &window, ViewHost &host, uint16_t event, int col, int row) {

@@ -254,11 +254,10 @@ LookBars index_bars(const IndexWindow &w, const ViewLook &look) {
 bool index_bar_click(ViewHost &host, IndexWindow &w, uint16_t event, int col, int row) {
     const LookBarHit hit = look_bar_at(index_bars(w, host.look()), index_window_x(), index_window_y(), INDEX_WIDTH,
                                        INDEX_HEIGHT, col, row);
-    const bool arrow = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::ARROW_ON;
     if (hit.part == LookBarPart::NONE) return false;
-    if (hit.part == LookBarPart::THUMB || (event == MOUSE_LEFT_HELD && !arrow)) return true;
-    const bool back = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::TRACK_BACK;
-    index_move(host, w, (back ? -1 : 1) * (arrow ? 1 : INDEX_LIST_ROWS - 1));
+    const int step = look_bar_step(hit, INDEX_LIST_ROWS - 1);
+    if (step == 0 || (event == MOUSE_LEFT_HELD && !look_bar_arrow(hit))) return true;
+    index_move(host, w, step);
     index_show(host, w);
     return true;
 }

@@ -205,13 +205,9 @@ bool viewer_click_link(Viewer &v, int col, int row) {
 bool viewer_click_bars(Viewer &v, int col, int row, bool arrows_only) {
     const ViewLayout &l = v.layout;
     const LookBarHit hit = look_bar_at(viewer_bars(v), l.x, l.y, l.width, l.height, col, row);
-    const bool arrow = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::ARROW_ON;
-    if (hit.part == LookBarPart::NONE || (arrows_only && !arrow)) return false;
-    const bool back = hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::TRACK_BACK;
-    const int step = (back ? -1 : 1) * (arrow ? 1 : hit.vertical ? l.text_rows : l.text_cols);
-    if (hit.part == LookBarPart::THUMB) return true;
-    if (hit.vertical) viewer_lines(v, step);
-    else viewer_columns(v, step);
+    if (hit.part == LookBarPart::NONE || (arrows_only && !look_bar_arrow(hit))) return false;
+    if (hit.vertical) viewer_lines(v, look_bar_step(hit, l.text_rows));
+    else viewer_columns(v, look_bar_step(hit, l.text_cols));
     return true;
 }
 

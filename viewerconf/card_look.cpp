@@ -100,6 +100,20 @@ LookBarHit look_bar_at(const LookBars &bars, int x, int y, int width, int height
     return {};
 }
 
+bool look_bar_arrow(const LookBarHit &hit) {
+    return hit.part == LookBarPart::ARROW_BACK || hit.part == LookBarPart::ARROW_ON;
+}
+
+int look_bar_step(const LookBarHit &hit, int page) {
+    switch (hit.part) {
+    case LookBarPart::ARROW_BACK: return -1;
+    case LookBarPart::ARROW_ON: return 1;
+    case LookBarPart::TRACK_BACK: return -page;
+    case LookBarPart::TRACK_ON: return page;
+    default: return 0;
+    }
+}
+
 void look_draw_frame(Window *win, const LookBars &bars) {
     win_draw_frame(win, 0, 0, 0xFF, 0);
     look_draw_bars(win, bars);

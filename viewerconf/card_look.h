@@ -61,6 +61,10 @@ struct LookBarHit {
     bool vertical = false;
 };
 LookBarHit look_bar_at(const LookBars &bars, int x, int y, int width, int height, int col, int row);
+// A hit on an arrow; the scroll it asks for: -1 or 1 on an arrow, -page or
+// page on the track, 0 on the thumb and off the bars.
+bool look_bar_arrow(const LookBarHit &hit);
+int look_bar_step(const LookBarHit &hit, int page);
 
 // Border and title in the window's current border type and colours, without
 // clearing the inside, then the bars.

@@ -25,6 +25,42 @@ TEST(CardLook, ThumbKeepsTheEndCellsForTheEnds) {
     }
 }
 
+// Where the bars of a 20 x 10 frame at (10, 5) lie, the vertical one beside
+// 4 of its 8 client rows: arrows at both ends, the track around the thumb,
+// nothing on the corner or past the shorter bar; the step each part asks for.
+TEST(CardLook, ThePartOfABarAtACell) {
+    LookBars bars;
+    bars.vertical = bars.horizontal = true;
+    bars.v_rows = 4;
+    bars.v_thumb = 1;
+    bars.h_thumb = 3;
+    struct Case {
+        int col, row;
+        LookBarPart part;
+        bool vertical;
+        int step;  // with a page of 7
+    };
+    const Case cases[] = {
+        {29, 6, LookBarPart::ARROW_BACK, true, -1}, {29, 9, LookBarPart::ARROW_ON, true, 1},
+        {29, 7, LookBarPart::TRACK_BACK, true, -7}, {29, 8, LookBarPart::THUMB, true, 0},
+        {29, 10, LookBarPart::NONE, false, 0},      {29, 5, LookBarPart::NONE, false, 0},
+        {11, 14, LookBarPart::ARROW_BACK, false, -1}, {28, 14, LookBarPart::ARROW_ON, false, 1},
+        {14, 14, LookBarPart::TRACK_BACK, false, -7}, {15, 14, LookBarPart::THUMB, false, 0},
+        {16, 14, LookBarPart::TRACK_ON, false, 7},  {29, 14, LookBarPart::NONE, false, 0},
+        {10, 14, LookBarPart::NONE, false, 0},      {20, 9, LookBarPart::NONE, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+        const LookBarHit hit = look_bar_at(bars, 10, 5, 20, 10, c.col, c.row);
+        EXPECT_EQ(hit.part, c.part);
+        EXPECT_EQ(hit.vertical, c.vertical);
+        EXPECT_EQ(look_bar_step(hit, 7), c.step);
+        EXPECT_EQ(look_bar_arrow(hit), c.step == 1 || c.step == -1);
+    }
+    bars.vertical = false;  // a bar not shown is not hit
+    EXPECT_EQ(look_bar_at(bars, 10, 5, 20, 10, 29, 6).part, LookBarPart::NONE);
+}
+
 class CardLookScreen : public ::testing::Test {
 protected:
     Window *win = nullptr;
