@@ -154,6 +154,29 @@ void keywords_of(const std::string &text, std::vector<std::string> &out) {
 // its blanks.
 constexpr size_t CODE_SPAN_WHOLE = 40;
 
+// The text with the front matter of a file that has one (a first line "---",
+// up to a line "---" or "..."; settings for a site generator, no text) left
+// blank, its line ends kept so that the lines keep their numbers.
+std::string without_front_matter(const std::string &text) {
+    auto line_is = [&](size_t at, size_t end, const char *mark) {
+        while (end > at && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) end--;
+        return text.compare(at, end - at, mark) == 0;
+    };
+    size_t end = text.find('\n');
+    if (end == std::string::npos || !line_is(0, end, "---")) return text;
+    for (size_t at = end + 1; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (line_is(at, end, "---") || line_is(at, end, "...")) {
+            std::string blanked = text;
+            for (size_t i = 0; i < end; i++)
+                if (blanked[i] != '\n') blanked[i] = ' ';
+            return blanked;
+        }
+    }
+    return text;
+}
+
 // What an HTML block holds for the cards: its text without tags and
 // comments, its comments' texts, and the names of its anchors (<a name="...">,
 // and id="..." of any tag), which links name as they name headings.
@@ -802,7 +825,8 @@ void md_convert(MdSet &set, const MdOptions &options) {
             cmark_syntax_extension *ext = cmark_find_syntax_extension(name);
             if (ext) cmark_parser_attach_syntax_extension(parser, ext);
         }
-        cmark_parser_feed(parser, set.files[i].text.data(), set.files[i].text.size());
+        const std::string text = without_front_matter(set.files[i].text);
+        cmark_parser_feed(parser, text.data(), text.size());
         docs.push_back(cmark_parser_finish(parser));
         cmark_parser_free(parser);
         find_sections(set, static_cast<int>(i), docs.back(), options);

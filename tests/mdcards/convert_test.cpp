@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -139,6 +140,21 @@ TEST(MdcardsConvert, HtmlAnchorsAreLinkTargets) {
     Lines names;
     for (const PlannedCard &card : c.plan.cards) names.push_back(card.name);
     EXPECT_EQ(names, (Lines{"contents", "alpha", "complexity", "beta", "next", "index"}));
+}
+
+// A site generator's front matter is no text: no heading is made of it, and
+// the lines after it keep their numbers. Without its closing line it is text.
+TEST(MdcardsConvert, FrontMatterIsLeftOut) {
+    Converted c;
+    convert(c, {{"f.md", "---\nhide-toc: true\n---\n\n# Front\n\n[x](#nowhere)\n"},
+                {"g.md", "---\nkey: value\n---  \r\n\n# G\n"},
+                {"h.md", "---\nnot: closed\n\n# H\n"}});
+    Lines names;
+    for (const PlannedCard &card : c.plan.cards) names.push_back(card.name);
+    EXPECT_EQ(names, (Lines{"contents", "front", "g", "h", "h-2", "index"}));  // h: the text before "# H"
+    EXPECT_EQ(c.set.warnings, (Lines{"f.md:7: warning: link target '#nowhere' not found"}));
+    const Lines h = card_lines(c.source.text, "h");
+    EXPECT_NE(std::find(h.begin(), h.end(), "not: closed"), h.end());
 }
 
 TEST(MdcardsConvert, LinkTextAcrossLinesStaysALinkOnEach) {
