@@ -188,6 +188,6 @@ void commands_take_character(SourceReader &reader, Diagnostics &diag, char *line
 }
 
 void commands_warn_extra(Diagnostics &diag, int32_t line_number, const char *what) {
-    diagnostics_warning(diag, line_number, "Extra %s command found on %s.\nOnly the first one given will be used.\n", what,
-                        diagnostics_line(diag, line_number).c_str());
+    diagnostics_warning(diag, line_number, "Extra %s command found on %s.\nOnly the first one given will be used.\n",
+                        what, diagnostics_line(diag, line_number).c_str());
 }

@@ -632,7 +632,8 @@ int source_finish_line(SourceReader &r, Conversion &cv, char *buffer) {
         if (source_is_card_line(r, buffer, whole)) lost = source_cut_card_line(r, cv, std::string(buffer, whole));
         if (r.report_truncation)
             diagnostics_warning(*r.diag, r.line_number, "%s was truncated: %zu -> %d characters%s\n",
-                                diagnostics_line(*r.diag, r.line_number).c_str(), before, LINE_VISIBLE_MAX, lost.c_str());
+                                diagnostics_line(*r.diag, r.line_number).c_str(), before, LINE_VISIBLE_MAX,
+                                lost.c_str());
     }
     return source_end_output(r, cv, buffer);
 }

@@ -214,7 +214,8 @@ std::vector<Chunk> contents_chunks(const MdSet &set, size_t width) {
             }
             if (words.empty()) words.push_back(Word{s.name, false, 1, s.name, false});
             const std::string indent(2 * depth, ' ');
-            for (Line &l : layout_wrap(words, width, indent, indent + "  ")) chunk.lines.push_back(MdLine{l, s.md_line, s.file});
+            for (Line &l : layout_wrap(words, width, indent, indent + "  "))
+                chunk.lines.push_back(MdLine{l, s.md_line, s.file});
         }
         chunk.joined = false;
         chunks.push_back(std::move(chunk));

@@ -51,9 +51,11 @@ struct Remap : MessageSink {
         // A line of the contents or the index is about a heading: its line,
         // and the card that shows it.
         const std::string made = card && card->file < 0 ? " (in the " + card->name + " card)" : "";
-        if (const MdFile *f = file_of(*o))
-            return (o->md_line > 0 ? "line " + std::to_string(o->md_line) + " of " + f->named : "a line of " + f->named) +
-                   made;
+        if (const MdFile *f = file_of(*o)) {
+            const std::string place =
+                o->md_line > 0 ? "line " + std::to_string(o->md_line) + " of " + f->named : "a line of " + f->named;
+            return place + made;
+        }
         if (card) return "a line of the " + card->name + " card";
         return "a line before the first card (the files' names, the title)";
     }

@@ -213,8 +213,10 @@ HtmlParts html_parts(const std::string &html) {
         } else if (html[at] == '<') {
             size_t end = html.find('>', at);
             const std::string tag = html.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            const bool a = tag.size() > 2 && (tag[1] == 'a' || tag[1] == 'A') && std::isspace(static_cast<unsigned char>(tag[2]));
-            for (const std::string &name : {a ? html_attribute(tag, "name=") : std::string(), html_attribute(tag, "id=")})
+            const bool a =
+                tag.size() > 2 && (tag[1] == 'a' || tag[1] == 'A') && std::isspace(static_cast<unsigned char>(tag[2]));
+            for (const std::string &name :
+                 {a ? html_attribute(tag, "name=") : std::string(), html_attribute(tag, "id=")})
                 if (!name.empty()) parts.anchors.push_back(name);
             at = end == std::string::npos ? html.size() : end + 1;
             parts.text += ' ';
@@ -713,7 +715,8 @@ void find_sections(MdSet &set, int file, cmark_node *doc, const MdOptions &optio
             const int section = leads ? static_cast<int>(set.sections.size())
                                       : f.first_section >= 0 ? static_cast<int>(set.sections.size()) - 1 : -1;
             const char *literal = cmark_node_get_literal(node);
-            for (const std::string &name : html_parts(literal ? literal : "").anchors) html_anchors.emplace_back(name, section);
+            for (const std::string &name : html_parts(literal ? literal : "").anchors)
+                html_anchors.emplace_back(name, section);
             continue;
         }
         if (ev != CMARK_EVENT_ENTER || type != CMARK_NODE_HEADING) continue;
