@@ -10,13 +10,6 @@ namespace {
 
 const std::vector<DeckKeyword> no_entries;
 
-// Letters a to z as A to Z, as the table compares.
-char keyword_fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool keyword_matches(const std::string &keyword, const std::string &text, bool prefix) {
-    return prefix ? keyword_begins(keyword, text) : deck_keyword_compare(keyword, text) == 0;
-}
-
 size_t keyword_group_size(KeywordIndex &index, ViewDeck &deck, size_t group) {
     return 1 + keyword_page(index, deck, group).size();
 }
@@ -97,35 +90,13 @@ KeywordPlace keyword_last(KeywordIndex &index, ViewDeck &deck) {
     return {group, keyword_group_size(index, deck, group) - 1};
 }
 
-bool keyword_begins(const std::string &keyword, const std::string &text) {
-    if (text.size() > keyword.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (keyword_fold(keyword[i]) != keyword_fold(text[i])) return false;
-    return true;
-}
-
 bool keyword_lookup(KeywordIndex &index, ViewDeck &deck, const std::string &text, bool prefix,
                     KeywordPlace &found) {
     if (!keyword_open(index, deck)) return false;
-    // Every keyword that matches sorts at or after the text, and those that
-    // match come first there: the first keyword not before the text is the
-    // only one to look at.
-    size_t before = index.root.size();  // the last root entry before the text
-    for (size_t g = 0; g < index.root.size(); ++g) {
-        if (deck_keyword_compare(index.root[g].text, text) >= 0) break;
-        before = g;
-    }
-    KeywordPlace candidate{0, 0};
-    if (before < index.root.size()) {
-        const std::vector<DeckKeyword> &page = keyword_page(index, deck, before);
-        size_t i = 0;
-        while (i < page.size() && deck_keyword_compare(page[i].text, text) < 0) ++i;
-        candidate = i < page.size() ? KeywordPlace{before, i + 1} : KeywordPlace{before + 1, 0};
-    }
-    DeckKeyword k;
-    if (!keyword_at(index, deck, candidate, k) || !keyword_matches(k.text, text, prefix)) return false;
-    found = candidate;
-    return true;
+    auto page_below = [&](size_t group) -> const std::vector<DeckKeyword> & {
+        return keyword_page(index, deck, group);
+    };
+    return reader_find_keyword(index.root, page_below, text, prefix, found.group, found.item);
 }
 
 int keyword_position(const KeywordIndex &index, const KeywordPlace &place, int scale) {

@@ -52,13 +52,14 @@ bool keyword_prev(KeywordIndex &index, ViewDeck &deck, KeywordPlace &place);
 KeywordPlace keyword_last(KeywordIndex &index, ViewDeck &deck);
 
 // Whether `keyword` begins with `text`, letters a to z taken as A to Z.
-bool keyword_begins(const std::string &keyword, const std::string &text);
+inline bool keyword_begins(const std::string &keyword, const std::string &text) {
+    return deck_keyword_begins(keyword, text);
+}
 
 // The first keyword in the table's order equal to `text` (as the table
-// compares), or with `prefix` the first that begins with it. Reads the root
-// page and at most the one page that can hold it: the page below the last
-// root entry that sorts before the text (the first such keyword is there, or
-// else it is the root entry after that page).
+// compares), or with `prefix` the first that begins with it: the deck
+// reader's lookup (reader_find_keyword) on the root page and the pages kept
+// here, so at most the one page that can hold it is read.
 bool keyword_lookup(KeywordIndex &index, ViewDeck &deck, const std::string &text, bool prefix,
                     KeywordPlace &found);
 

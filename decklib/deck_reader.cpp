@@ -1069,27 +1069,33 @@ void reader_walk_keywords(DeckFile &deck, uint16_t card_count, std::vector<DeckK
     }
 }
 
-bool reader_find_keyword(DeckFile &deck, const std::string &text, uint16_t card_count,
-                         DeckKeyword &found, DeckFaults &faults) {
-    DeckKeywordPage page;
-    std::vector<DeckKeyword> entries;
-    if (!reader_keyword_root(deck, card_count, page, entries, faults)) return false;
-    const DeckKeyword *separator = nullptr;
-    for (const DeckKeyword &k : entries) {
-        if (deck_keyword_compare(k.text, text) > 0) break;
-        separator = &k;
+bool reader_find_keyword(const std::vector<DeckKeyword> &root, const DeckKeywordPageOf &page_below,
+                         const std::string &text, bool prefix, size_t &group, size_t &item) {
+    size_t before = root.size();  // the last root entry before the text
+    for (size_t g = 0; g < root.size(); ++g) {
+        if (deck_keyword_compare(root[g].text, text) >= 0) break;
+        before = g;
     }
-    if (separator == nullptr) return false;
-    if (deck_keyword_compare(separator->text, text) == 0) {
-        found = *separator;
-        return true;
-    }
-    std::vector<DeckKeyword> below;
-    if (!reader_keyword_child(deck, *separator, card_count, page, below, faults)) return false;
-    for (const DeckKeyword &k : below)
-        if (deck_keyword_compare(k.text, text) == 0) {
-            found = k;
-            return true;
+    size_t g = 0, i = 0;  // the first keyword not before the text
+    const DeckKeyword *candidate = root.empty() ? nullptr : &root[0];
+    if (before < root.size()) {
+        const std::vector<DeckKeyword> &page = page_below(before);
+        size_t k = 0;
+        while (k < page.size() && deck_keyword_compare(page[k].text, text) < 0) ++k;
+        if (k < page.size()) {
+            g = before;
+            i = k + 1;
+            candidate = &page[k];
+        } else {
+            g = before + 1;
+            candidate = g < root.size() ? &root[g] : nullptr;
         }
-    return false;
+    }
+    if (candidate == nullptr) return false;
+    const bool match = prefix ? deck_keyword_begins(candidate->text, text)
+                              : deck_keyword_compare(candidate->text, text) == 0;
+    if (!match) return false;
+    group = g;
+    item = i;
+    return true;
 }

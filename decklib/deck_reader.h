@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -337,8 +338,20 @@ bool reader_keyword_child(DeckFile &deck, const DeckKeyword &separator, uint16_t
 void reader_walk_keywords(DeckFile &deck, uint16_t card_count, std::vector<DeckKeywordPage> &pages,
                           std::vector<DeckKeyword> &keywords, DeckFaults &faults);
 
-// Looks a keyword up (deck_keyword_compare equal) the way the table is laid
-// out: the root page, then only the page below the last root entry not
-// greater than it. Returns whether it was found (into `found`).
-bool reader_find_keyword(DeckFile &deck, const std::string &text, uint16_t card_count,
-                         DeckKeyword &found, DeckFaults &faults);
+// The entries of the page below root entry `group`, as the caller reads them
+// (reader_keyword_child) or keeps them; the reference must last until the
+// next call.
+using DeckKeywordPageOf = std::function<const std::vector<DeckKeyword> &(size_t group)>;
+
+// Looks a keyword up the way the table is laid out: the first keyword in the
+// table's order equal to `text` (deck_keyword_compare), or with `prefix` the
+// first that begins with it (deck_keyword_begins). Every keyword that matches
+// sorts at or after the text, and those that match come first there, so only
+// the first keyword not before the text is looked at: on the page below the
+// last root entry that sorts before the text, or else the root entry after
+// that page. So the root entries (`root`, as reader_keyword_root gives them)
+// and at most one page below them are read. On a match its place: `group` the
+// root entry, `item` 0 for the root entry itself or i for the (i-1)th entry
+// of the page below it (the table's order).
+bool reader_find_keyword(const std::vector<DeckKeyword> &root, const DeckKeywordPageOf &page_below,
+                         const std::string &text, bool prefix, size_t &group, size_t &item);

@@ -72,3 +72,10 @@ int deck_keyword_compare(const std::string &a, const std::string &b) {
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
+
+bool deck_keyword_begins(const std::string &keyword, const std::string &text) {
+    if (text.size() > keyword.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (records_fold(keyword[i]) != records_fold(text[i])) return false;
+    return true;
+}

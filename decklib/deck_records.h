@@ -221,3 +221,6 @@ void deck_get_keyword_entry(const uint8_t in[KEYWORD_ENTRY_SIZE], KeywordPageEnt
 // The order of a keyword page: bytes as unsigned values with a-z taken as A-Z;
 // a text that is the start of the other sorts first. Negative, 0 or positive.
 int deck_keyword_compare(const std::string &a, const std::string &b);
+
+// Whether `keyword` begins with `text` in that order's terms (a-z as A-Z).
+bool deck_keyword_begins(const std::string &keyword, const std::string &text);

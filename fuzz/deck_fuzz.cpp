@@ -109,11 +109,21 @@ void read_as_viewer() {
         std::vector<DeckKeywordPage> pages;
         std::vector<DeckKeyword> keywords;
         reader_walk_keywords(*deck, count, pages, keywords, faults);
+        DeckKeywordPage root_page;
+        std::vector<DeckKeyword> root, below;
+        reader_keyword_root(*deck, count, root_page, root, faults);
+        auto page_below = [&](size_t group) -> const std::vector<DeckKeyword> & {
+            DeckKeywordPage page;
+            reader_keyword_child(*deck, root[group], count, page, below, faults);
+            return below;
+        };
         for (const DeckKeyword &k : keywords) {
             if (k.page >= pages.size()) fault("a keyword of no page");
-            DeckKeyword found;
-            if (reader_find_keyword(*deck, k.text, count, found, faults) && deck_keyword_compare(found.text, k.text) != 0)
-                fault("a keyword lookup found another keyword");
+            size_t group = 0, item = 0;
+            if (!reader_find_keyword(root, page_below, k.text, false, group, item)) continue;
+            if (group >= root.size() || item > below.size()) fault("a keyword lookup found no place");
+            const DeckKeyword &found = item == 0 ? root[group] : below[item - 1];
+            if (deck_keyword_compare(found.text, k.text) != 0) fault("a keyword lookup found another keyword");
         }
     }
     for (const DeckFault &f : faults)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -416,6 +417,24 @@ TEST(DeckReader, KeywordWalkGivesTheTableInOrder) {
 
 // A lookup reads the root page and at most the one page below it that can
 // hold the keyword.
+// The keyword `text` as a viewer looks it up: the root page, then the pages
+// below it as the lookup asks for them.
+bool find_keyword(Opened &d, const std::string &text, DeckKeyword &found) {
+    DeckKeywordPage page;
+    std::vector<DeckKeyword> root;
+    if (!reader_keyword_root(*d.deck, d.card_count(), page, root, d.faults)) return false;
+    std::map<size_t, std::vector<DeckKeyword>> below;
+    auto page_below = [&](size_t group) -> const std::vector<DeckKeyword> & {
+        std::vector<DeckKeyword> &entries = below[group];
+        reader_keyword_child(*d.deck, root[group], d.card_count(), page, entries, d.faults);
+        return entries;
+    };
+    size_t group = 0, item = 0;
+    if (!reader_find_keyword(root, page_below, text, false, group, item)) return false;
+    found = item == 0 ? root[group] : below[group][item - 1];
+    return true;
+}
+
 TEST(DeckReader, KeywordLookupReadsOneChildPage) {
     TempDir dir;
     std::string path = compile(dir, "words", keyword_source());
@@ -435,7 +454,7 @@ TEST(DeckReader, KeywordLookupReadsOneChildPage) {
         size_t child_pages_read;
     };
     const Case cases[] = {
-        {separator, std::stoi(separator.substr(4)), 0},  // a root entry
+        {separator, std::stoi(separator.substr(4)), 1},  // a root entry, after the page before it
         {"WORD077", 77, 1},                              // below a root entry, any case
         {"word0775", -1, 1},                             // between two keywords
         {"word999", -1, 1},                              // after the last
@@ -445,7 +464,7 @@ TEST(DeckReader, KeywordLookupReadsOneChildPage) {
         SCOPED_TRACE(c.text);
         Opened d(path, true);
         DeckKeyword found;
-        bool ok = reader_find_keyword(*d.deck, c.text, d.card_count(), found, d.faults);
+        bool ok = find_keyword(d, c.text, found);
         EXPECT_EQ(ok, c.card >= 0);
         if (ok) {
             EXPECT_EQ(found.card, c.card);
@@ -461,12 +480,12 @@ TEST(DeckReader, KeywordLookupInOnePage) {
     TempDir dir;
     Opened d(compile(dir, "few", "#card @Index the\nText.\n#end\n#card two words\nMore.\n#end\n"));
     DeckKeyword found;
-    ASSERT_TRUE(reader_find_keyword(*d.deck, "index", d.card_count(), found, d.faults));
+    ASSERT_TRUE(find_keyword(d, "index", found));
     EXPECT_EQ(found.text, "Index");
     EXPECT_EQ(found.card, 0);
-    ASSERT_TRUE(reader_find_keyword(*d.deck, "WORDS", d.card_count(), found, d.faults));
+    ASSERT_TRUE(find_keyword(d, "WORDS", found));
     EXPECT_EQ(found.card, 1);
-    EXPECT_FALSE(reader_find_keyword(*d.deck, "two", d.card_count(), found, d.faults));
+    EXPECT_FALSE(find_keyword(d, "two", found));
     EXPECT_TRUE(d.faults.empty()) << fault_list(d.faults);
 }
 
