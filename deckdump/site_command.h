@@ -3,12 +3,14 @@
 // file, makes the site and writes it into its folder; a damaged deck gets the
 // check report and no site.
 //
-// Calls the deck checker and report, the site config, HTML site and site
-// writer modules.
+// Calls the command line's options, the deck checker and report, the site
+// config, HTML site and site writer modules.
 #pragma once
 
-// Runs `deckdump --html DIR [--config FILE] [--html-files] DECK`, with argv[0]
-// the "--html" word. Returns the exit status: 0 when the site was written, 1
-// when the deck has faults, 2 for wrong arguments, a deck or configuration
-// that cannot be read, or a site that cannot be written.
-int site_main(int argc, char **argv);
+#include "deckdump/dump_options.h"
+
+// Runs `deckdump --html DIR [--config FILE] [--html-files] DECK` as the
+// command line gave it. Returns the exit status: DUMP_SOUND when the site was
+// written, DUMP_FAULTS when the deck has faults, DUMP_FAILED for a deck or
+// configuration that cannot be read, or a site that cannot be written.
+int site_run(const DumpOptions &args);

@@ -39,6 +39,7 @@
 #include "compiler/utf8_source.h"
 #include "deckdump/deck_check.h"
 #include "deckdump/deck_report.h"
+#include "deckdump/dump_options.h"
 #include "deckdump/html_site.h"
 #include "deckdump/html_text.h"
 #include "deckdump/link_graph.h"
