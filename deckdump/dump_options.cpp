@@ -12,13 +12,13 @@ constexpr char SITE_SYNOPSIS[] = "deckdump --html DIR [--config FILE] [--html-fi
 
 // A word that is a DIR, DECK or NAME: not an option. An empty word is one in
 // the report modes (it names no deck, as the load then says), not in --html.
-bool options_positional(std::string_view word, DumpMode mode) {
+bool dump_options_positional(std::string_view word, DumpMode mode) {
     return word.empty() ? mode != DumpMode::Html : word[0] != '-';
 }
 
 }  // namespace
 
-bool options_parse(int argc, char **argv, DumpOptions &options) {
+bool dump_options_parse(int argc, char **argv, DumpOptions &options) {
     options = DumpOptions{};
     const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     if (words.size() == 1 && words[0] == "--help") {
@@ -50,7 +50,7 @@ bool options_parse(int argc, char **argv, DumpOptions &options) {
             options.config = std::string(words[++i]);
         } else if (site && word == "--html-files") {
             options.copy_files = true;
-        } else if (options_positional(word, options.mode) && positional.size() < (site ? 2u : 1u)) {
+        } else if (dump_options_positional(word, options.mode) && positional.size() < (site ? 2u : 1u)) {
             positional.emplace_back(word);
         } else {
             return false;
@@ -62,7 +62,7 @@ bool options_parse(int argc, char **argv, DumpOptions &options) {
     return true;
 }
 
-void options_usage(DumpMode mode, std::ostream &out) {
+void dump_options_usage(DumpMode mode, std::ostream &out) {
     if (mode == DumpMode::Html) {
         out << "usage: " << SITE_SYNOPSIS << "\n";
         return;
@@ -71,8 +71,8 @@ void options_usage(DumpMode mode, std::ostream &out) {
         << "       " << SITE_SYNOPSIS << "\n";
 }
 
-void options_help(std::ostream &out) {
-    options_usage(DumpMode::Dump, out);
+void dump_options_help(std::ostream &out) {
+    dump_options_usage(DumpMode::Dump, out);
     out << "Prints, checks and cross-references a compiled deck.\n"
            "\n"
            "  deckdump DECK                     headers, menu, every card, keywords, faults\n"

@@ -38,9 +38,9 @@ struct DumpOptions {
 // and DECK in that order with --config FILE and --html-files anywhere among
 // them; --help and --version stand alone. False for anything else, with
 // options.mode telling which usage line to show.
-bool options_parse(int argc, char **argv, DumpOptions &options);
+bool dump_options_parse(int argc, char **argv, DumpOptions &options);
 
 // The usage lines of the mode that was being read (the site's line alone for
 // --html, both lines otherwise), and the help text.
-void options_usage(DumpMode mode, std::ostream &out);
-void options_help(std::ostream &out);
+void dump_options_usage(DumpMode mode, std::ostream &out);
+void dump_options_help(std::ostream &out);

@@ -27,13 +27,13 @@ void main_fault_note(const Deck &deck) {
 
 int main(int argc, char **argv) {
     DumpOptions options;
-    if (!options_parse(argc, argv, options)) {
-        options_usage(options.mode, std::cerr);
+    if (!dump_options_parse(argc, argv, options)) {
+        dump_options_usage(options.mode, std::cerr);
         return DUMP_FAILED;
     }
     switch (options.mode) {
     case DumpMode::Help:
-        options_help(std::cout);
+        dump_options_help(std::cout);
         return DUMP_SOUND;
     case DumpMode::Version:
         std::cout << "deckdump (helpkit) " << HELPKIT_VERSION << "\n";

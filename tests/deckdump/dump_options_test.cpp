@@ -15,7 +15,7 @@ bool parse(std::vector<std::string> words, DumpOptions &options) {
     std::vector<char *> argv;
     for (std::string &w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    return options_parse(static_cast<int>(words.size()), argv.data(), options);
+    return dump_options_parse(static_cast<int>(words.size()), argv.data(), options);
 }
 
 TEST(DumpOptions, EveryModeTakesItsWords) {
@@ -85,15 +85,15 @@ TEST(DumpOptions, WrongLinesShowTheirModesUsage) {
         DumpOptions o;
         EXPECT_FALSE(parse(c.words, o));
         std::ostringstream out;
-        options_usage(o.mode, out);
+        dump_options_usage(o.mode, out);
         EXPECT_EQ(out.str(), c.usage);
     }
 }
 
 TEST(DumpOptions, HelpStartsWithBothUsageLines) {
     std::ostringstream help, usage;
-    options_help(help);
-    options_usage(DumpMode::Dump, usage);
+    dump_options_help(help);
+    dump_options_usage(DumpMode::Dump, usage);
     EXPECT_EQ(help.str().rfind(usage.str(), 0), 0u);
     EXPECT_NE(help.str().find("\n  deckdump --html DIR [--config FILE] [--html-files] DECK\n"), std::string::npos);
 }
