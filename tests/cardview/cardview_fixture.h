@@ -1,5 +1,5 @@
-// Shared helpers of the cardview tests: a card source compiled by the built
-// mkdeck in a scratch directory, the deck opened as the viewer opens it, and a
+// Shared helpers of the cardview tests: a card source compiled in the test
+// process into a scratch directory, the deck opened as the viewer opens it, and a
 // viewer on it with the default settings.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 #include "cardview/deck_view.h"
 #include "cardview/viewer.h"
+#include "tests/support/deck_writer.h"
 #include "tests/support/test_files.h"
 #include "viewerconf/config_record.h"
 
@@ -17,15 +18,10 @@ namespace fixture {
 using test_files::read_file;
 using test_files::write_file;
 
-// Compiles `source` as <name>.txt in the directory; the deck's path, or ""
-// when mkdeck did not complete (its output then in `log`).
-inline std::string compile(const test_files::WorkDir &dir, const std::string &name, const std::string &source,
-                           std::string *log = nullptr) {
-    write_file(dir / (name + ".txt"), source);
-    test_files::RunResult r = test_files::run_program(dir.path, BIN_DIR "/mkdeck", {name + ".txt"});
-    if (log) *log = r.out + r.err;
-    return r.status == 0 ? dir / (name + ".dck") : "";
-}
+// Compiles `source` as <name>.txt in the directory, in the test process; the
+// deck's path, or "" when the compilation did not complete (what it printed
+// then in `log`).
+using deck_writer::compile;
 
 // A deck compiled from a source and a viewer on it, started at card 0.
 struct ViewerOn {

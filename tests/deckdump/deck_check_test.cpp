@@ -223,7 +223,7 @@ std::vector<Damage> damages() {
 
 TEST(DeckCheck, TheSoundDeckHasNoFaults) {
     ASSERT_FALSE(base().path.empty());
-    EXPECT_TRUE(base().deck.faults.empty()) << fixture::fault_list(base().deck);
+    EXPECT_TRUE(base().deck.faults.empty()) << fixture::fault_list(base().deck.faults);
     ASSERT_EQ(base().deck.cards.size(), 3u);
     // The damage below needs "long" to span blocks.
     EXPECT_GT(base().deck.cards[1].record_length, 2 * BLOCK_PAYLOAD);
@@ -238,7 +238,7 @@ TEST(DeckCheck, EachDamageIsNamed) {
         Deck deck;
         load_copy(bytes, deck);
         const DeckFault *f = find_fault(deck, d.fault);
-        EXPECT_NE(f, nullptr) << "wanted \"" << d.fault << "\" among\n" << fixture::fault_list(deck);
+        EXPECT_NE(f, nullptr) << "wanted \"" << d.fault << "\" among\n" << fixture::fault_list(deck.faults);
         if (!f) continue;
         if (d.position >= 0) {
             EXPECT_EQ(f->position, static_cast<uint32_t>(d.position));
@@ -316,14 +316,14 @@ TEST(DeckCheck, ThirdKeywordLevelIsAFault) {
     ASSERT_FALSE(path.empty());
     Deck sound;
     ASSERT_EQ(deck_load(path, sound), RC_OK);
-    ASSERT_TRUE(sound.faults.empty()) << fixture::fault_list(sound);
+    ASSERT_TRUE(sound.faults.empty()) << fixture::fault_list(sound.faults);
     ASSERT_GE(sound.keyword_pages.size(), 2u);
     std::string bytes = fixture::read_file(path);
     uint32_t child = sound.keyword_pages[1].position;
     put32(bytes, data_at(child) + 2 + 4, 12345);
     Deck deck;
     load_copy(bytes, deck);
-    EXPECT_NE(find_fault(deck, "a third level"), nullptr) << fixture::fault_list(deck);
+    EXPECT_NE(find_fault(deck, "a third level"), nullptr) << fixture::fault_list(deck.faults);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Shared helpers of the deckdump tests: a scratch directory, the built mkdeck
-// and deckdump run as programs, file bytes, and a coder that codes lines with
+// Shared helpers of the deckdump tests: a scratch directory, decks compiled in
+// the test process, the built deckdump run as a program, file bytes, and a coder that codes lines with
 // a deck's own tree (to build damaged records that mkdeck would never write).
 #pragma once
 
@@ -15,6 +15,8 @@
 #include "decklib/le.h"
 #include "decklib/result_code.h"
 #include "tests/support/deck_bytes.h"
+#include "tests/support/deck_faults.h"
+#include "tests/support/deck_writer.h"
 #include "tests/support/test_files.h"
 
 namespace fixture {
@@ -22,9 +24,9 @@ namespace fixture {
 using test_files::read_file;
 using test_files::write_file;
 
-struct TempDir : test_files::WorkDir {
-    TempDir() : test_files::WorkDir("deckdump_test") {}
-};
+using deck_faults::fault_list;
+using deck_writer::compile;
+using test_files::TempDir;
 
 using Run = test_files::RunResult;
 
@@ -39,32 +41,15 @@ inline Run run_deckdump(const std::string &dir, const std::vector<std::string> &
     return run_program(dir, BIN_DIR "/deckdump", args);
 }
 
-// Compiles `source` as <name>.txt in the directory; the deck's path, or "" when
-// mkdeck did not complete (its output is in `log`).
-inline std::string compile(const TempDir &dir, const std::string &name, const std::string &source,
-                           std::string *log = nullptr) {
-    write_file(dir / (name + ".txt"), source);
-    Run r = run_program(dir.path, BIN_DIR "/mkdeck", {name + ".txt"});
-    if (log) *log = r.out + r.err;
-    return r.status == 0 ? dir / (name + ".dck") : "";
-}
-
-// The deck's faults, one line each, for a failure message.
-inline std::string fault_list(const Deck &deck) {
-    std::string s;
-    for (const DeckFault &f : deck.faults) s += "  at " + std::to_string(f.position) + ": " + f.text + "\n";
-    return s;
-}
-
-// Compiles `source` with the real mkdeck and loads the deck it wrote: the test
-// fails when mkdeck does not complete or the deck cannot be read, and records a
+// Compiles `source` in the test process and loads the deck it wrote: the test
+// fails when the compilation does not complete or the deck cannot be read, and records a
 // failure for every fault the checker finds. Call through ASSERT_NO_FATAL_FAILURE.
 inline void compile_and_load(const TempDir &dir, const std::string &name, const std::string &source, Deck &deck) {
     std::string log;
     std::string path = compile(dir, name, source, &log);
     ASSERT_FALSE(path.empty()) << log;
     ASSERT_EQ(deck_load(path, deck), RC_OK);
-    EXPECT_TRUE(deck.faults.empty()) << fault_list(deck);
+    EXPECT_TRUE(deck.faults.empty()) << fault_list(deck.faults);
 }
 
 // Codes lines with a deck's tree: the code of each byte is its path from

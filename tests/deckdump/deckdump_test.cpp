@@ -1,4 +1,4 @@
-// deckdump on decks the real mkdeck compiled from small sources: what it reads
+// deckdump on decks compiled in the test process from small sources: what it reads
 // back (names, lines, links, keywords, the menu) must be what the source says;
 // the program's modes, output and exit status; the bundled example is sound.
 #include <gtest/gtest.h>
@@ -164,7 +164,7 @@ TEST(DeckdumpRead, FileDataBytesAndNamesWrittenAsLinks) {
               "\nWarnings       : 2\nErrors         : 0\nCards Processed: 1\nCompilation complete\n");
     Deck deck;
     ASSERT_EQ(deck_load(path, deck), RC_OK);
-    EXPECT_TRUE(deck.faults.empty()) << fixture::fault_list(deck);
+    EXPECT_TRUE(deck.faults.empty()) << fixture::fault_list(deck.faults);
     ASSERT_EQ(deck.cards.size(), 1u);
     EXPECT_EQ(deck.cards[0].name, "intro");
     const std::vector<LineItem> &items = deck.cards[0].lines.at(0).items;
@@ -184,9 +184,9 @@ TEST(DeckdumpRead, FileDataBytesAndNamesWrittenAsLinks) {
 }
 
 std::string guide_deck(const TempDir &dir) {
-    fixture::Run r = fixture::run_program(dir.path, BIN_DIR "/mkdeck",
-                                          {PROJECT_SOURCE_DIR "/examples/guide.txt"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    deck_writer::Written w =
+        deck_writer::write_file(dir.path, "guide", fixture::read_file(PROJECT_SOURCE_DIR "/examples/guide.txt"));
+    EXPECT_EQ(w.status, 0) << w.messages;
     return dir / "guide.dck";
 }
 
@@ -279,9 +279,8 @@ TEST(DeckdumpProgram, LinksListFilesAndRepeatedNames) {
         "#card Intro\nx\n#end\n"
         "#card other\n!$exec caf\x82.exe!run! !$exec  readme.txt -x !view! !$expt  \t!none!\n#end\n"
         "#card INTRO\ny\n#end\n";
-    fixture::write_file(dir / "decks/f.txt", source);
-    fixture::Run made = fixture::run_program(dir / "decks", BIN_DIR "/mkdeck", {"f"});
-    ASSERT_EQ(made.status, 0) << made.out;
+    deck_writer::Written made = deck_writer::write_file(dir / "decks", "f", source);
+    ASSERT_EQ(made.status, 0) << made.messages;
     // Relative to the deck's directory, wherever deckdump runs.
     fixture::Run r = fixture::run_deckdump(dir.path, {"--links", "decks/f.dck"});
     EXPECT_EQ(r.status, 0);
@@ -302,8 +301,7 @@ TEST(DeckdumpProgram, LinksListFilesAndRepeatedNames) {
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
 
     // A deck without such links or repeated names says so.
-    fixture::write_file(dir / "decks/g.txt", "#card a\nx\n#end\n");
-    ASSERT_EQ(fixture::run_program(dir / "decks", BIN_DIR "/mkdeck", {"g"}).status, 0);
+    ASSERT_EQ(deck_writer::write_file(dir / "decks", "g", "#card a\nx\n#end\n").status, 0);
     fixture::Run plain = fixture::run_deckdump(dir / "decks", {"--links", "g.dck"});
     EXPECT_NE(plain.out.find("Files the links name (relative to the deck's directory):\n  none\n"
                              "Cards whose name repeats an earlier card's (links reach the first):\n  none\n"),

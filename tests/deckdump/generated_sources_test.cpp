@@ -218,7 +218,7 @@ TEST(GeneratedSources, DecksCompletedWithoutWarningsAreSound) {
         ++clean;
         Deck deck;
         ASSERT_EQ(deck_load(dir / "gen.dck", deck), RC_OK) << "seed " << seed;
-        EXPECT_TRUE(deck.faults.empty()) << "seed " << seed << ":\n" << fixture::fault_list(deck) << "source:\n"
+        EXPECT_TRUE(deck.faults.empty()) << "seed " << seed << ":\n" << fixture::fault_list(deck.faults) << "source:\n"
                                          << source;
     }
     // The property says nothing unless enough sources compile cleanly.

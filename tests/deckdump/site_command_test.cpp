@@ -92,9 +92,8 @@ TEST(SiteCommand, DamagedDeckWritesNoSite) {
 TEST(SiteCommand, SiteWithConfigurationAndFiles) {
     TempDir dir;
     std::filesystem::create_directories(dir / "decks/docs");
-    fixture::write_file(dir / "decks/small.txt", SOURCE);
-    fixture::Run made = fixture::run_program(dir / "decks", BIN_DIR "/mkdeck", {"small.txt"});
-    ASSERT_EQ(made.status, 0) << made.out;
+    deck_writer::Written made = deck_writer::write_file(dir / "decks", "small", SOURCE);
+    ASSERT_EQ(made.status, 0) << made.messages;
     fixture::write_file(dir / "decks/docs/notes.txt", "The notes.\n");
     // Border yellow on red, double line.
     fixture::write_file(dir / "viewer.bat", "cardview -a 8194 78 23 27 112 31 31 112 %1\r\n");

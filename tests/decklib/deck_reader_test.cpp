@@ -1,4 +1,4 @@
-// Deck reader: decks compiled by the real mkdeck, read the way a viewer reads
+// Deck reader: decks compiled in the test process, read the way a viewer reads
 // them (a card through the index, the menu, keyword lookups and the whole
 // table), which parts of the file each read touches, and damaged copies that
 // give one exact fault. The checker's own tests (tests/deckdump) damage every
@@ -17,6 +17,8 @@
 
 #include "decklib/le.h"
 #include "decklib/result_code.h"
+#include "tests/support/deck_faults.h"
+#include "tests/support/deck_writer.h"
 #include "tests/support/line_oracle.h"
 #include "tests/support/test_files.h"
 
@@ -25,22 +27,15 @@ namespace {
 using test_files::read_file;
 using test_files::write_file;
 
-struct TempDir : test_files::WorkDir {
-    TempDir() : test_files::WorkDir("deck_reader_test") {}
-};
+using deck_faults::fault_list;
+using test_files::TempDir;
 
-// Compiles `source` with the real mkdeck; the deck's path.
+// Compiles `source` in the test process; the deck's path.
 std::string compile(const TempDir &dir, const std::string &name, const std::string &source) {
-    write_file(dir / (name + ".txt"), source);
-    test_files::RunResult r = test_files::run_program(dir.path, BIN_DIR "/mkdeck", {name + ".txt"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    return dir / (name + ".dck");
-}
-
-std::string fault_list(const DeckFaults &faults) {
-    std::string s;
-    for (const DeckFault &f : faults) s += "  at " + std::to_string(f.position) + ": " + f.text + "\n";
-    return s;
+    std::string log;
+    std::string path = deck_writer::compile(dir, name, source, &log);
+    EXPECT_FALSE(path.empty()) << log;
+    return path;
 }
 
 // A deck opened and its fixed areas checked, as a viewer starts.

@@ -36,6 +36,11 @@ struct WorkDir {
     std::string operator/(const std::string &name) const { return path + "/" + name; }
 };
 
+// A scratch directory for a test that needs no name of its own for it.
+struct TempDir : WorkDir {
+    TempDir() : WorkDir("test") {}
+};
+
 // A file under /tmp named after `prefix` that holds `bytes`, open for reading
 // and writing at its start (`fd`); closed and removed when the test ends.
 struct ScratchFile {
