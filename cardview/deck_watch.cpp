@@ -3,10 +3,10 @@
 // descriptors.
 #include "cardview/deck_watch.h"
 
-#include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "deckpath/path.h"
 #include "filewatch/file_watch.h"
@@ -47,7 +47,8 @@ DeckWatchEvent deck_watch_read(DeckWatch &watch) {
         struct pollfd pfd = {watch.fd, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, file_watch_merge_timeout(merge, now));
         if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && file_watch_read(watch.fd, watch.name, gone)) file_watch_merge_event(merge, file_watch_now_ms());
+        if (ready > 0 && file_watch_read(watch.fd, watch.name, gone))
+            file_watch_merge_event(merge, file_watch_now_ms());
     }
     if (gone) {
         deck_watch_stop(watch);

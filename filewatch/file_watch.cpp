@@ -2,11 +2,11 @@
 // the descriptor (see file_watch.h).
 #include "filewatch/file_watch.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 

@@ -63,7 +63,8 @@ TEST_F(DeckReloadTest, TheCardByNameItsFirstLineAndLinkTheNewText) {
     v.lookup.valid = true;
     v.search.cache.known.assign(deck.card_count, 1);
     // A card put before it: "two" is card 2 now, its text changed.
-    ASSERT_NO_FATAL_FAILURE(replace(source_of({card("one", 3, "two"), card("new", 2, "one"), card("two", 30, "one", "row")})));
+    ASSERT_NO_FATAL_FAILURE(
+        replace(source_of({card("one", 3, "two"), card("new", 2, "one"), card("two", 30, "one", "row")})));
     ASSERT_TRUE(deck_reload(v, false)) << v.status;
     EXPECT_EQ(v.status, DECK_RELOADED);
     EXPECT_EQ(v.card.name, "two");
@@ -87,8 +88,12 @@ TEST_F(DeckReloadTest, ACardShorterOrGoneKeepsWhatStillExists) {
         std::string name;                // the card then shown
         int top, selected;
     } cases[] = {
-        {"shorter: the last lines, the link gone for the first shown", 1,
-         {card("one", 3, "two"), card("two", 8, "one")}, "two", 3, 1},
+        {"shorter: the last lines, the link gone for the first shown",
+         1,
+         {card("one", 3, "two"), card("two", 8, "one")},
+         "two",
+         3,
+         1},
         {"shorter: a menu link stays that menu link", 8, {card("one", 3, "two"), card("two", 8, "one")}, "two", 3, 3},
         {"renamed: the card of its number", 1, {card("one", 3, "deux"), card("deux", 30, "one")}, "deux", 10, 4},
         {"gone, its number too: the first", 1, {card("uno", 3, "uno")}, "uno", 0, 0},
@@ -106,11 +111,12 @@ TEST_F(DeckReloadTest, ACardShorterOrGoneKeepsWhatStillExists) {
 
 TEST_F(DeckReloadTest, TheHistoryFollowsTheCardsByName) {
     ASSERT_NO_FATAL_FAILURE(open(source_of({card("a", 3, "b"), card("b", 3, "c"), card("c", 3, "a")})));
-    keys({KEY_ENTER});  // a -> b
-    keys({KEY_ENTER});  // b -> c
+    keys({KEY_ENTER});      // a -> b
+    keys({KEY_ENTER});      // b -> c
     keys({KEY_BACKSPACE});  // back on b, c ahead
     ASSERT_EQ(v.card.name, "b");
-    ASSERT_NO_FATAL_FAILURE(replace(source_of({card("c", 3, "a"), card("x", 3, "a"), card("a", 3, "b"), card("b", 3, "c")})));
+    ASSERT_NO_FATAL_FAILURE(
+        replace(source_of({card("c", 3, "a"), card("x", 3, "a"), card("a", 3, "b"), card("b", 3, "c")})));
     ASSERT_TRUE(deck_reload(v, false)) << v.status;
     EXPECT_EQ(v.card.name, "b");
     EXPECT_EQ(v.card.number, 3);

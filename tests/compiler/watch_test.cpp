@@ -6,7 +6,6 @@
 #include <csignal>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "tests/support/deck_readback.h"
@@ -21,14 +20,6 @@ std::string first_line(const std::string &deck_path) {
     deck_readback::Deck deck;
     if (!deck_readback::load_deck(deck_path, deck) || deck.cards.empty() || deck.cards[0].lines.empty()) return "?";
     return deck.cards[0].lines[0];
-}
-
-// Voluntary context switches of a process: each time it went to sleep.
-long sleeps_of(const std::string &pid) {
-    std::ifstream status("/proc/" + pid + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
-    return -1;
 }
 
 size_t count_of(const std::string &text, const std::string &what) {
@@ -100,10 +91,10 @@ TEST(MkdeckWatch, SavesInPlaceAndByRenameABreakAndTheFixThenCtrlC) {
     size_t pid_at = pane.find("PID=");
     ASSERT_NE(pid_at, std::string::npos);
     std::string pid = pane.substr(pid_at + 4, pane.find('\n', pid_at) - pid_at - 4);
-    long before = sleeps_of(pid);
+    long before = test_files::process_sleeps(pid);
     ASSERT_GE(before, 0) << pid;
     usleep(500 * 1000);
-    EXPECT_EQ(sleeps_of(pid), before);
+    EXPECT_EQ(test_files::process_sleeps(pid), before);
 
     // Ctrl-C on the terminal ends the watch with status 0, the line the
     // terminal echoed "^C" on ended.

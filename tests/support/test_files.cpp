@@ -190,4 +190,11 @@ RunResult run_child(const std::string &dir, bool drop_root, const std::function<
     return r;
 }
 
+long process_sleeps(const std::string &pid) {
+    std::ifstream status("/proc/" + pid + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+    return -1;
+}
+
 }  // namespace test_files

@@ -65,6 +65,11 @@ struct RunResult {
 RunResult run_program(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
                       const std::function<void()> &in_child = {});
 
+// The voluntary context switches of a running process (each time it went to
+// sleep), from /proc; -1 when it cannot be read. The same count before and
+// after a pause: the process did not wake in it.
+long process_sleeps(const std::string &pid);
+
 // A WorkDir that the unprivileged user can pass through (mode 0755).
 struct OpenWorkDir : WorkDir {
     explicit OpenWorkDir(const std::string &prefix);
