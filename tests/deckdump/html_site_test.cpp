@@ -1,4 +1,4 @@
-// The web site of a small deck the real mkdeck compiled: file names, links
+// The web site of a small deck compiled in the test process: file names, links
 // between the pages, the menu bar, each special target, the keyword page,
 // escaping of what the deck holds, code page 437 glyphs, and pages that tidy
 // finds valid.

@@ -142,4 +142,31 @@ TEST(Headers, EveryLibraryHeaderIsIncludedHere) {
     EXPECT_TRUE(missing.empty()) << "not included: " << testing::PrintToString(missing);
 }
 
+// What two programs share is a library with a folder of its own: no source
+// folder includes a header of a program's folder but its own.
+TEST(Headers, NoFolderIncludesAnotherProgramsFolder) {
+    const std::vector<std::string> programs = {"mkdeck", "mdcards", "viewcfg", "deckdump", "cardview"};
+    std::vector<std::string> crossing;
+    for (const char *dir : {"decklib", "deckwrite", "deckpath", "filewatch", "screen", "compiler", "viewerconf",
+                            "mkdeck", "mdcards", "viewcfg", "deckdump", "cardview"}) {
+        const std::string folder = std::string(PROJECT_SOURCE_DIR "/") + dir;
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".h" && ext != ".cpp") continue;
+            const std::string text = test_files::read_file(entry.path().string());
+            for (size_t at = text.find("#include \""); at != std::string::npos;
+                 at = text.find("#include \"", at + 1)) {
+                const size_t start = at + 10, slash = text.find('/', start), end = text.find('"', start);
+                if (slash == std::string::npos || slash > end) continue;
+                const std::string included = text.substr(start, slash - start);
+                if (included != dir && std::find(programs.begin(), programs.end(), included) != programs.end())
+                    crossing.push_back(std::string(dir) + "/" + entry.path().filename().string() + " -> " +
+                                       text.substr(start, end - start));
+            }
+        }
+    }
+    std::sort(crossing.begin(), crossing.end());
+    EXPECT_TRUE(crossing.empty()) << testing::PrintToString(crossing);
+}
+
 }  // namespace
